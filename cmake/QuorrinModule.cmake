@@ -1,0 +1,23 @@
+# quorrin_module(NAME SOURCES ... DEPENDS ...)
+# One static library per subsystem folder, so that the one-way dependencies
+# between folders are enforced by the linker and a module's tests build only
+# what that module needs.
+function(quorrin_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(quorrin_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(quorrin_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(quorrin_${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# quorrin_test(NAME LABEL SOURCES ... DEPENDS ...)
+# One GoogleTest executable per module, registered with CTest under a label.
+function(quorrin_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} quorrin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${ARG_LABEL}
+               ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR};QUORRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,76 @@
+#include "app/qt_ui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "app/qt_text.h"
+#include "platform/editor.h"
+
+namespace quorrin {
+
+void QtUi::ShowMessage(MessageKind kind, const std::string& text) {
+  QString title = QApplication::applicationDisplayName();
+  QString shown = ToQt(text);
+  switch (kind) {
+    case MessageKind::kPlain:
+      QMessageBox::information(parent_, title, shown);
+      break;
+    case MessageKind::kWarning:
+      QMessageBox::warning(parent_, title, shown);
+      break;
+    case MessageKind::kError:
+      QMessageBox::critical(parent_, title, shown);
+      break;
+  }
+}
+
+std::optional<std::string> QtUi::InputBox(const std::string& caption, const std::string& prompt) {
+  bool ok = false;
+  QString text = QInputDialog::getText(parent_, ToQt(caption), ToQt(prompt), QLineEdit::Normal, {}, &ok);
+  if (!ok) return std::nullopt;
+  return FromQt(text);
+}
+
+ListChoice QtUi::ChooseFromList(const std::string& caption, const std::vector<std::string>& items) {
+  QStringList shown;
+  for (const auto& item : items) shown << ToQt(item);
+  bool ok = false;
+  QString chosen = QInputDialog::getItem(parent_, ToQt(caption), {}, shown, 0, false, &ok);
+  if (!ok) return ListChoice{};
+  return ListChoice{true, static_cast<int>(shown.indexOf(chosen))};
+}
+
+std::optional<std::string> QtUi::ChooseFile(const FileRequest& request) {
+  // "Description (*.ext)|*.ext" becomes Qt's "Description (*.ext)".
+  QString filter = ToQt(request.filter).section('|', 0, 0);
+  QString file = QFileDialog::getOpenFileName(parent_, ToQt(request.title),
+                                              ToQt(request.initial_folder), filter);
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
+}
+
+std::optional<int> QtUi::ChooseStartLine(const std::vector<StartLineRow>& rows) {
+  QStringList shown;
+  for (const auto& row : rows) shown << QString::number(row.number) + "  " + ToQt(row.text);
+  bool ok = false;
+  QString chosen = QInputDialog::getItem(parent_, "Select start line for dialog", {}, shown, 0, false, &ok);
+  if (!ok || shown.isEmpty()) return std::nullopt;
+  return static_cast<int>(shown.indexOf(chosen));
+}
+
+void QtUi::ProcessEvents() {
+  // Yield to the window system at most every 50 ms: often enough to stay
+  // responsive, rarely enough not to slow long loops down.
+  if (!since_events_.isValid() || since_events_.elapsed() >= 50) {
+    QApplication::processEvents();
+    since_events_.restart();
+  }
+}
+
+void QtUi::OpenInEditor(const std::string& file, const std::string& working_folder) {
+  LaunchEditor(file, working_folder);
+}
+
+}  // namespace quorrin

@@ -1,0 +1,41 @@
+#include "cli/context.h"
+
+#include <cstdlib>
+
+#include "platform/errors.h"
+
+namespace quorrin {
+
+namespace {
+
+std::filesystem::path CurrentFolder() {
+  std::error_code error;
+  auto folder = std::filesystem::current_path(error);
+  return error ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+CliContext::CliContext(std::istream& in_stream, std::ostream& out_stream, std::ostream& err_stream)
+    : in(in_stream), out(out_stream), err(err_stream), ui(in_stream, err_stream), env(ui, clock, CurrentFolder()) {}
+
+std::filesystem::path DefaultProgramFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
+    return std::filesystem::path(state) / "quorrin";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::filesystem::path(home) / ".local" / "state" / "quorrin";
+  }
+  return std::filesystem::temp_directory_path() / "quorrin";
+}
+
+std::filesystem::path CliContext::ProgramFolder() {
+  std::filesystem::path folder =
+      program_folder_option.empty() ? DefaultProgramFolder() : env.Resolve(program_folder_option);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw IoError("Cannot create the program folder \"" + folder.string() + "\": " + error.message());
+  return folder;
+}
+
+}  // namespace quorrin

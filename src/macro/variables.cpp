@@ -1,0 +1,118 @@
+#include "macro/variables.h"
+
+#include <limits>
+
+#include "platform/errors.h"
+#include "text/numbers.h"
+#include "text/words.h"
+
+namespace quorrin {
+
+void ParseError(Ui& ui, std::string_view text) {
+  ui.ShowMessage(MessageKind::kPlain, "Parse error: " + std::string(text));
+}
+
+void ScriptError(Ui& ui, std::string_view text) {
+  std::string message = "Script Error: " + std::string(text);
+  ui.ShowMessage(MessageKind::kError, message);
+  throw ProgramEnds(message);
+}
+
+std::string ResolveVariableName(std::string_view name, const perl_rec& state) {
+  auto open = name.find('[');
+  if (open == std::string_view::npos) return std::string(name);
+  std::string rest(name.substr(open + 1));
+  std::string index_word = ReplaceAll("]", "", rest);
+  if (index_word.empty() || !VariableExists(index_word, state)) return std::string(name);
+  std::int32_t index = GetVarData(index_word, state).ToInteger();
+  return std::string(name.substr(0, open + 1)) + ReplaceAll(index_word, IntToStr(index), rest);
+}
+
+bool VariableExists(std::string_view name, const perl_rec& state) {
+  return state.FindSlot(ResolveVariableName(name, state)) >= 0;
+}
+
+ScriptValue GetVarData(std::string_view name, const perl_rec& state) {
+  std::string key = ResolveVariableName(name, state);
+  int slot = state.FindSlot(key);
+  if (slot < 0) {
+    state.ui().ShowMessage(MessageKind::kPlain, "GetVarData: " + key + " failed!");
+    return ScriptValue::Text("");
+  }
+  return state.variableAt(slot).value;
+}
+
+std::string VariableText(std::string_view name, const perl_rec& state) {
+  int slot = state.FindSlot(ResolveVariableName(name, state));
+  return slot < 0 ? std::string() : state.variableAt(slot).value.ToText();
+}
+
+int VariableIndex(std::string_view name, const perl_rec& state) {
+  int slot = state.FindSlot(std::string(name));
+  if (slot < 0) ScriptError(state.ui(), "Cannot find variable \"" + std::string(name) + "\"");
+  return slot;
+}
+
+std::int32_t VariableType(std::string_view name, const perl_rec& state) {
+  int slot = state.FindSlot(std::string(name));
+  return slot < 0 ? 0 : state.variableAt(slot).typeCode;
+}
+
+void DefineVariable(std::string_view name, std::string_view typeWord, const ScriptValue& value,
+                    perl_rec& state) {
+  if (VariableExists(name, state)) {
+    ParseError(state.ui(), "Variable \"" + std::string(name) + "\" is already defined!");
+  }
+  std::string type;
+  for (char c : typeWord) type += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  variable added;
+  if (type == "int") {
+    added.value = ScriptValue::Integer(StrToInt(value.ToText()));
+    added.typeCode = kTypeInt;
+  } else if (type == "float") {
+    added.value = ScriptValue::Float(value.IsEmpty() ? StrToFloat("") : value.ToNumber());
+    added.typeCode = kTypeFloat;
+  } else if (type == "char") {
+    added.value = value;
+    added.typeCode = kTypeChar;
+  } else if (type == "bool") {
+    // Anything that is neither false nor true leaves the variable empty.
+    try {
+      if (!value.IsEmpty()) added.value = ScriptValue::Integer(value.ToBoolean() ? 1 : 0);
+    } catch (const ConversionError&) {
+      added.value = ScriptValue();
+    }
+    added.typeCode = kTypeInt;
+  } else {
+    ScriptError(state.ui(), "Unknown variable type \"" + std::string(typeWord) + "\"");
+  }
+  added.name = std::string(name.substr(0, kVariableNameLength));
+  state.AddVariable(std::move(added));
+}
+
+void SetVariable(std::string_view name, const ScriptValue& value, perl_rec& state) {
+  std::string text = value.ToText();
+  int digits = 0;
+  int letters = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') ++digits;
+    if (c == '.' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
+  }
+  int slot = VariableIndex(name, state);
+  ScriptValue stored = value;
+  if (digits >= 1 && letters == 0) {
+    stored = ScriptValue::Integer(StrToInt(text));
+  } else if (digits >= 1 && letters == 1) {
+    stored = ScriptValue::Float(StrToFloat(text));
+  }
+  state.variableAt(slot).value = std::move(stored);
+}
+
+void IncrementVariable(std::string_view name, perl_rec& state) {
+  std::int64_t next = static_cast<std::int64_t>(StrToInt(GetVarData(name, state).ToText())) + 1;
+  if (next > std::numeric_limits<std::int32_t>::max()) throw ConversionError::Integer(IntToStr(next));
+  int slot = VariableIndex(name, state);
+  state.variableAt(slot).value = ScriptValue::Integer(static_cast<std::int32_t>(next));
+}
+
+}  // namespace quorrin

@@ -1,0 +1,30 @@
+#include "platform/clock.h"
+
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+namespace quorrin {
+
+LocalTime SystemClock::Now() const {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+std::string FormatDateTime(const LocalTime& time) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
+  return text;
+}
+
+int Random::Below(int bound) {
+  if (bound < 1) throw std::invalid_argument("Random::Below needs a bound of at least 1");
+  std::uniform_int_distribution<int> pick(0, bound - 1);
+  return pick(engine_);
+}
+
+}  // namespace quorrin

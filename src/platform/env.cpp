@@ -1,0 +1,11 @@
+#include "platform/env.h"
+
+#include "platform/paths.h"
+
+namespace quorrin {
+
+std::filesystem::path Env::Resolve(std::string_view name) const {
+  return ResolvePath(working_folder_, name);
+}
+
+}  // namespace quorrin

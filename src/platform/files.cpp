@@ -1,0 +1,67 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "platform/errors.h"
+
+namespace quorrin {
+
+namespace {
+
+std::string Reason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string(); }
+
+void WriteWith(const std::filesystem::path& file, std::string_view bytes, std::ios::openmode mode,
+               const char* what) {
+  errno = 0;
+  std::ofstream out(file, mode | std::ios::binary);
+  if (!out) throw IoError(std::string("Cannot ") + what + " \"" + PathText(file) + "\"" + Reason());
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw IoError("Cannot write to \"" + PathText(file) + "\"" + Reason());
+}
+
+}  // namespace
+
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw IoError("Cannot open \"" + PathText(file) + "\"" + Reason());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw IoError("Cannot read \"" + PathText(file) + "\"" + Reason());
+  return bytes;
+}
+
+void WriteFile(const std::filesystem::path& file, std::string_view bytes) {
+  WriteWith(file, bytes, std::ios::out | std::ios::trunc, "create");
+}
+
+void AppendToFile(const std::filesystem::path& file, std::string_view bytes) {
+  WriteWith(file, bytes, std::ios::out | std::ios::app, "open");
+}
+
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  std::random_device seed;
+  std::filesystem::path temp = file;
+  temp += ".tmp-" + std::to_string(seed() % 1000000);
+  try {
+    WriteFile(temp, bytes);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    throw;
+  }
+  std::error_code error;
+  std::filesystem::rename(temp, file, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    throw IoError("Cannot replace \"" + PathText(file) + "\": " + error.message());
+  }
+}
+
+}  // namespace quorrin

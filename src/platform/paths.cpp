@@ -1,0 +1,65 @@
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quorrin {
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string PlainFileName(std::string_view name) {
+  auto cut = name.find_last_of("\\/");
+  return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
+namespace {
+
+// The entry of `folder` whose name equals `component` without regard to case.
+std::filesystem::path MatchIgnoringCase(const std::filesystem::path& folder,
+                                        const std::string& component) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
+  if (error) return {};
+  std::string wanted = AsciiLower(component);
+  std::vector<std::string> matches;
+  for (const auto& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (AsciiLower(name) == wanted) matches.push_back(name);
+  }
+  if (matches.empty()) return {};
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
+std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view name) {
+  std::string text(name);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  std::filesystem::path written(text);
+  std::filesystem::path result = written.is_absolute() ? written.root_path() : base;
+  std::filesystem::path rest = written.is_absolute() ? written.relative_path() : written;
+  std::error_code error;
+  for (const auto& part : rest) {
+    std::string component = part.string();
+    if (component.empty() || component == "." || component == "..") {
+      result /= part;
+      continue;
+    }
+    std::filesystem::path exact = result / part;
+    if (std::filesystem::exists(exact, error)) {
+      result = exact;
+      continue;
+    }
+    std::filesystem::path other = MatchIgnoringCase(result, component);
+    result = other.empty() ? exact : result / other;
+  }
+  return result;
+}
+
+}  // namespace quorrin

@@ -1,0 +1,24 @@
+#pragma once
+// Names as the program writes them ("..\scr\00123.scr", "messages.scp") turned
+// into paths of this file system.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorrin {
+
+// Backslashes become separators; a relative name is taken from `base`. Game
+// files made on Windows differ in letter case from what the program asks for,
+// so a component that is missing under its exact name is replaced by an entry
+// of the same folder whose name matches without regard to case (the first in
+// name order). The result need not exist.
+std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view name);
+
+// The last component of a name, after the last backslash or slash.
+std::string PlainFileName(std::string_view name);
+
+// Lower-cases ASCII letters only, as the game's file names need.
+std::string AsciiLower(std::string_view text);
+
+}  // namespace quorrin

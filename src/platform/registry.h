@@ -1,0 +1,28 @@
+#pragma once
+// A stand-in for the read-only registry values the program asks for.
+//
+// On this platform the values live in a small ini file: the section is the
+// key path as the program writes it, without the leading backslash, and each
+// entry is a value name:
+//
+//   [Software\Halvek\Morvane]
+//   installed_to=/home/me/games/morvane/
+//
+// The file is $QUORRIN_REGISTRY when that is set, otherwise registry.ini in
+// the user's configuration folder ($XDG_CONFIG_HOME/quorrin, or
+// ~/.config/quorrin).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorrin {
+
+std::filesystem::path RegistryFile();
+
+// nullopt when the key does not exist (the file or its section is missing);
+// an empty text when the key exists without the value.
+std::optional<std::string> ReadRegistryString(std::string_view key, std::string_view value_name);
+
+}  // namespace quorrin

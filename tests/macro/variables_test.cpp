@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "macro/variables.h"
+#include "platform/errors.h"
+#include "platform/scripted_ui.h"
+
+namespace quorrin {
+namespace {
+
+using V = ScriptValue;
+
+class VariablesTest : public ::testing::Test {
+ protected:
+  ScriptedUi ui_;
+  perl_rec state_{ui_};
+};
+
+TEST_F(VariablesTest, anEmptyStateFindsNothing) {
+  EXPECT_FALSE(VariableExists("x", state_));
+  EXPECT_EQ(GetVarData("x", state_), V::Text(""));
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"GetVarData: x failed!"});
+  EXPECT_EQ(VariableText("x", state_), "");
+  EXPECT_EQ(VariableType("x", state_), 0);
+  EXPECT_THROW(VariableIndex("x", state_), ProgramEnds);
+  EXPECT_EQ(ui_.messages().back(), "Script Error: Cannot find variable \"x\"");
+}
+
+TEST_F(VariablesTest, definitionsTypeTheirValues) {
+  DefineVariable("n", "int", V::Text("-3"), state_);
+  DefineVariable("f", "FLOAT", V::Text("2.5"), state_);
+  DefineVariable("s", "Char", V::Integer(7), state_);
+  DefineVariable("yes", "bool", V::Text("TRUE"), state_);
+  DefineVariable("no", "bool", V::Integer(0), state_);
+  DefineVariable("maybe", "bool", V::Text("perhaps"), state_);
+  EXPECT_EQ(GetVarData("n", state_), V::Integer(-3));
+  EXPECT_EQ(GetVarData("f", state_), V::Float(2.5));
+  EXPECT_EQ(GetVarData("s", state_), V::Integer(7));
+  EXPECT_EQ(GetVarData("yes", state_), V::Integer(1));
+  EXPECT_EQ(GetVarData("no", state_), V::Integer(0));
+  EXPECT_EQ(GetVarData("maybe", state_), V());
+  EXPECT_EQ(VariableType("n", state_), kTypeInt);
+  EXPECT_EQ(VariableType("yes", state_), kTypeInt);
+  EXPECT_EQ(VariableType("f", state_), kTypeFloat);
+  EXPECT_EQ(VariableType("s", state_), kTypeChar);
+
+  EXPECT_THROW(DefineVariable("bad", "int", V::Text("12abc"), state_), ConversionError);
+  EXPECT_FALSE(VariableExists("bad", state_));
+  EXPECT_THROW(DefineVariable("w", "word", V::Text("1"), state_), ProgramEnds);
+  EXPECT_EQ(ui_.messages().back(), "Script Error: Unknown variable type \"word\"");
+}
+
+TEST_F(VariablesTest, namesAreExactAndCutTo56Characters) {
+  DefineVariable("Count", "int", V::Integer(1), state_);
+  EXPECT_FALSE(VariableExists("count", state_));
+
+  const std::string long_name(60, 'v');
+  DefineVariable(long_name, "int", V::Integer(5), state_);
+  EXPECT_TRUE(VariableExists(long_name.substr(0, 56), state_));
+  EXPECT_FALSE(VariableExists(long_name, state_));
+}
+
+TEST_F(VariablesTest, aSecondDefinitionIsReportedAndShadowed) {
+  DefineVariable("x", "int", V::Integer(1), state_);
+  DefineVariable("x", "int", V::Integer(2), state_);
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Parse error: Variable \"x\" is already defined!"});
+  EXPECT_EQ(state_.variableCount(), 2);
+  EXPECT_EQ(GetVarData("x", state_), V::Integer(1));
+}
+
+TEST_F(VariablesTest, indexWordsNamingVariablesAreReplacedByTheirValues) {
+  DefineVariable("datfiles[2]", "char", V::Text("two.dlg"), state_);
+  DefineVariable("datfiles[i]", "char", V::Text("literal"), state_);
+  EXPECT_EQ(GetVarData("datfiles[i]", state_), V::Text("literal"));  // no variable i yet
+  DefineVariable("i", "int", V::Integer(2), state_);
+  EXPECT_EQ(GetVarData("datfiles[i]", state_), V::Text("two.dlg"));
+  EXPECT_EQ(VariableText("datfiles[i]", state_), "two.dlg");
+
+  DefineVariable("names[1]", "char", V::Text("one"), state_);
+  DefineVariable("n", "int", V::Integer(1), state_);
+  EXPECT_TRUE(VariableExists("names[n]", state_));  // the n of "names" stays
+  EXPECT_EQ(ResolveVariableName("names[n]", state_), "names[1]");
+  // VariableIndex takes the name exactly.
+  EXPECT_EQ(VariableIndex("datfiles[i]", state_), 1);
+}
+
+TEST_F(VariablesTest, setVariableTypesTheValueByItsText) {
+  DefineVariable("v", "char", V::Text(""), state_);
+  struct Case {
+    V given;
+    V stored;
+  };
+  const Case cases[] = {
+      {V::Text("007"), V::Integer(7)},    {V::Text("-5"), V::Integer(-5)},
+      {V::Text("1.5"), V::Float(1.5)},    {V::Text("abc"), V::Text("abc")},
+      {V::Text("a1b"), V::Text("a1b")},   {V::Float(2.0), V::Integer(2)},
+      {V::Float(2.5), V::Float(2.5)},     {V::Text(""), V::Text("")},
+  };
+  for (const auto& c : cases) {
+    SetVariable("v", c.given, state_);
+    EXPECT_EQ(GetVarData("v", state_), c.stored) << c.given.ToText();
+  }
+  EXPECT_EQ(VariableType("v", state_), kTypeChar);
+  EXPECT_THROW(SetVariable("v", V::Text("1,000"), state_), ConversionError);
+  EXPECT_THROW(SetVariable("v", V::Text("x1"), state_), ConversionError);
+  EXPECT_THROW(SetVariable("missing", V::Integer(1), state_), ProgramEnds);
+}
+
+TEST_F(VariablesTest, incrementAddsOneToAWholeNumber) {
+  DefineVariable("i", "int", V::Integer(41), state_);
+  IncrementVariable("i", state_);
+  EXPECT_EQ(GetVarData("i", state_), V::Integer(42));
+  DefineVariable("t", "char", V::Text("x"), state_);
+  EXPECT_THROW(IncrementVariable("t", state_), ConversionError);
+  DefineVariable("top", "int", V::Integer(2147483647), state_);
+  EXPECT_THROW(IncrementVariable("top", state_), ConversionError);
+}
+
+TEST_F(VariablesTest, theTableRefusesTheVariableAfterItsLastSlot) {
+  for (int i = 0; i < perl_rec::kVariableSlots; ++i) {
+    DefineVariable("v" + std::to_string(i), "int", V::Integer(i), state_);
+  }
+  EXPECT_THROW(DefineVariable("one_more", "int", V::Integer(0), state_), LimitError);
+  EXPECT_EQ(state_.variableCount(), perl_rec::kVariableSlots);
+  EXPECT_EQ(GetVarData("v6000", state_), V::Integer(6000));
+}
+
+TEST_F(VariablesTest, resetEmptiesTheState) {
+  DefineVariable("x", "int", V::Integer(1), state_);
+  state_.header = "h";
+  state_.Reset();
+  EXPECT_EQ(state_.variableCount(), 0);
+  EXPECT_FALSE(VariableExists("x", state_));
+  DefineVariable("x", "int", V::Integer(2), state_);
+  EXPECT_TRUE(ui_.messages().empty());
+  EXPECT_EQ(GetVarData("x", state_), V::Integer(2));
+}
+
+}  // namespace
+}  // namespace quorrin
