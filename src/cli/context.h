@@ -46,5 +46,6 @@ std::filesystem::path DefaultProgramFolder();
 // Each file of commands adds its subcommands here.
 void AddMesCommands(CLI::App& app, CliContext& context);
 void AddMacroCommands(CLI::App& app, CliContext& context);
+void AddCheckCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin

@@ -46,6 +46,7 @@ TEST_F(MessagesFileTest, everyReportKeyFormatsWithItsArguments) {
       {"MissingFemaleNPCLine", {3}},
       {"MissingMinimumIQ", {3}},
       {"ConditionFieldNotNull", {3, "gf 1 1"}},
+      {"TooManyDialogLines", {999}},
       {"ResponseLineContainsCrap", {"abc", 3}},
       {"InvalidPlayerOptionLink", {3, 12}},
       {"LinkRefersToPlayerOption", {3, 4}},
