@@ -84,7 +84,8 @@ TEST(ScrFileTest, theKindByteDecidesEachCellLayoutInUsedAndUnusedSlots) {
   bytes.U32(0x7FFFFFFF).U32(0x80000000u);                                   // kinds 1 and 4 are whole
   bytes.PlainStatement(0);
 
-  const ScriptStatement& action = Read(bytes.text()).script_lines[0].action;
+  const scriptrec record = Read(bytes.text());
+  const ScriptStatement& action = record.script_lines[0].action;
   EXPECT_EQ(action.opcode, 10);
   EXPECT_EQ(action.operandValues,
             (std::array<std::int32_t, 8>{7, -1, 65535, -2, 40, 1, 0x7FFFFFFF, INT32_MIN}));
