@@ -24,6 +24,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   AddMesCommands(app, context);
   AddMacroCommands(app, context);
   AddCheckCommands(app, context);
+  AddScriptCommands(app, context);
 
   // CLI11 wants the arguments in reverse order, without the program name.
   std::vector<std::string> reversed(args.rbegin(), args.rend());

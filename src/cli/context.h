@@ -47,5 +47,6 @@ std::filesystem::path DefaultProgramFolder();
 void AddMesCommands(CLI::App& app, CliContext& context);
 void AddMacroCommands(CLI::App& app, CliContext& context);
 void AddCheckCommands(CLI::App& app, CliContext& context);
+void AddScriptCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin
