@@ -25,6 +25,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   AddMacroCommands(app, context);
   AddCheckCommands(app, context);
   AddScriptCommands(app, context);
+  AddAudioCommands(app, context);
 
   // CLI11 wants the arguments in reverse order, without the program name.
   std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -48,5 +48,6 @@ void AddMesCommands(CLI::App& app, CliContext& context);
 void AddMacroCommands(CLI::App& app, CliContext& context);
 void AddCheckCommands(CLI::App& app, CliContext& context);
 void AddScriptCommands(CLI::App& app, CliContext& context);
+void AddAudioCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin
