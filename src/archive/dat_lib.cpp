@@ -127,8 +127,10 @@ void DatLib::DatOpenArchive(datfileheader& header, std::string_view path, const 
   if (!in) throw IoError("Cannot open " + Quoted(PathText(file)));
 
   // The count is logged once it has passed its checks, before the entries are read.
-  auto log_and_forward = [this, size, &progress](int read, int total) {
-    if (read == 0) {
+  bool logged = false;
+  auto log_and_forward = [this, size, &progress, &logged](int read, int total) {
+    if (!logged) {
+      logged = true;
       DatLogWrite("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) + "Size: " +
                   std::to_string(size) + " bytes.");
     }
