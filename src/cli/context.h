@@ -45,5 +45,6 @@ std::filesystem::path DefaultProgramFolder();
 
 // Each file of commands adds its subcommands here.
 void AddMesCommands(CLI::App& app, CliContext& context);
+void AddDatCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin
