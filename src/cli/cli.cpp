@@ -26,6 +26,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   AddCheckCommands(app, context);
   AddScriptCommands(app, context);
   AddAudioCommands(app, context);
+  AddDatCommands(app, context);
 
   // CLI11 wants the arguments in reverse order, without the program name.
   std::vector<std::string> reversed(args.rbegin(), args.rend());

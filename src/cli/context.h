@@ -49,5 +49,6 @@ void AddMacroCommands(CLI::App& app, CliContext& context);
 void AddCheckCommands(CLI::App& app, CliContext& context);
 void AddScriptCommands(CLI::App& app, CliContext& context);
 void AddAudioCommands(CLI::App& app, CliContext& context);
+void AddDatCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin

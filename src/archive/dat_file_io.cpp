@@ -1,0 +1,107 @@
+#include "archive/dat_file_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace quorrin {
+
+namespace {
+
+// Block-sized reads and writes go through a buffer this large, so a file of
+// 50 MB costs a few hundred system calls rather than thousands.
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+std::string Reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+
+std::string Quoted(const std::filesystem::path& file) { return "\"" + PathText(file) + "\""; }
+
+std::FILE* Open(const std::filesystem::path& file, const char* mode) {
+#ifdef _WIN32
+  std::wstring wide_mode(mode, mode + std::strlen(mode));
+  return _wfopen(file.c_str(), wide_mode.c_str());
+#else
+  return std::fopen(file.c_str(), mode);
+#endif
+}
+
+bool SeekTo(std::FILE* file, std::int64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+}  // namespace
+
+DatInput::DatInput(const std::filesystem::path& file) : path_(file), buffer_(kBufferBytes) {
+  errno = 0;
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) throw IoError("Cannot open " + Quoted(file) + ": it is a folder");
+  file_.reset(Open(file, "rb"));
+  if (!file_) throw IoError("Cannot open " + Quoted(file) + Reason(errno));
+  std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
+  auto size = std::filesystem::file_size(file, error);
+  if (error) throw IoError("Cannot find the size of " + Quoted(file) + ": " + error.message());
+  size_ = static_cast<std::int64_t>(size);
+}
+
+void DatInput::Seek(std::int64_t offset) {
+  if (offset < 0 || offset > size_ || !SeekTo(file_.get(), offset)) {
+    throw IoError("Cannot seek to offset " + std::to_string(offset) + " in " + Quoted(path_) + " of " +
+                  std::to_string(size_) + " bytes");
+  }
+}
+
+std::size_t DatInput::Read(char* target, std::size_t length) {
+  std::size_t got = std::fread(target, 1, length, file_.get());
+  if (got < length && std::ferror(file_.get())) {
+    throw IoError("Cannot read " + Quoted(path_) + Reason(errno));
+  }
+  return got;
+}
+
+DatOutput::DatOutput(const std::filesystem::path& file, Mode mode) : path_(file), buffer_(kBufferBytes) {
+  errno = 0;
+  file_ = Open(file, mode == Mode::kCreateNew ? "wbx" : "wb");
+  if (file_ == nullptr) {
+    if (mode == Mode::kCreateNew && errno == EEXIST) {
+      throw IoError("Cannot create " + Quoted(file) + ": a file of that name exists already");
+    }
+    throw IoError("Cannot create " + Quoted(file) + Reason(errno));
+  }
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+DatOutput::~DatOutput() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+void DatOutput::Write(const char* bytes, std::size_t length) {
+  errno = 0;
+  if (std::fwrite(bytes, 1, length, file_) != length) {
+    throw IoError("Cannot write to " + Quoted(path_) + Reason(errno));
+  }
+  written_ += static_cast<std::int64_t>(length);
+}
+
+void DatOutput::Commit() {
+  errno = 0;
+  bool flushed = std::fflush(file_) == 0;
+  int error = errno;
+  bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!flushed || !closed) {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    throw IoError("Cannot write to " + Quoted(path_) + Reason(error != 0 ? error : errno));
+  }
+}
+
+}  // namespace quorrin

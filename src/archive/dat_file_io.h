@@ -1,0 +1,63 @@
+#pragma once
+// Binary files for the archive code: large buffers under block-sized reads
+// and writes, errors that name the file, and output that disappears unless
+// it was completed.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorrin {
+
+class DatInput {
+ public:
+  // Throws IoError naming the file when it cannot be opened.
+  explicit DatInput(const std::filesystem::path& file);
+  DatInput(const DatInput&) = delete;
+  DatInput& operator=(const DatInput&) = delete;
+
+  std::int64_t size() const { return size_; }
+  const std::filesystem::path& path() const { return path_; }
+  void Seek(std::int64_t offset);
+  // Reads up to `length` bytes; fewer only at the end of the file. Throws
+  // IoError on a read error.
+  std::size_t Read(char* target, std::size_t length);
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::filesystem::path path_;
+  std::vector<char> buffer_;
+  std::unique_ptr<std::FILE, Closer> file_;
+  std::int64_t size_ = 0;
+};
+
+// A file being written. Unless Commit() completes it, the destructor closes
+// and deletes it, so a failure never leaves half a file behind.
+class DatOutput {
+ public:
+  enum class Mode { kReplace, kCreateNew };
+  // kCreateNew refuses (IoError) when the file exists already.
+  DatOutput(const std::filesystem::path& file, Mode mode);
+  ~DatOutput();
+  DatOutput(const DatOutput&) = delete;
+  DatOutput& operator=(const DatOutput&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::int64_t written() const { return written_; }
+  void Write(const char* bytes, std::size_t length);
+  // Flushes and closes the file; throws IoError when that fails.
+  void Commit();
+
+ private:
+  std::filesystem::path path_;
+  std::vector<char> buffer_;
+  std::FILE* file_ = nullptr;
+  std::int64_t written_ = 0;
+};
+
+}  // namespace quorrin

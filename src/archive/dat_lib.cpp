@@ -1,0 +1,271 @@
+#include "archive/dat_lib.h"
+
+#include <zlib.h>
+
+#include <fstream>
+
+#include "archive/dat_file_io.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace quorrin {
+
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The key under which a copy is remembered.
+std::filesystem::path CopyKey(const std::filesystem::path& file) {
+  std::error_code ignored;
+  return std::filesystem::absolute(file, ignored).lexically_normal();
+}
+
+bool FileExists(const std::filesystem::path& file) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(file, ignored));
+}
+
+// The name of a cache file: the archive's name with its extension replaced.
+std::string CacheFileName(std::string_view archive_file) {
+  std::string name(archive_file);
+  auto last_separator = name.find_last_of("\\/");
+  auto dot = name.rfind('.');
+  if (dot != std::string::npos && (last_separator == std::string::npos || dot > last_separator)) {
+    name.erase(dot);
+  }
+  return name + ".inf";
+}
+
+// Copies `length` bytes from the input's current position: whole blocks
+// first, then the rest. A read that comes back short means the archive ended
+// early; that is an error, not a shorter file.
+void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::string_view entry_name) {
+  char block[kDatBlockBytes];
+  while (length > 0) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(length, kDatBlockBytes));
+    std::size_t got = input.Read(block, want);
+    if (got != want) {
+      throw IoError("Cannot extract " + Quoted(entry_name) + ": " + Quoted(PathText(input.path())) +
+                    " ends before the entry's data does");
+    }
+    output.Write(block, got);
+    length -= static_cast<std::int64_t>(got);
+  }
+}
+
+// Inflates the zlib stream of `source` into `output`, reading the inflated
+// data a block at a time. Bytes after the end of the stream are ignored.
+void InflateInto(const std::filesystem::path& source, DatOutput& output) {
+  DatInput input(source);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) throw IoError("Cannot start inflating " + Quoted(PathText(source)));
+  struct End {
+    z_stream* stream;
+    ~End() { inflateEnd(stream); }
+  } end{&stream};
+
+  auto fail = [&source](const std::string& why) {
+    throw IoError("Cannot inflate " + Quoted(PathText(source)) + ": " + why);
+  };
+  unsigned char in[kDatBlockBytes];
+  unsigned char out[kDatBlockBytes];
+  for (;;) {
+    std::size_t got = input.Read(reinterpret_cast<char*>(in), sizeof in);
+    if (got == 0) fail("the compressed data ends before the end of its stream");
+    stream.next_in = in;
+    stream.avail_in = static_cast<uInt>(got);
+    do {
+      stream.next_out = out;
+      stream.avail_out = sizeof out;
+      int status = inflate(&stream, Z_NO_FLUSH);
+      if (status == Z_NEED_DICT) fail("the stream needs a preset dictionary");
+      if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
+        fail(stream.msg != nullptr ? stream.msg : zError(status));
+      }
+      output.Write(reinterpret_cast<const char*>(out), sizeof out - stream.avail_out);
+      if (status == Z_STREAM_END) return;
+    } while (stream.avail_out == 0);
+  }
+}
+
+}  // namespace
+
+std::string DatSafeFileName(std::string_view entry_name) {
+  auto refuse = [entry_name](const char* why) {
+    throw IoError("The archive entry " + Quoted(entry_name) + " cannot be extracted: " + why);
+  };
+  bool has_drive = entry_name.size() >= 2 && entry_name[1] == ':' &&
+                   ((entry_name[0] >= 'A' && entry_name[0] <= 'Z') || (entry_name[0] >= 'a' && entry_name[0] <= 'z'));
+  if (has_drive) refuse("its name begins with a drive");
+  if (!entry_name.empty() && (entry_name[0] == '\\' || entry_name[0] == '/')) refuse("its name begins at a root folder");
+  std::string plain = PlainFileName(entry_name);
+  if (plain.empty() || plain == "." || plain == "..") refuse("its name does not end in a file name");
+  if (plain.find(':') != std::string::npos) refuse("its file name holds a colon");
+  return plain;
+}
+
+DatLib::DatLib(Env& env) : env_(env), log_(env.clock()) {}
+
+void DatLib::DatLogStart(const std::filesystem::path& folder) {
+  log_.Start(env_.working_folder() / folder / "datlib.log", "MorDATLib");
+}
+
+void DatLib::DatLogWrite(std::string_view text) const {
+  std::string entry = log_.Now();
+  entry += " - ";
+  entry += text;
+  entry += kCrLf;
+  log_.Append(entry);
+}
+
+void DatLib::DatOpenArchive(datfileheader& header, std::string_view path, const DatProgress& progress) {
+  DatLogWrite("DAT_LOAD: Opening database \"" + std::string(path) + "\".. " + std::string(kCrLf));
+  std::filesystem::path file = env_.Resolve(path);
+  std::int64_t size = DatInput(file).size();  // a clear error for a missing file or a folder
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw IoError("Cannot open " + Quoted(PathText(file)));
+
+  // The count is logged once it has passed its checks, before the entries are read.
+  bool logged = false;
+  auto log_and_forward = [this, size, &progress, &logged](int read, int total) {
+    if (!logged) {
+      logged = true;
+      DatLogWrite("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) + "Size: " +
+                  std::to_string(size) + " bytes.");
+    }
+    if (progress) progress(read, total);
+  };
+  DatDirectory directory = DatReadDirectory(in, size, path, &env_.ui(), log_and_forward);
+  header.Assign(std::move(directory.entries));
+  header.archivename = PathText(file);
+  header.footer = directory.footer;
+}
+
+void DatLib::DatLoadCache(datfileheader& header, std::string_view archive_folder,
+                          std::string_view archive_file) {
+  std::string cache_name = CacheFileName(archive_file);
+  std::filesystem::path cache = env_.Resolve(cache_name);
+  std::int64_t size = DatInput(cache).size();
+  std::ifstream in(cache, std::ios::binary);
+  if (!in) throw IoError("Cannot open " + Quoted(PathText(cache)));
+  std::vector<datfilerec> entries = DatReadCacheEntries(in, size, cache_name);
+
+  std::string archive(archive_folder);
+  bool slashes = archive.find('/') != std::string::npos && archive.find('\\') == std::string::npos;
+  if (archive.empty() || (archive.back() != '\\' && archive.back() != '/')) archive += slashes ? '/' : '\\';
+  archive += PlainFileName(archive_file);
+
+  std::int64_t total = 0;
+  for (const auto& entry : entries) total += entry.size;
+  int count = static_cast<int>(entries.size());
+  header.Assign(std::move(entries));
+  header.archivename = archive;
+  DatLogWrite("Cache_Load: " + cache_name + " " + header.archivename + std::string(kCrLf) + std::to_string(count) +
+              " files cached." + std::string(kCrLf) + std::to_string(total) + " bytes uncompressed.");
+}
+
+std::string DatLib::CopyOwner(const datfileheader& header, const datfilerec& entry) const {
+  return PathText(CopyKey(env_.Resolve(header.archivename))) + '\n' + AsciiLower(entry.filename);
+}
+
+std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& header, std::string_view name) {
+  std::optional<int> position = DatFindEntry(header, name);
+  if (!position) return std::nullopt;
+  const datfilerec& entry = header.entry(*position);
+  std::string plain = DatSafeFileName(entry.filename);
+  if (entry.storage != kDatStored && entry.storage != kDatZlib) {
+    throw IoError("The archive entry " + Quoted(entry.filename) + " cannot be extracted: its storage value " +
+                  std::to_string(entry.storage) + " is neither 1 (stored) nor 2 (zlib)");
+  }
+
+  std::filesystem::path target = CopyKey(env_.working_folder() / plain);
+  std::string owner = CopyOwner(header, entry);
+  auto made = copies_.find(target);
+  bool ours = made != copies_.end() && made->second == owner;
+  if (!ours && FileExists(target)) {
+    throw IoError("Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(target)) +
+                  " exists already and is not a copy this program made from that entry; it was left as it is");
+  }
+  auto mode = ours ? DatOutput::Mode::kReplace : DatOutput::Mode::kCreateNew;
+
+  DatInput archive(env_.Resolve(header.archivename));
+  std::int64_t length = entry.StoredLength();
+  if (entry.offset < 0 || length < 0 || entry.offset + length > archive.size()) {
+    throw IoError("Cannot extract " + Quoted(entry.filename) + ": its data (" + std::to_string(length) +
+                  " bytes at offset " + std::to_string(entry.offset) + ") lies outside " +
+                  Quoted(PathText(archive.path())) + " of " + std::to_string(archive.size()) + " bytes");
+  }
+  archive.Seek(entry.offset);
+
+  if (entry.storage == kDatStored) {
+    DatOutput output(target, mode);
+    CopyBlocks(archive, output, length, entry.filename);
+    output.Commit();
+  } else {
+    std::filesystem::path packed = target;
+    packed += ".zlib";
+    {
+      DatOutput intermediate(packed, DatOutput::Mode::kCreateNew);
+      CopyBlocks(archive, intermediate, length, entry.filename);
+      intermediate.Commit();
+    }
+    try {
+      DatOutput output(target, mode);
+      InflateInto(packed, output);
+      output.Commit();
+    } catch (...) {
+      std::error_code ignored;
+      std::filesystem::remove(packed, ignored);
+      throw;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(packed, ignored);
+  }
+  header.SetExtracted(*position, true);
+  copies_[target] = owner;
+  return target;
+}
+
+void DatLib::DatInflateFile(std::string_view source, std::string_view target) {
+  std::filesystem::path source_file = env_.Resolve(source);
+  DatOutput output(env_.Resolve(target), DatOutput::Mode::kReplace);
+  InflateInto(source_file, output);
+  output.Commit();
+  std::error_code error;
+  std::filesystem::remove(source_file, error);
+  if (error) throw IoError("Cannot delete " + Quoted(PathText(source_file)) + ": " + error.message());
+}
+
+int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
+  std::string report = "Cleaning temp files in " + std::string(folder) + " extracted from " + header.archivename +
+                       "... " + std::string(kCrLf);
+  std::filesystem::path directory = env_.Resolve(folder);
+  int removed = 0;
+  for (int i = 0; i < header.count(); ++i) {
+    const datfilerec& entry = header.entry(i);
+    if (!entry.extracted) continue;
+    std::string plain = PlainFileName(entry.filename);
+    std::filesystem::path file = CopyKey(directory / plain);
+    if (!FileExists(file)) {
+      report += "File_Not_Found: " + plain + std::string(kCrLf);
+    } else if (auto made = copies_.find(file); made != copies_.end() && made->second == CopyOwner(header, entry)) {
+      std::error_code error;
+      if (std::filesystem::remove(file, error)) {
+        report += entry.filename + std::string(kCrLf);
+        ++removed;
+        copies_.erase(made);
+      }
+    } else {
+      // Someone else's file of the same name: it stays.
+      report += "Not_Extracted_Here: " + plain + std::string(kCrLf);
+    }
+    header.SetExtracted(i, false);
+  }
+  report += removed == 0 ? std::string("No files cleaned.")
+                         : "Clean up complete: " + std::to_string(removed) + " temp files removed.";
+  DatLogWrite(report);
+  return removed;
+}
+
+}  // namespace quorrin

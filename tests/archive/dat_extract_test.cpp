@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "archive/dat_format.h"
+#include "dat_fixture.h"
+#include "platform/errors.h"
+
+namespace quorrin {
+namespace {
+
+using testing::DatContent;
+using testing::DatFixture;
+using testing::kStamp;
+using testing::SampleText;
+
+std::string Deflated(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+           static_cast<uLong>(bytes.size()));
+  packed.resize(size);
+  return packed;
+}
+
+class DatExtractTest : public DatFixture {
+ protected:
+  // Opens an archive built from raw entries (data verbatim, fields as given).
+  void OpenRaw(const std::vector<std::pair<datfilerec, std::string>>& raw) {
+    DatWriter writer(folder_.path() / "raw.dat");
+    for (const auto& [entry, data] : raw) writer.AddRaw(entry, data);
+    writer.Finish();
+    lib_.DatOpenArchive(header_, PathText(folder_.path() / "raw.dat"));
+  }
+  void Open(const std::vector<DatContent>& contents) { lib_.DatOpenArchive(header_, Pack("game.dat", contents)); }
+  std::string Folder() const { return PathText(folder_.path()) + "/"; }
+
+  datfileheader header_;
+};
+
+TEST_F(DatExtractTest, copiesStoredAndCompressedEntriesOfEverySizeByteForByte) {
+  std::vector<DatContent> contents;
+  for (std::size_t size : {0, 1, 8191, 8192, 8193, 16384, 3 * 8192 + 5, 200000}) {
+    std::string text = SampleText(size, static_cast<unsigned>(size));
+    contents.push_back({"stored\\s" + std::to_string(size) + ".txt", text, false});
+    contents.push_back({"zlib\\z" + std::to_string(size) + ".txt", text, true});
+  }
+  Open(contents);
+  for (const auto& content : contents) {
+    auto written = lib_.DatExtractFile(header_, content.name);
+    std::string plain = content.name.substr(content.name.find('\\') + 1);
+    ASSERT_TRUE(written.has_value()) << content.name;
+    EXPECT_EQ(*written, folder_.path() / plain);
+    EXPECT_EQ(folder_.Read(plain), content.bytes) << content.name;
+    EXPECT_FALSE(Exists(plain + ".zlib"));
+    EXPECT_TRUE(header_.entry(*DatFindEntry(header_, content.name)).extracted);
+  }
+}
+
+TEST_F(DatExtractTest, writesIntoTheWorkingFolderUnderThePlainName) {
+  std::filesystem::create_directories(folder_.path() / "dialogs");
+  env_.set_working_folder(folder_.path() / "dialogs");
+  Open({{"semes\\globalflags.mes", "{1}{x}", true}, {"..\\..\\escape.txt", "e"}});
+  lib_.DatExtractFile(header_, "SEMES\\GLOBALFLAGS.MES");
+  lib_.DatExtractFile(header_, "..\\..\\escape.txt");
+  EXPECT_EQ(folder_.Read("dialogs/globalflags.mes"), "{1}{x}");
+  EXPECT_EQ(folder_.Read("dialogs/escape.txt"), "e");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "globalflags.mes"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.path().parent_path() / "escape.txt"));
+}
+
+TEST_F(DatExtractTest, anUnknownNameWritesNothing) {
+  Open({{"a\\b.txt", "b"}});
+  auto before = FilesInFolder();
+  EXPECT_EQ(lib_.DatExtractFile(header_, "a\\c.txt"), std::nullopt);
+  EXPECT_EQ(FilesInFolder(), before);
+}
+
+TEST_F(DatExtractTest, refusesNamesThatGiveNoSafeFileName) {
+  const char* const names[] = {"",          "..",          "a\\..",         "a/..",      "a\\.",
+                               "a\\",       "C:\\x.txt",   "c:x.txt",       "\\root.txt", "/etc/hosts",
+                               "a\\b:c.txt"};
+  std::vector<std::pair<datfilerec, std::string>> raw;
+  for (const char* name : names) raw.push_back({datfilerec{.filename = name, .storage = 1, .size = 1}, "x"});
+  OpenRaw(raw);
+  auto before = FilesInFolder();
+  for (const char* name : names) {
+    try {
+      lib_.DatExtractFile(header_, name);
+      ADD_FAILURE() << "extracted \"" << name << "\"";
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find("cannot be extracted"), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(FilesInFolder(), before);
+  EXPECT_FALSE(std::filesystem::exists(folder_.path().parent_path() / "x.txt"));
+}
+
+TEST_F(DatExtractTest, neverReplacesAFileItDidNotMake) {
+  Open({{"mes\\names.mes", "from the archive", false}, {"scr\\00001.scr", "script", true}});
+  folder_.Write("names.mes", "the writer's own");
+  folder_.Write("00001.scr.zlib", "someone's file");
+
+  EXPECT_THROW(lib_.DatExtractFile(header_, "mes\\names.mes"), IoError);
+  EXPECT_THROW(lib_.DatExtractFile(header_, "scr\\00001.scr"), IoError);
+
+  EXPECT_EQ(folder_.Read("names.mes"), "the writer's own");
+  EXPECT_EQ(folder_.Read("00001.scr.zlib"), "someone's file");
+  EXPECT_FALSE(Exists("00001.scr"));
+  EXPECT_FALSE(header_.entry(0).extracted);
+}
+
+TEST_F(DatExtractTest, extractsTheSameEntryAgainButNotAnotherOfTheSameName) {
+  Open({{"sound\\speech\\00123\\v1_m.mp3", "voice", true}, {"sound\\speech\\00999\\v1_m.mp3", "other"}});
+  lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
+  folder_.Write("v1_m.mp3", "changed meanwhile");
+  lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
+  EXPECT_EQ(folder_.Read("v1_m.mp3"), "voice");
+
+  EXPECT_THROW(lib_.DatExtractFile(header_, "sound\\speech\\00999\\v1_m.mp3"), IoError);
+  EXPECT_EQ(folder_.Read("v1_m.mp3"), "voice");
+  EXPECT_FALSE(header_.entry(1).extracted);
+}
+
+TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
+  std::string text = SampleText(30000);
+  std::string stream = Deflated(text);
+  std::string corrupt = stream;
+  corrupt[stream.size() / 2] = static_cast<char>(corrupt[stream.size() / 2] ^ 0x55);
+  corrupt[stream.size() / 2 + 1] = static_cast<char>(corrupt[stream.size() / 2 + 1] ^ 0x55);
+  auto rec = [](const char* name, std::int32_t storage, std::int32_t size, std::int32_t packed) {
+    return datfilerec{.filename = name, .storage = storage, .size = size, .packedsize = packed};
+  };
+  const auto text_size = static_cast<std::int32_t>(text.size());
+  const auto stream_size = static_cast<std::int32_t>(stream.size());
+  OpenRaw({{rec("a\\storage0.txt", 0, 4, 0), "abcd"},
+           {rec("a\\storage3.txt", 3, 4, 4), "abcd"},
+           {rec("a\\corrupt.txt", 2, text_size, stream_size), corrupt},
+           {rec("a\\truncated.txt", 2, text_size, stream_size / 2), stream.substr(0, stream.size() / 2)},
+           {rec("a\\notzlib.txt", 2, 10, 10), "plain text"},
+           {rec("a\\pastend.txt", 1, 1 << 20, 0), "short"},
+           {rec("a\\packedpastend.txt", 2, 10, 1 << 20), stream.substr(0, 10)}});
+  // An offset before the start of the archive.
+  datfilerec negative = header_.entry(0);
+  negative.filename = "a\\negative.txt";
+  negative.storage = 1;
+  negative.offset = -4;
+  std::vector<datfilerec> entries = header_.entries();
+  entries.push_back(negative);
+  header_.Assign(entries);
+
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  for (const Case& c : {Case{"a\\storage0.txt", "storage value 0"}, Case{"a\\storage3.txt", "storage value 3"},
+                        Case{"a\\corrupt.txt", "Cannot inflate"}, Case{"a\\truncated.txt", "ends before the end"},
+                        Case{"a\\notzlib.txt", "Cannot inflate"}, Case{"a\\pastend.txt", "lies outside"},
+                        Case{"a\\packedpastend.txt", "lies outside"}, Case{"a\\negative.txt", "lies outside"}}) {
+    auto before = FilesInFolder();
+    try {
+      lib_.DatExtractFile(header_, c.name);
+      ADD_FAILURE() << "extracted " << c.name;
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(FilesInFolder(), before) << c.name;
+    EXPECT_FALSE(header_.entry(*DatFindEntry(header_, c.name)).extracted);
+  }
+}
+
+TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
+  std::string text = SampleText(20000);
+  folder_.Write("in.zlib", Deflated(text));
+  lib_.DatInflateFile("in.zlib", "out.txt");
+  EXPECT_EQ(folder_.Read("out.txt"), text);
+  EXPECT_FALSE(Exists("in.zlib"));
+
+  folder_.Write("bad.zlib", "not a zlib stream at all");
+  EXPECT_THROW(lib_.DatInflateFile("bad.zlib", "bad.txt"), IoError);
+  EXPECT_FALSE(Exists("bad.txt"));
+  EXPECT_TRUE(Exists("bad.zlib"));
+}
+
+// Clean-up
+
+TEST_F(DatExtractTest, cleanUpDeletesItsCopiesAndReportsEachOne) {
+  Open({{"semes\\a.mes", "a", true}, {"semes\\b.mes", "b"}, {"semes\\c.mes", "c"}});
+  lib_.DatExtractFile(header_, "semes\\a.mes");
+  lib_.DatExtractFile(header_, "SEMES\\B.MES");
+  std::string before = Log();
+
+  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 2);
+
+  EXPECT_FALSE(Exists("a.mes"));
+  EXPECT_FALSE(Exists("b.mes"));
+  EXPECT_EQ(Log().substr(before.size()), kStamp + "Cleaning temp files in " + Folder() + " extracted from " +
+                                             header_.archivename + "... \r\nsemes\\a.mes\r\nsemes\\b.mes\r\n" +
+                                             "Clean up complete: 2 temp files removed.\r\n");
+  for (const auto& entry : header_.entries()) EXPECT_FALSE(entry.extracted);
+}
+
+TEST_F(DatExtractTest, cleanUpReportsACopyThatIsGoneAndClearsItsFlag) {
+  Open({{"semes\\a.mes", "a"}});
+  lib_.DatExtractFile(header_, "semes\\a.mes");
+  std::filesystem::remove(folder_.path() / "a.mes");
+  std::string before = Log();
+
+  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 0);
+  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 0);
+
+  std::string head = kStamp + "Cleaning temp files in " + Folder() + " extracted from " + header_.archivename +
+                     "... \r\n";
+  EXPECT_EQ(Log().substr(before.size()), head + "File_Not_Found: a.mes\r\nNo files cleaned.\r\n" + head +
+                                             "No files cleaned.\r\n");
+}
+
+TEST_F(DatExtractTest, cleanUpLeavesAFileOfTheSameNameThatItDidNotMake) {
+  std::filesystem::create_directories(folder_.path() / "other");
+  Open({{"semes\\a.mes", "a"}});
+  lib_.DatExtractFile(header_, "semes\\a.mes");
+  folder_.Write("other/a.mes", "the writer's own");
+
+  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder() + "other/"), 0);
+
+  EXPECT_EQ(folder_.Read("other/a.mes"), "the writer's own");
+  EXPECT_NE(Log().find("Not_Extracted_Here: a.mes\r\nNo files cleaned."), std::string::npos);
+  EXPECT_TRUE(Exists("a.mes"));  // the copy lies elsewhere; its flag is cleared all the same
+  EXPECT_FALSE(header_.entry(0).extracted);
+}
+
+TEST_F(DatExtractTest, theSpeechCycleOfExtractAndCleanUpRepeats) {
+  Open({{"sound\\speech\\00123\\v7_m.mp3", SampleText(9000), true}});
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(lib_.DatExtractFile(header_, "sound\\speech\\00123\\v7_m.mp3").has_value());
+    EXPECT_TRUE(Exists("v7_m.mp3"));
+    EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 1);
+    EXPECT_FALSE(Exists("v7_m.mp3"));
+  }
+}
+
+// Caches
+
+TEST_F(DatExtractTest, aCacheStandsInForTheArchivesDirectory) {
+  std::filesystem::create_directories(folder_.path() / "modules");
+  DatWriter writer(folder_.path() / "modules" / "morvane.dat");
+  writer.Add("sound\\speech\\00123\\v1_m.mp3", SampleText(5000), true);
+  writer.Add("sound\\speech\\00123\\v1_f.mp3", "female", false);
+  writer.Finish({1, 2, 3, 4, 5});
+  datfileheader read;
+  lib_.DatOpenArchive(read, PathText(folder_.path() / "modules" / "morvane.dat"));
+  DatWriteCache(read, folder_.path() / "morvane.inf");
+
+  header_.footer = {9, 9, 9, 9, 9};
+  std::string before = Log();
+  std::string modules = PathText(folder_.path() / "modules");
+  lib_.DatLoadCache(header_, modules, "morvane.dat");
+
+  EXPECT_EQ(header_.archivename, modules + "/morvane.dat");
+  EXPECT_EQ(header_.footer, (DatFooter{9, 9, 9, 9, 9}));
+  ASSERT_EQ(header_.count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(header_.entry(i).filename, read.entry(i).filename);
+    EXPECT_EQ(header_.entry(i).offset, read.entry(i).offset);
+    EXPECT_EQ(header_.entry(i).packedsize, read.entry(i).packedsize);
+  }
+  EXPECT_EQ(Log().substr(before.size()), kStamp + "Cache_Load: morvane.inf " + modules +
+                                             "/morvane.dat\r\n2 files cached.\r\n5006 bytes uncompressed.\r\n");
+  lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
+  EXPECT_EQ(folder_.Read("v1_m.mp3"), SampleText(5000));
+}
+
+TEST_F(DatExtractTest, anEmptyCacheLogsZeroes) {
+  folder_.Write("speech.inf", std::string(4, '\0'));
+  std::string before = Log();
+  lib_.DatLoadCache(header_, "C:\\Games\\Morvane\\modules", "speech.dat");
+  EXPECT_EQ(header_.count(), 0);
+  EXPECT_EQ(header_.archivename, "C:\\Games\\Morvane\\modules\\speech.dat");
+  EXPECT_EQ(Log().substr(before.size()), kStamp + "Cache_Load: speech.inf C:\\Games\\Morvane\\modules\\speech.dat"
+                                                  "\r\n0 files cached.\r\n0 bytes uncompressed.\r\n");
+}
+
+TEST_F(DatExtractTest, aDamagedOrMissingCacheIsRefusedAndTheHeaderKeepsItsEntries) {
+  Open({{"a\\b.txt", "b"}});
+  std::string cache;
+  DatAppendWord(cache, 3);
+  cache += std::string(30, '\0');
+  folder_.Write("bad.inf", cache);
+  EXPECT_THROW(lib_.DatLoadCache(header_, "x", "bad.dat"), IoError);
+  EXPECT_THROW(lib_.DatLoadCache(header_, "x", "missing.dat"), IoError);
+  EXPECT_EQ(header_.count(), 1);
+  EXPECT_TRUE(DatFileExists("a\\b.txt", header_));
+}
+
+}  // namespace
+}  // namespace quorrin
