@@ -30,8 +30,6 @@ ModeValue ReadModeValue(const std::string& word) {
 
 }  // namespace
 
-DialogEngine::DialogEngine(Env& env, DlgLib& dlg) : env_(env), dlg_(dlg), vars_(env) { vars_.SetDefaultRows(); }
-
 bool DialogEngine::DlgEvalOption(int index) {
   const dlgfilex& r = dlg_.DlgLines(index);
   int required = 0;

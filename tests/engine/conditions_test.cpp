@@ -2,13 +2,12 @@
 
 #include <functional>
 
-#include "engine/dialog_engine.h"
-#include "engine/dlg_fixture.h"
+#include "engine/engine_fixture.h"
 
 namespace quorrin {
 namespace {
 
-using testing::DlgFixture;
+using testing::EngineFixture;
 
 class ConditionsTest : public ::testing::Test {
  protected:
@@ -19,8 +18,8 @@ class ConditionsTest : public ::testing::Test {
     return engine_.DlgEvalOption(1);
   }
 
-  DlgFixture f_;
-  DialogEngine engine_{f_.env_, f_.dlg_};
+  EngineFixture f_;
+  DialogEngine& engine_ = f_.engine_;
 };
 
 struct ConditionCase {
