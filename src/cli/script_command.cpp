@@ -1,7 +1,9 @@
 // quorrin-cli script show FILE.scr [--semes FOLDER]
+// quorrin-cli script compile SOURCE OUT.scr
 //
 // A game script as the program shows it: its header, then every line as the
 // script execution window lists it, with the words of the game's vocabulary.
+// `compile` writes a .scr from the readable source form (scripts/scr_source.h).
 
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -9,7 +11,9 @@
 #include "cli/context.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "scripts/scr_file.h"
 #include "scripts/scr_lib.h"
+#include "scripts/scr_source.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -81,6 +85,17 @@ void AddScriptCommands(CLI::App& app, CliContext& context) {
       context.status = 1;
     }
     PrintScript(context.out, *lib);
+  });
+
+  auto* compile = script->add_subcommand("compile", "Write a .scr file from a script's readable source");
+  auto source = std::make_shared<std::string>();
+  auto target = std::make_shared<std::string>();
+  compile->add_option("SOURCE", *source, "The script source (see the README)")->required();
+  compile->add_option("OUT", *target, "The .scr file to write")->required();
+  compile->callback([&context, source, target] {
+    scriptrec record = ScrCompileSource(ReadWholeFile(context.env.Resolve(*source)));
+    ScrWriteFile(context.env.Resolve(*target), record);
+    context.out << "Wrote " << *target << ": " << record.script_linecount << " lines\n";
   });
 }
 

@@ -14,12 +14,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "archive/dat_lib.h"
 #include "audio/speech_audio.h"
 #include "engine/dlg_library.h"
 #include "engine/test_character.h"
 #include "engine/world_variables.h"
+#include "scripts/scr_lib.h"
 #include "platform/env.h"
 #include "platform/models.h"
 
@@ -39,6 +42,8 @@ struct DialogueLoadState {
   bool QuestNamesFound = false;
   bool SpeechEnabled = false;   // the speech archive holds SpeechFolder
   std::string SpeechFolder;     // "sound\speech\%0.5d" of the script number
+  // The script's calls of other scripts: (script number, script line).
+  std::vector<std::pair<std::int32_t, int>> ScriptRefs;
   std::filesystem::path dialogue_folder;  // where the dialogue was loaded from
 };
 
@@ -46,6 +51,7 @@ struct DialogueLoadState {
 struct EngineServices {
   Env& env;
   DlgLib& dlg;
+  ScrLib& scr;
   DatLib& dat;
   datfileheader& speech_archive;
   SpeechAudio& audio;
@@ -127,9 +133,24 @@ class DialogEngine {
   std::array<std::string, kMaxOptions> OptionActions;
   std::array<std::int32_t, kMaxOptions> OptionNumbers{};  // the listed options' line numbers
 
-  // Where the walk hands over to the NPC's game script (the script start of
-  // DlgBeginTest and an option's negative link). Nothing when unset.
-  std::function<void(std::int32_t line)> script_run_from;
+  // The NPC's game script -------------------------------------------------------
+
+  // Walks the loaded script from `line` until a line opens the dialogue,
+  // ends the run, or the script ends. Every visited line is traced and shown
+  // in the script window.
+  void ScriptRunFrom(std::int32_t line);
+  // Evaluates the condition of script line `line`; `register_mode` only in
+  // the registration pass after loading. An error counts as false.
+  bool ScriptCondition(int line, bool register_mode);
+  // Carries out one action or alternative action of script line `line`.
+  // Throws on errors (a missing row, a division by zero, an overflow).
+  void ScriptAction(const ScriptStatement& statement, int line);
+  void ScriptShowLine(int line);
+
+  // How the script window shows a statement that has no vocabulary entry.
+  MissingTemplate missing_template = MissingTemplate::kEmpty;
+  // A run stops after this many visited lines: the script goes round in a circle.
+  static constexpr int kMaxScriptVisits = 10000;
 
  private:
   bool EvalConditionItem(const std::string& item, bool& counted);
@@ -137,8 +158,16 @@ class DialogEngine {
   // Extracts the line's speech sample into the working folder; its path.
   std::filesystem::path ExtractSpeech(const std::string& speech_number, bool female);
 
+  // The name of operand k's variable ("Global Variable 12") and its value.
+  std::string OperandName(const ScriptStatement& statement, int k) const;
+  std::int32_t OperandValue(const ScriptStatement& statement, int k) const;
+  void SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value);
+  void RegisterOperand(const ScriptStatement& statement, int k);
+  void ReportUnhandled(std::string_view key, const ScriptStatement& statement, std::string_view kind, int line);
+
   Env& env_;
   DlgLib& dlg_;
+  ScrLib& scr_;
   DatLib& dat_;
   datfileheader& speech_archive_;
   SpeechAudio& audio_;

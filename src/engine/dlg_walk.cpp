@@ -27,6 +27,7 @@ std::string WithPlayerName(std::string text, const std::string& name) {
 DialogEngine::DialogEngine(EngineServices services)
     : env_(services.env),
       dlg_(services.dlg),
+      scr_(services.scr),
       dat_(services.dat),
       speech_archive_(services.speech_archive),
       audio_(services.audio),
@@ -71,8 +72,8 @@ void DialogEngine::DlgBeginTest() {
   if (load.NoScriptMode) {
     DlgRunning = true;
     DlgShowNode(load.StartLine, false);
-  } else if (script_run_from) {
-    script_run_from(0);
+  } else {
+    ScriptRunFrom(0);
   }
 }
 
@@ -213,7 +214,7 @@ void DialogEngine::DlgChooseOption(int position) {
     const std::int64_t line = -static_cast<std::int64_t>(link);
     tracer_.Append("Jumping back to script on line " + IntToStr(line));
     DlgRunning = false;
-    if (script_run_from && line <= INT32_MAX) script_run_from(static_cast<std::int32_t>(line));
+    if (line <= INT32_MAX) ScriptRunFrom(static_cast<std::int32_t>(line));
   } else if (link > 0) {
     DlgRunActions(actions, option_number);
     tracer_.Append("Going to line " + IntToStr(link));

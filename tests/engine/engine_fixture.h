@@ -15,10 +15,11 @@ class EngineFixture : public DlgFixture {
     engine_.load.dialogue_folder = folder_.path();
   }
 
+  ScrLib scr_{env_};
   DatLib dat_{env_};
   datfileheader speech_archive_;
   SpeechAudio audio_;
-  DialogEngine engine_{EngineServices{env_, dlg_, dat_, speech_archive_, audio_}};
+  DialogEngine engine_{EngineServices{env_, dlg_, scr_, dat_, speech_archive_, audio_}};
 };
 
 }  // namespace quorrin::testing
