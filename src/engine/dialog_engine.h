@@ -150,7 +150,7 @@ class DialogEngine {
   // How the script window shows a statement that has no vocabulary entry.
   MissingTemplate missing_template = MissingTemplate::kEmpty;
   // A run stops after this many visited lines: the script goes round in a circle.
-  static constexpr int kMaxScriptVisits = 10000;
+  int max_script_visits = 10000;
 
  private:
   bool EvalConditionItem(const std::string& item, bool& counted);

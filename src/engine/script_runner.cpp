@@ -81,8 +81,8 @@ void DialogEngine::ScriptRunFrom(std::int32_t line) {
       tracer_.Append("Script line " + IntToStr(line) + " does not exist; the script run ends.");
       return;
     }
-    if (++visits > kMaxScriptVisits) {
-      const std::string text = "The script goes round in a circle: " + IntToStr(kMaxScriptVisits) +
+    if (++visits > max_script_visits) {
+      const std::string text = "The script goes round in a circle: " + IntToStr(max_script_visits) +
                                " lines were visited without the dialogue opening; the run stops at line " +
                                IntToStr(line) + ".";
       tracer_.Append(text);
