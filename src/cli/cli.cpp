@@ -24,6 +24,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   AddMesCommands(app, context);
   AddMacroCommands(app, context);
   AddCheckCommands(app, context);
+  AddPlayCommands(app, context);
   AddScriptCommands(app, context);
   AddAudioCommands(app, context);
   AddDatCommands(app, context);

@@ -47,6 +47,7 @@ std::filesystem::path DefaultProgramFolder();
 void AddMesCommands(CLI::App& app, CliContext& context);
 void AddMacroCommands(CLI::App& app, CliContext& context);
 void AddCheckCommands(CLI::App& app, CliContext& context);
+void AddPlayCommands(CLI::App& app, CliContext& context);
 void AddScriptCommands(CLI::App& app, CliContext& context);
 void AddAudioCommands(CLI::App& app, CliContext& context);
 void AddDatCommands(CLI::App& app, CliContext& context);
