@@ -131,7 +131,8 @@ void MacroHost::RegisterScript(const HostArgs& a) {
   std::string description = Text(a, 2);
   std::error_code error;
   if (!std::filesystem::is_regular_file(env_->Resolve(file), error)) {
-    ui().ShowMessage(MessageKind::kPlain, "MacroScript \"" + file + "\" does not exist! It has been ignored.");
+    ui().ShowMessage(MessageKind::kPlain,
+                     "MacroScript \"" + file + "\" does not exist! It has been ignored.");
     return;
   }
   if (MacroScriptCount() >= kMacroScriptSlots) {
@@ -204,7 +205,8 @@ void MacroHost::Import_Shortcuts(const HostArgs&) {
     static const opcodemacro kUnwritten;
     const opcodemacro& section =
         s < static_cast<std::int32_t>(sections_.size()) ? sections_[static_cast<std::size_t>(s)] : kUnwritten;
-    DefineVariable("macrosectiondesc[" + IntToStr(k) + "]", "char", ScriptValue::Text(section.description), tools);
+    DefineVariable("macrosectiondesc[" + IntToStr(k) + "]", "char", ScriptValue::Text(section.description),
+                   tools);
     for (std::int32_t e = 0; e < section.count; ++e) {
       const sectdata& entry = section.entries[static_cast<std::size_t>(e)];
       std::string at = "[" + IntToStr(k) + "]";
@@ -216,7 +218,8 @@ void MacroHost::Import_Shortcuts(const HostArgs&) {
       DefineVariable("macrowordtoreplace" + at, "int", ScriptValue::Integer(entry.macrowordtoreplace), tools);
       ++k;
     }
-    DefineVariable("section[" + IntToStr(s) + "]macro_cnt", "int", ScriptValue::Integer(section.count), tools);
+    DefineVariable("section[" + IntToStr(s) + "]macro_cnt", "int", ScriptValue::Integer(section.count),
+                   tools);
   }
 }
 

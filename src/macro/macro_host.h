@@ -42,8 +42,8 @@ struct macroscriptrec {
 
 // One text shortcut of a section.
 struct sectdata {
-  std::string macro;        // the shortcut word
-  std::string macrodesc;    // its description
+  std::string macro;      // the shortcut word
+  std::string macrodesc;  // its description
   bool macrorestrict = false;
   std::int32_t macroopcode = 0;         // the opcode the restriction refers to
   std::string macrodata;                // the replacement
@@ -61,8 +61,8 @@ struct opcodemacro {
 struct GameScriptData {
   std::int32_t script_linecount = 0;
   std::int32_t script_id = 0;
-  std::string script_desc;     // up to the first NUL of the description
-  std::string script_flags;    // the flags as text
+  std::string script_desc;   // up to the first NUL of the description
+  std::string script_flags;  // the flags as text
   std::uint32_t script_localflags = 0;
   std::int32_t script_maxlinealloc = 0;
 };

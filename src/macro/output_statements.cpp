@@ -104,7 +104,8 @@ void Print(const command& statement, ScriptRun& run) {
 void Printf(const command& statement, ScriptRun& run) {
   TextLinesModel* view = run.host.ScriptView();
   if (view == nullptr) return;
-  view->Append(FillPlaceholders(OperandText(statement, 0, run.state), statement, 1, kPrintfTerminators, run.state));
+  view->Append(
+      FillPlaceholders(OperandText(statement, 0, run.state), statement, 1, kPrintfTerminators, run.state));
 }
 
 // sprintf(target, format, a, ...)

@@ -39,8 +39,8 @@ std::optional<std::string> RunFileSelector(std::string_view script_path,
       DefineVariable("datfiles[" + IntToStr(static_cast<std::int64_t>(n)) + "]", "char",
                      ScriptValue::Text(dialogue_names[n]), tools);
     }
-    DefineVariable("datfiles_cnt", "int", ScriptValue::Integer(static_cast<std::int32_t>(dialogue_names.size())),
-                   tools);
+    DefineVariable("datfiles_cnt", "int",
+                   ScriptValue::Integer(static_cast<std::int32_t>(dialogue_names.size())), tools);
   });
 }
 
@@ -50,10 +50,11 @@ std::optional<std::string> RunCharSelect(std::string_view script_path,
     for (std::size_t n = 0; n < character_files.size(); ++n) {
       std::string at = "[" + IntToStr(static_cast<std::int64_t>(n)) + "]";
       DefineVariable("chars" + at, "char", ScriptValue::Text(character_files[n]), tools);
-      DefineVariable("charnames" + at, "char", ScriptValue::Text(NameWithoutExtension(character_files[n])), tools);
+      DefineVariable("charnames" + at, "char", ScriptValue::Text(NameWithoutExtension(character_files[n])),
+                     tools);
     }
-    DefineVariable("chars_cnt", "int", ScriptValue::Integer(static_cast<std::int32_t>(character_files.size())),
-                   tools);
+    DefineVariable("chars_cnt", "int",
+                   ScriptValue::Integer(static_cast<std::int32_t>(character_files.size())), tools);
   });
 }
 

@@ -55,7 +55,8 @@ TEST_F(ExecutorTest, ifConditionsHoldByTheirComparisonCode) {
       {"", "", true},  // no condition always holds
   };
   for (const IfCase& c : cases) {
-    EXPECT_EQ(BlockRuns(c.declarations, c.condition), c.runs) << c.declarations << " if (" << c.condition << ")";
+    EXPECT_EQ(BlockRuns(c.declarations, c.condition), c.runs)
+        << c.declarations << " if (" << c.condition << ")";
   }
   EXPECT_TRUE(ui_.messages().empty());
 }
@@ -84,10 +85,8 @@ struct ForCase {
 
 TEST_F(ExecutorTest, forRunsItsBodyOnceAtLeastAndCountsUpwards) {
   const ForCase cases[] = {
-      {"for (i = 0 to 3)", {"0", "1", "2"}},
-      {"for (i = 3 to 3)", {"3"}},
-      {"for (i = 5 to 2)", {"5"}},
-      {"for (i = 0 downto 3)", {"0", "1", "2"}},
+      {"for (i = 0 to 3)", {"0", "1", "2"}}, {"for (i = 3 to 3)", {"3"}},
+      {"for (i = 5 to 2)", {"5"}},           {"for (i = 0 downto 3)", {"0", "1", "2"}},
       {"for (i = n to m)", {"2", "3", "4"}},
   };
   for (const ForCase& c : cases) {
@@ -125,7 +124,7 @@ TEST_F(ExecutorTest, assignmentsComputeLeftToRightInNumberOrTextMode) {
       {"char s; s = ab + cd;", "s", V::Text("abcd")},
       {"char s; s = ab cd;", "s", V::Text("abcd")},
       {"char s = \"x\"; char t; t = s + \"y\";", "t", V::Text("xy")},
-      {"char n; n = 5;", "n", V::Integer(5)},  // number mode, and the text decides the kind
+      {"char n; n = 5;", "n", V::Integer(5)},                 // number mode, and the text decides the kind
       {"char s = 5; int t; t = s + 3;", "t", V::Integer(8)},  // text mode: "" + 5 + 3 goes numeric
   };
   for (const AssignCase& c : cases) {
@@ -142,10 +141,12 @@ TEST_F(ExecutorTest, anAssignmentFromALiteralWritesTheAssignLine) {
 TEST_F(ExecutorTest, anyAssignmentErrorEndsTheProgram) {
   const std::pair<const char*, const char*> cases[] = {
       {"int n = 1; n = n + abc;", "Script Error: Exception : \"'abc' is not a valid floating point value\""},
-      {"int n = 1; char e; e = ab12 + 1;", "Script Error: Exception : \"Invalid operation on an empty value\""},
+      {"int n = 1; char e; e = ab12 + 1;",
+       "Script Error: Exception : \"Invalid operation on an empty value\""},
       {"int n; n = ;", "Script Error: Exception : \"Nothing is assigned to n\""},
       // The float result's text is read back as a whole number, which does not fit.
-      {"int x = 2147483647; x = x + 1;", "Script Error: Exception : \"'2147483648' is not a valid integer value\""},
+      {"int x = 2147483647; x = x + 1;",
+       "Script Error: Exception : \"'2147483648' is not a valid integer value\""},
   };
   for (const auto& [script, message] : cases) {
     EXPECT_THROW(Run(script), ProgramEnds) << script;

@@ -41,7 +41,7 @@ TEST_F(HostFunctionsTest, listBoxItemsUseTheTextOfTheVariablesTheyName) {
   Run("int v = 7; char c = Seven; int chosen; InitItems(); AddListBoxItem(v, c); AddListBoxItem(x, y); "
       "ShowListBox(chosen, c);");
   EXPECT_EQ(ui_.events().back().items, (Lines{"Seven", "y"}));
-  EXPECT_EQ(ui_.events().back().text, "c");  // the caption is the word itself
+  EXPECT_EQ(ui_.events().back().text, "c");   // the caption is the word itself
   EXPECT_EQ(Value("chosen"), V::Integer(7));  // typed by its text
 }
 
@@ -196,7 +196,8 @@ TEST_F(HostFunctionsTest, replaceShortcutsRewritesTheScriptViewWithFinishedSecti
 }
 
 TEST_F(HostFunctionsTest, sectionTablesRefuseToGrowPastTheirEnd) {
-  EXPECT_THROW(Run("int i; AddSectionDesc(s); for (i = 0 to 502) { AddReplaceString(w, r, d); }"), LimitError);
+  EXPECT_THROW(Run("int i; AddSectionDesc(s); for (i = 0 to 502) { AddReplaceString(w, r, d); }"),
+               LimitError);
   EXPECT_EQ(host_.MacroSections()[0].count, 501);
   EXPECT_THROW(Run("int i; for (i = 0 to 252) { EndSection(); }"), LimitError);
   EXPECT_EQ(host_.CurrentSection(), 251);

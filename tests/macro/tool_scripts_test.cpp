@@ -1,6 +1,7 @@
+#include "macro/tool_scripts.h"
+
 #include <gtest/gtest.h>
 
-#include "macro/tool_scripts.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "run_fixture.h"
@@ -26,8 +27,8 @@ class ToolScriptsTest : public testing::RunFixture {
 
 TEST_F(ToolScriptsTest, theFileSelectorOffersEveryDialogueAndReturnsTheChoice) {
   ui_.QueueListChoice({true, 2});
-  auto chosen = RunFileSelector(Shipped("fileselector.scp"), {"dlg\\00010a.dlg", "dlg\\00011b.dlg", "dlg\\00012c.dlg"},
-                                host_);
+  auto chosen = RunFileSelector(Shipped("fileselector.scp"),
+                                {"dlg\\00010a.dlg", "dlg\\00011b.dlg", "dlg\\00012c.dlg"}, host_);
   EXPECT_EQ(chosen, "dlg\\00012c.dlg");
   const auto* list = ListShown();
   ASSERT_NE(list, nullptr);
@@ -88,7 +89,8 @@ TEST_F(ToolScriptsTest, aMissingScriptRunsWhatToolScriptsHeldBefore) {
 
 TEST(NameWithoutExtensionTest, cutsTheLastExtensionOfTheFileNameOnly) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Ann.chr", "Ann"}, {"Bo.Dwarf.chr", "Bo.Dwarf"}, {"plain", "plain"}, {"dir.d\\name", "dir.d\\name"}, {".chr", ""},
+      {"Ann.chr", "Ann"}, {"Bo.Dwarf.chr", "Bo.Dwarf"}, {"plain", "plain"}, {"dir.d\\name", "dir.d\\name"},
+      {".chr", ""},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(NameWithoutExtension(name), expected) << name;
 }
