@@ -277,7 +277,7 @@ void MacroHost::SetRestriction(const HostArgs& a) {
       break;
     }
   }
-  // No entry holds the word: entry 0 is marked, as scripts have always seen.
+  // When no entry holds the word, entry 0 of the section is marked.
   if (section.entries.size() <= found) section.entries.resize(found + 1);
   sectdata& entry = section.entries[found];
   entry.macrorestrict = true;
