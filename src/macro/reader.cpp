@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "macro/host_names.h"
+#include "macro/letter_case.h"
 #include "macro/tokenizer.h"
 #include "macro/variables.h"
 #include "platform/errors.h"
@@ -17,14 +18,6 @@ std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
 }
@@ -107,7 +100,7 @@ class StatementPass {
 
   // input -> 'input' '(' name ')'
   void Input() {
-    Expect(1, "(", Upper(T(0)) + ": Expected \"(\"");
+    Expect(1, "(", AsciiUpper(T(0)) + ": Expected \"(\"");
     command& c = NewCommand(state_);
     c.kind() = kStmtInput;
     c.args(0) = VariableIndex(T(2), state_);
@@ -123,7 +116,7 @@ class StatementPass {
 
   // defarray -> 'defarray' name '=' '(' [item {',' item}] ')' ';'
   void Defarray() {
-    const std::string up = Upper(T(0));
+    const std::string up = AsciiUpper(T(0));
     const std::string name = T(1);
     Expect(2, "=", up + ": Expected \"=\"");
     DefineVariable(name + "_cnt", "int", ScriptValue::Text("0"), state_);
@@ -304,13 +297,13 @@ class StatementPass {
 
   // fopen -> 'fopen' '(' name ',' mode ')'
   void Fopen() {
-    const std::string up = Upper(T(0));
+    const std::string up = AsciiUpper(T(0));
     Expect(1, "(", up + ": Expected \"(\"");
     command& c = NewCommand(state_);
     c.kind() = kStmtFopen;
     Argument(T(2));
     Expect(3, ",", up + ": Expected file open mode");
-    Argument(Upper(T(4)));
+    Argument(AsciiUpper(T(4)));
     const std::string mode = Lower(T(4));
     if (mode != "binaryrewrite" && mode != "binaryreset" && mode != "rewrite" && mode != "append" &&
         mode != "reset") {
@@ -331,7 +324,7 @@ class StatementPass {
 
   // sprintf -> 'sprintf' '(' target ',' format {',' arg} ')' ';'
   void Sprintf() {
-    const std::string up = Upper(T(0));
+    const std::string up = AsciiUpper(T(0));
     Expect(1, "(", up + ": Expected \"(\"");
     NewCommand(state_).kind() = kStmtSprintf;
     Argument(T(2));
@@ -342,7 +335,7 @@ class StatementPass {
 
   // printf -> ('printf' | 'fprintf') '(' format {',' arg} ')' ';'
   void Printf(std::int32_t kind) {
-    const std::string up = Upper(T(0));
+    const std::string up = AsciiUpper(T(0));
     Expect(1, "(", up + ": Expected \"(\"");
     NewCommand(state_).kind() = kind;
     Argument(T(2));
@@ -352,7 +345,7 @@ class StatementPass {
 
   // print -> ('print' | 'fprint') '(' arg {',' arg} ')' ';'
   void Print(std::int32_t kind) {
-    const std::string up = Upper(T(0));
+    const std::string up = AsciiUpper(T(0));
     command& c = NewCommand(state_);
     c.kind() = kind;
     c.condCount() = 0;
