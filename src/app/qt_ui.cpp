@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "app/qt_text.h"
+#include "macro/gui/list_box_dialog.h"
 #include "platform/editor.h"
 
 namespace quorrin {
@@ -34,12 +35,7 @@ std::optional<std::string> QtUi::InputBox(const std::string& caption, const std:
 }
 
 ListChoice QtUi::ChooseFromList(const std::string& caption, const std::vector<std::string>& items) {
-  QStringList shown;
-  for (const auto& item : items) shown << ToQt(item);
-  bool ok = false;
-  QString chosen = QInputDialog::getItem(parent_, ToQt(caption), {}, shown, 0, false, &ok);
-  if (!ok) return ListChoice{};
-  return ListChoice{true, static_cast<int>(shown.indexOf(chosen))};
+  return ChooseFromListBox(parent_, caption, items);
 }
 
 std::optional<std::string> QtUi::ChooseFile(const FileRequest& request) {

@@ -39,10 +39,16 @@ Session::Session(Ui& ui, const Clock& clock, SessionSetup setup)
       scr_(env_),
       dat_(env_),
       audio_(ui, std::move(setup_.player)),
-      engine_(EngineServices{env_, dlg_, scr_, dat_, speech_archive_, audio_}) {
+      engine_(EngineServices{env_, dlg_, scr_, dat_, speech_archive_, audio_}),
+      macro_host_(env_) {
   if (setup_.messages_file.empty()) setup_.messages_file = FindDataFile(program_folder_, "messages.scp");
   engine_.program_folder = program_folder_;
   caption.Set("Quorrin");
+  macro_host_.set_script_data([this] {
+    const scriptrec& script = scr_.script();
+    return GameScriptData{script.script_linecount, script.script_id,   script.description(),
+                          scr_.ScrFlagsText(),     script.script_localflags, script.script_maxlinealloc};
+  });
 }
 
 std::string Session::FolderOf(const std::string& file) const {
@@ -90,7 +96,8 @@ void Session::FormCreate() {
     loader_initial_folder_ = settings_.Read("General", "LastDLGDir", program_folder_.string());
     datloader_initial_folder_ = program_folder_.string();
     dlg_.DlgLogStart(program_folder_);
-    tool_scripts_ = std::make_unique<perl_rec>(env_.ui());
+    // ToolScripts exists from the start (macro_host_), so a creation step
+    // that fails early never leaves the tool scripts without a state.
     scr_.ScrLogStart(program_folder_.string());
     engine_.extended_trace = GetVarData("EXTENDED_DLGTRACE_INFO", dlg_.DlgMessages()).ToBoolean();
     engine_.INIT_SOUND = GetVarData("INIT_SOUND", dlg_.DlgMessages()).ToBoolean();

@@ -21,6 +21,7 @@
 #include "audio/speech_audio.h"
 #include "engine/dialog_engine.h"
 #include "engine/dlg_library.h"
+#include "macro/macro_host.h"
 #include "macro/perl_rec.h"
 #include "platform/env.h"
 #include "platform/ini_file.h"
@@ -74,7 +75,9 @@ class Session {
   DialogEngine& engine() { return engine_; }
   datfileheader& SpeechArchive() { return speech_archive_; }
   datfileheader& DatArchive() { return dat_archive_; }
-  perl_rec& ToolScripts() { return *tool_scripts_; }
+  // The tool scripts' state and everything scripts reach through host functions.
+  MacroHost& macro_host() { return macro_host_; }
+  perl_rec& ToolScripts() { return macro_host_.ToolScripts(); }
 
   const std::filesystem::path& ProgramFolder() const { return program_folder_; }
   const std::string& GameFolder() const { return game_folder_; }
@@ -108,7 +111,7 @@ class Session {
   datfileheader dat_archive_;
   SpeechAudio audio_;
   DialogEngine engine_;
-  std::unique_ptr<perl_rec> tool_scripts_;
+  MacroHost macro_host_;
   std::string loader_initial_folder_;
   std::string datloader_initial_folder_;
   std::string last_dialogue_file_;

@@ -9,6 +9,7 @@
 #include "scripts/scr_source.h"
 #include "support/temp_folder.h"
 #include "text/words.h"
+#include "text/words.h"
 
 namespace quorrin {
 namespace {
@@ -167,6 +168,38 @@ TEST_F(SessionTest, aScriptNumberOf1000HasNoSpeechAndAMalformedScriptIsReported)
   EXPECT_NE(ui_.messages()[0].find("01001Yan.scr"), std::string::npos) << ui_.messages()[0];
   EXPECT_EQ(ui_.events().back().kind, MessageKind::kError);
   EXPECT_EQ(session->caption.text(), "Quorrin - [01001Yan.dlg]");  // the steps before stay done
+}
+
+TEST_F(SessionTest, scriptReferencesPastTheirListAreCountedNotStored) {
+  folder_.Write("game/dlg/00012Al.dlg", "{1}{One.}{One.}{}{}{}{}");
+  std::string source;
+  for (int line = 0; line < 102; ++line) source += "line then 7 n" + std::to_string(line) + "\n";
+  WriteScript("00012Al.scr", source);
+  auto session = NewSession();
+  session->Start();
+  ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
+  session->LoadDLGSCR1Click();
+  EXPECT_EQ(session->engine().load.ScriptRefs.size(), 101u);
+  EXPECT_EQ(session->engine().tracer().lines().back(),
+            "1 more references to other scripts are not listed (at most 101).");
+}
+
+TEST_F(SessionTest, theLineNumberBoxPresentsTheCurrentLineAgainOnlyWhileRunning) {
+  folder_.Write("game/dlg/00012Al.dlg", "{7}{Seven.}{Seven.}{}{}{}{}{101}{Go.}{}{1}{}{0}{}");
+  auto session = NewSession();
+  session->Start();
+  DialogEngine& engine = session->engine();
+  engine.SetShowLineNumbers(true);  // idle: nothing is presented
+  EXPECT_EQ(engine.npc_line().text(), "");
+  ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
+  ui_.QueueStartLine(0);
+  session->LoadDLGSCR1Click();
+  engine.DlgBeginTest();
+  EXPECT_EQ(engine.npc_line().text(), "(7) Seven.");
+  engine.SetShowLineNumbers(false);
+  EXPECT_EQ(engine.npc_line().text(), "Seven.");
+  EXPECT_EQ(engine.options().lines(), std::vector<std::string>{"Go."});
+  EXPECT_EQ(folder_.Read("program/dialog_transcript.txt"), "Al: (7) Seven.\r\nAl: Seven.\r\n");
 }
 
 TEST(NpcNameTest, comesFromTheFileNameAfterTheScriptNumber) {
