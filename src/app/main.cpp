@@ -1,24 +1,27 @@
-// The desktop program: the application object, the main window and the
-// message loop. "The program ends" arrives as ProgramEnds, after its message
-// was shown, and ends the program in order.
+// The desktop program: the application object, the session in the folder
+// the program starts in, the windows and the message loop. "The program
+// ends" stops the loop; main then returns and the program ends in order.
 
 #include <QApplication>
+#include <QDir>
 
-#include "app/main_window.h"
+#include "app/program.h"
 #include "app/qt_ui.h"
-#include "platform/errors.h"
+#include "audio/sdl_speech_player.h"
+#include "platform/clock.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Quorrin");
   QApplication::setApplicationDisplayName("Quorrin");
   quorrin::QtUi ui;
-  try {
-    quorrin::Tmainwindow window;
-    ui.set_parent(&window);
-    window.show();
-    return QApplication::exec();
-  } catch (const quorrin::ProgramEnds&) {
-    return 1;
-  }
+  quorrin::SystemClock clock;
+  quorrin::SessionSetup setup;
+  setup.program_folder = QDir::currentPath().toStdString();
+  setup.player = std::make_unique<quorrin::SdlSpeechPlayer>();
+  quorrin::Session session(ui, clock, std::move(setup));
+  quorrin::Program program(session, ui);
+  if (program.ended()) return 1;
+  program.main_window().show();
+  return QApplication::exec();
 }

@@ -1,28 +1,140 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/qt_models.h"
+#include "app/qt_text.h"
 
 namespace quorrin {
 
-Tmainwindow::Tmainwindow(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle("Quorrin");
-  setFixedSize(624, 401 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
+    : QMainWindow(parent), session_(session), run_(std::move(run)) {
+  setObjectName("mainwindow");
+  DialogEngine& engine = session.engine();
+  auto* central = new QWidget(this);
+  line_numbers_ = new QCheckBox("Display dialog line numbers", central);
+  edit_character_ = new QPushButton("Edit Character", central);
+  reset_variables_ = new QPushButton("Reset Variables", central);
+  begin_test_ = new QPushButton("Begin Dialog Test", central);
+  npc_line_ = new QPlainTextEdit(central);
+  npc_line_->setReadOnly(true);
+  options_ = new QListView(central);
+  options_->setModel(new TextLinesListModel(engine.options(), this));
+  options_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(line_numbers_);
+  buttons->addStretch();
+  buttons->addWidget(edit_character_);
+  buttons->addWidget(reset_variables_);
+  buttons->addWidget(begin_test_);
+  auto* layout = new QVBoxLayout(central);
+  layout->addLayout(buttons);
+  layout->addWidget(new QLabel("NPC Line:", central));
+  layout->addWidget(npc_line_, 2);
+  layout->addWidget(new QLabel("Player Choices", central));
+  layout->addWidget(options_, 3);
+  setCentralWidget(central);
   BuildMenu();
+  statusBar();
+
+  connect(line_numbers_, &QCheckBox::clicked, this,
+          [this, &engine](bool checked) { run_([&engine, checked] { engine.SetShowLineNumbers(checked); }); });
+  connect(begin_test_, &QPushButton::clicked, this, [this, &engine] { run_([&engine] { engine.DlgBeginTest(); }); });
+  connect(reset_variables_, &QPushButton::clicked, this,
+          [this, &engine] { run_([&engine] { engine.vars().WorldVarReset(); }); });
+  connect(edit_character_, &QPushButton::clicked, this, [this, &engine] {
+    run_([&engine] { engine.update_char_editor(); });
+    if (windows_.character_editor != nullptr) ShowToolWindow(windows_.character_editor);
+  });
+  connect(options_, &QListView::doubleClicked, this, [this, &engine](const QModelIndex& index) {
+    run_([&engine, row = index.row()] { engine.DlgChooseOption(row); });
+  });
+
+  subscriptions_.Add(engine.npc_line().changed, [this, &engine] { npc_line_->setPlainText(ToQt(engine.npc_line().text())); });
+  subscriptions_.Add(session.caption.changed, [this] { setWindowTitle(ToQt(session_.caption.text())); });
+  subscriptions_.Add(session.status.changed, [this] { statusBar()->showMessage(ToQt(session_.status.text())); });
+  subscriptions_.Add(session.commands_changed, [this] { UpdateCommands(); });
+  setWindowTitle(ToQt(session.caption.text()));
+  UpdateCommands();
+
+  // The client area of the original layout.
+  const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+  setFixedSize(624, 401 + chrome);
+}
+
+QAction* Tmainwindow::AddCommand(QMenu* menu, const char* caption, const char* name, std::function<void()> command) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  connect(action, &QAction::triggered, this, [this, command = std::move(command)] { run_(command); });
+  return action;
 }
 
 void Tmainwindow::BuildMenu() {
+  Session& s = session_;
   QMenu* file = menuBar()->addMenu("File");
-  QAction* load = file->addAction("Load DLG + SCR");
-  load->setObjectName("LoadDLGSCR1");
-  load->setEnabled(false);
-  QAction* open_dat = file->addAction("Open DAT File");
-  open_dat->setObjectName("ReadDLGfromaDATFile1");
-  open_dat->setEnabled(false);
+  AddCommand(file, "Load DLG + SCR", "LoadDLGSCR1", [&s] { s.LoadDLGSCR1Click(); });
+  AddCommand(file, "Open DAT File", "ReadDLGfromaDATFile1", [&s] { s.ReadDLGfromaDATFile1Click(); });
   QAction* quit = file->addAction("Quit");
   quit->setObjectName("Quit1");
   connect(quit, &QAction::triggered, this, &QWidget::close);
+
+  dat_menu_ = menuBar()->addMenu("DAT File");
+  AddCommand(dat_menu_, "Select another DLG", "SelectanotherDLG1", [&s] { s.SelectanotherDLG1Click(); });
+
+  QMenu* logs = menuBar()->addMenu("Logs");
+  AddCommand(logs, "View Scipt execute log", "ViewSCRIPTlog1", [&s] { s.ViewSCRIPTlog1Click(); });
+  AddCommand(logs, "View Event log", "ViewDialogErrorlog1", [&s] { s.ViewDialogErrorlog1Click(); });
+
+  QMenu* audio = menuBar()->addMenu("Audio");
+  AddCommand(audio, "Stop audio", "Stopaudio1", [&s] { s.Stopaudio1Click(); });
+
+  QMenu* script = menuBar()->addMenu("Script");
+  AddCommand(script, "Flush imported variables", "Flushimportedvariables1", [&s] { s.Flushimportedvariables1Click(); });
+  AddCommand(script, "Show entire script", "Showentirescript1", [&s] { s.Showentirescript1Click(); });
+  AddCommand(script, "Script Dependencies", "ScriptDependencies1", [&s] { s.ScriptDependencies1Click(); });
+  dialog_stats_ = AddCommand(script, "Dialog Stats", "DialogStats1", [&s] { s.DialogStats1Click(); });
+
+  QMenu* window = menuBar()->addMenu("Window");
+  auto show = [this](QWidget* ToolWindows::*which) {
+    return [this, which] {
+      if (windows_.*which != nullptr) ShowToolWindow(windows_.*which);
+    };
+  };
+  connect(window->addAction("Variable Editor"), &QAction::triggered, this, show(&ToolWindows::variables));
+  connect(window->addAction("Script Execute Log"), &QAction::triggered, this, show(&ToolWindows::script_debugger));
+  connect(window->addAction("Command Tracer"), &QAction::triggered, this, show(&ToolWindows::command_tracer));
+  window->actions()[0]->setObjectName("VariableEditor1");
+  window->actions()[1]->setObjectName("ScriptExecuteLog1");
+  window->actions()[2]->setObjectName("CommandTracer1");
+
+  QMenu* help = menuBar()->addMenu("Help");
+  AddCommand(help, "About", "About1", [&s] { s.About1Click(); });
+}
+
+void Tmainwindow::UpdateCommands() {
+  begin_test_->setEnabled(session_.begin_test_enabled);
+  dialog_stats_->setEnabled(session_.dialog_stats_enabled);
+  dat_menu_->menuAction()->setVisible(session_.dat_menu_visible);
+}
+
+void Tmainwindow::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    run_([this] { session_.FormClose(); });
+  }
+  event->accept();
+  QApplication::quit();
 }
 
 }  // namespace quorrin

@@ -1,18 +1,62 @@
 #pragma once
-// Tmainwindow: the main window of the desktop program.
+// Tmainwindow: the main window. It shows the NPC line and the player's
+// options of the walk, and forwards its menus and buttons to the session.
 
 #include <QMainWindow>
 
+#include "app/tool_windows.h"
+#include "engine/session.h"
+
+class QCheckBox;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+
 namespace quorrin {
+
+// The windows the main window's menus and buttons show.
+struct ToolWindows {
+  QWidget* variables = nullptr;
+  QWidget* script_debugger = nullptr;
+  QWidget* command_tracer = nullptr;
+  QWidget* character_editor = nullptr;
+};
 
 class Tmainwindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit Tmainwindow(QWidget* parent = nullptr);
+  Tmainwindow(Session& session, Runner run, QWidget* parent = nullptr);
+  void set_tool_windows(ToolWindows windows) { windows_ = windows; }
+
+  QCheckBox* line_numbers() const { return line_numbers_; }
+  QPushButton* begin_test() const { return begin_test_; }
+  QPushButton* edit_character() const { return edit_character_; }
+  QPushButton* reset_variables() const { return reset_variables_; }
+  QPlainTextEdit* npc_line() const { return npc_line_; }
+  QListView* options() const { return options_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenu();
+  QAction* AddCommand(QMenu* menu, const char* caption, const char* name, std::function<void()> command);
+  void UpdateCommands();
+
+  Session& session_;
+  Runner run_;
+  ToolWindows windows_;
+  QCheckBox* line_numbers_;
+  QPushButton* edit_character_;
+  QPushButton* reset_variables_;
+  QPushButton* begin_test_;
+  QPlainTextEdit* npc_line_;
+  QListView* options_;
+  QAction* dialog_stats_ = nullptr;
+  QMenu* dat_menu_ = nullptr;
+  bool closed_ = false;
+  Subscriptions subscriptions_;
 };
 
 }  // namespace quorrin

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "app/qt_text.h"
+#include "app/tool_windows.h"
 #include "macro/gui/list_box_dialog.h"
 #include "platform/editor.h"
 
@@ -48,12 +49,9 @@ std::optional<std::string> QtUi::ChooseFile(const FileRequest& request) {
 }
 
 std::optional<int> QtUi::ChooseStartLine(const std::vector<StartLineRow>& rows) {
-  QStringList shown;
-  for (const auto& row : rows) shown << QString::number(row.number) + "  " + ToQt(row.text);
-  bool ok = false;
-  QString chosen = QInputDialog::getItem(parent_, "Select start line for dialog", {}, shown, 0, false, &ok);
-  if (!ok || shown.isEmpty()) return std::nullopt;
-  return static_cast<int>(shown.indexOf(chosen));
+  if (start_lines_ != nullptr) return start_lines_->Choose(rows);
+  Tstartlinesel window(parent_);
+  return window.Choose(rows);
 }
 
 void QtUi::ProcessEvents() {

@@ -67,7 +67,7 @@ const stringdat& Operand(const HostArgs& a, int k) {
   if (k >= a.argc) {
     throw InvalidOperation(std::string(a.function) + ": argument " + IntToStr(k + 1) + " is missing");
   }
-  std::int32_t slot = a.slots[static_cast<std::size_t>(k)];
+  std::int32_t slot = a.operand_slots[static_cast<std::size_t>(k)];
   if (slot < 0 || slot >= a.running.operandCount) {
     throw InvalidOperation(std::string(a.function) + ": argument " + IntToStr(k + 1) + " names no operand");
   }
@@ -87,8 +87,8 @@ void MacroHost::CallHostFunction(const command& call, const perl_rec& running) {
   for (const acthandler& entry : kActHandlers) {
     if (entry.number != call.kind()) continue;
     HostArgs args{running, entry.name, call.argc(), {}};
-    for (int k = 0; k < static_cast<int>(args.slots.size()); ++k) {
-      args.slots[static_cast<std::size_t>(k)] = call.args(k);
+    for (int k = 0; k < static_cast<int>(args.operand_slots.size()); ++k) {
+      args.operand_slots[static_cast<std::size_t>(k)] = call.args(k);
     }
     (this->*entry.function)(args);
     return;

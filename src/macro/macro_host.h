@@ -73,7 +73,7 @@ struct HostArgs {
   const perl_rec& running;
   std::string_view function;  // the name called, for messages
   int argc = 0;
-  std::array<std::int32_t, 6> slots{};
+  std::array<std::int32_t, 6> operand_slots{};
 };
 
 class MacroHost {

@@ -34,6 +34,27 @@ class Notifier {
   int last_id_ = 0;
 };
 
+// Subscriptions that end with their owner: a window that is destroyed before
+// the models it shows stops listening to them.
+class Subscriptions {
+ public:
+  Subscriptions() = default;
+  Subscriptions(const Subscriptions&) = delete;
+  Subscriptions& operator=(const Subscriptions&) = delete;
+  ~Subscriptions() {
+    for (auto& undo : undo_) undo();
+  }
+
+  template <typename... Args, typename Listener>
+  void Add(Notifier<Args...>& notifier, Listener listener) {
+    const int id = notifier.Subscribe(std::move(listener));
+    undo_.push_back([&notifier, id] { notifier.Unsubscribe(id); });
+  }
+
+ private:
+  std::vector<std::function<void()>> undo_;
+};
+
 // A list of text lines (the command tracer, the script execution window,
 // the options list).
 class TextLinesModel {

@@ -1,26 +1,173 @@
+// The desktop program's windows over a real session, on Qt's offscreen
+// platform. The session's Ui is a ScriptedUi, so the file dialog and the
+// message boxes are answered and recorded while every window is real.
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QListView>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
+#include "app/program.h"
+#include "platform/scripted_ui.h"
+#include "scripts/scr_file.h"
+#include "scripts/scr_source.h"
+#include "support/temp_folder.h"
+
+// Readable failures for Qt's strings.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(" | ").toStdString(); }
+QT_END_NAMESPACE
 
 namespace quorrin {
 namespace {
 
-TEST(MainWindowTest, isCaptionedQuorrinWithTheFileMenu) {
-  Tmainwindow window;
+const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "engine" / "walks";
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+QStringList Rows(const QAbstractItemModel* model, int column = 0) {
+  QStringList rows;
+  for (int row = 0; row < model->rowCount(); ++row) rows << model->index(row, column).data().toString();
+  return rows;
+}
+
+void DoubleClickRow(QListView* list, int row) {
+  const QRect rect = list->visualRect(list->model()->index(row, 0));
+  // Well apart from any earlier click, so the two presses make one double click.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// Saves a picture of a window for the README when QUORRIN_SCREENSHOTS names a folder.
+void Screenshot(QWidget* window, const char* name) {
+  const char* folder = std::getenv("QUORRIN_SCREENSHOTS");
+  if (folder == nullptr) return;
+  window->grab().save(QString(folder) + "/" + name);
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  DesktopTest() {
+    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
+      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
+    }
+    folder_.Write("messages.scp", ReadText(kWalks / "messages.scp"));
+    folder_.Write("game/dlg/01500Kay_the_Clerk.dlg",
+                  "{1}{The ledger is open.}{The ledger is open.}{}{}{}{lc 2 7}\n"
+                  "{101}{Let me see it.}{}{1}{gv 12 5}{2}{gf 3 1}\n"
+                  "{102}{Goodbye.}{}{1}{}{0}{}\n"
+                  "{2}{Counted twice, then.}{Counted twice, then.}{}{}{}{}\n"
+                  "{103}{Thanks.}{}{1}{}{0}{}\n");
+    std::filesystem::create_directories(folder_.path() / "game" / "scr");
+    ScrWriteFile(folder_.path() / "game" / "scr" / "01500Kay_the_Clerk.scr", ScrCompileSource("line then 4 n1\n"));
+    program_ = std::make_unique<Program>(session_, ui_);
+  }
+
+  QAction* Action(const char* name) { return program_->main_window().findChild<QAction*>(name); }
+
+  testing::TempFolder folder_;
+  ScriptedUi ui_;
+  FixedClock clock_{LocalTime{2026, 12, 16, 14, 0, 0}};
+  Session session_{ui_, clock_,
+                   SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
+  std::unique_ptr<Program> program_;
+};
+
+TEST_F(DesktopTest, theMainWindowHasTheMenusOfTheProgram) {
+  Tmainwindow& window = program_->main_window();
   EXPECT_EQ(window.windowTitle(), "Quorrin");
   QStringList menus;
-  for (QAction* action : window.menuBar()->actions()) menus << action->text();
-  EXPECT_TRUE(menus.contains("File"));
+  for (QAction* action : window.menuBar()->actions()) {
+    if (action->isVisible()) menus << action->text();
+  }
+  EXPECT_EQ(menus, (QStringList{"File", "Logs", "Audio", "Script", "Window", "Help"}));  // "DAT File" is hidden
+  for (const char* name : {"LoadDLGSCR1", "ReadDLGfromaDATFile1", "Quit1", "SelectanotherDLG1", "ViewSCRIPTlog1",
+                           "ViewDialogErrorlog1", "Stopaudio1", "Flushimportedvariables1", "Showentirescript1",
+                           "ScriptDependencies1", "DialogStats1", "VariableEditor1", "ScriptExecuteLog1",
+                           "CommandTracer1", "About1"}) {
+    EXPECT_NE(Action(name), nullptr) << name;
+  }
+  EXPECT_EQ(Action("ViewSCRIPTlog1")->text(), "View Scipt execute log");
+  EXPECT_FALSE(Action("DialogStats1")->isEnabled());
+  EXPECT_TRUE(window.begin_test()->isEnabled());
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "defaultvars.tmp"));
+}
 
-  auto* quit = window.findChild<QAction*>("Quit1");
-  ASSERT_NE(quit, nullptr);
-  EXPECT_EQ(quit->text(), "Quit");
+TEST_F(DesktopTest, aWriterLoadsADialoguePlaysItAndWatchesTheVariables) {
+  Tmainwindow& window = program_->main_window();
   window.show();
-  quit->trigger();
-  EXPECT_FALSE(window.isVisible());
+  ui_.QueueFile((folder_.path() / "game" / "dlg" / "01500Kay_the_Clerk.dlg").string());
+  Action("LoadDLGSCR1")->trigger();
+  EXPECT_EQ(window.windowTitle(), "Quorrin - [01500Kay_the_Clerk.dlg]");
+  EXPECT_TRUE(Action("DialogStats1")->isEnabled());
+  EXPECT_TRUE(program_->variables().isVisible());
+
+  QTest::mouseClick(window.begin_test(), Qt::LeftButton);
+  EXPECT_EQ(window.npc_line()->toPlainText(), "The ledger is open.");
+  EXPECT_EQ(Rows(window.options()->model()), QStringList{"Goodbye."});  // gv 12 is 0
+  EXPECT_TRUE(program_->command_tracer().isVisible());
+  EXPECT_EQ(Rows(program_->command_tracer().list()->model()).first(), "Script runs on line 0");
+  EXPECT_EQ(Rows(program_->script_debugger().list()->model()).first(), "[0] open the dialogue at line 1");
+
+  // A value typed into the grid goes straight into the world variables.
+  QAbstractItemModel* grid = program_->variables().grid()->model();
+  const int row = static_cast<int>(Rows(grid).indexOf("Global Variable 12"));
+  ASSERT_GE(row, 0);
+  grid->setData(grid->index(row, 1), "5");
+  EXPECT_EQ(session_.engine().vars().WorldVarGet("Global Variable 12"), "5");
+  EXPECT_EQ(grid->index(static_cast<int>(Rows(grid).indexOf("Counter 2")), 1).data().toString(), "7");
+
+  // The line numbers box presents the line again, now with the option that passes.
+  QTest::mouseClick(window.line_numbers(), Qt::LeftButton);
+  EXPECT_EQ(window.npc_line()->toPlainText(), "(1) The ledger is open.");
+  EXPECT_EQ(Rows(window.options()->model()), (QStringList{"(101) Let me see it.", "(102) Goodbye."}));
+  Screenshot(&window, "main-window.png");
+
+  DoubleClickRow(window.options(), 0);
+  EXPECT_EQ(window.npc_line()->toPlainText(), "(2) Counted twice, then.");
+  EXPECT_EQ(grid->index(static_cast<int>(Rows(grid).indexOf("Global Flag 3")), 1).data().toString(), "1");
+  Screenshot(&program_->variables(), "variables.png");
+  Screenshot(&program_->command_tracer(), "command-tracer.png");
+
+  DoubleClickRow(window.options(), 0);
+  EXPECT_EQ(Rows(window.options()->model()), QStringList{});
+  EXPECT_EQ(Rows(program_->command_tracer().list()->model()).last(), "dialogue stopped.");
+  EXPECT_EQ(ReadText(folder_.path() / "program" / "dialog_transcript.txt"),
+            "Kay the Clerk: The ledger is open.\r\nKay the Clerk: (1) The ledger is open.\r\n"
+            ": (101) Let me see it.\r\nKay the Clerk: (2) Counted twice, then.\r\n: (103) Thanks.\r\n");
+}
+
+TEST_F(DesktopTest, aDialogueWithProblemsOpensTheErrorLogAndItsFileInTheEditor) {
+  folder_.Write("game/dlg/00020Bad.dlg", "{}{Hello.}{Hello.}{}{}{}{}\n");
+  ui_.QueueFile((folder_.path() / "game" / "dlg" / "00020Bad.dlg").string());
+  ui_.QueueStartLine(0);
+  Action("LoadDLGSCR1")->trigger();
+  TErrorlogWND& log = program_->error_log();
+  EXPECT_TRUE(log.isVisible());
+  EXPECT_TRUE(log.memo()->toPlainText().contains("(00020Bad.dlg, line 0)"));
+  QTest::mouseClick(log.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+  EXPECT_EQ(ui_.events().back().type, ScriptedUi::EventType::kEditor);
+  EXPECT_EQ(ui_.events().back().text, "00020Bad.dlg");
+}
+
+TEST_F(DesktopTest, quitWritesTheSettings) {
+  program_->main_window().show();
+  Action("Quit1")->trigger();
+  EXPECT_FALSE(program_->main_window().isVisible());
+  EXPECT_EQ(ReadText(folder_.path() / "program" / "quorrin.ini"), "[General]\r\nLastDLGDir=\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "app/qt_models.h"
+
+#include "app/qt_text.h"
+
+namespace quorrin {
+
+// The core tells a model after a change; the views learn of it here, in the
+// order Qt expects (a row count they have not seen yet is announced first).
+
+TextLinesListModel::TextLinesListModel(TextLinesModel& lines, QObject* parent)
+    : QAbstractListModel(parent), lines_(lines), shown_(static_cast<int>(lines.size())) {
+  subscription_ = lines_.changed.Subscribe([this](TextLinesModel::Change change) {
+    const int now = static_cast<int>(lines_.size());
+    if (change == TextLinesModel::Change::kAppended && now > shown_) {
+      beginInsertRows({}, shown_, now - 1);
+      shown_ = now;
+      endInsertRows();
+    } else {
+      beginResetModel();
+      shown_ = now;
+      endResetModel();
+    }
+  });
+}
+
+TextLinesListModel::~TextLinesListModel() { lines_.changed.Unsubscribe(subscription_); }
+
+int TextLinesListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
+
+QVariant TextLinesListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= shown_) return {};
+  return ToQt(lines_.lines().at(static_cast<std::size_t>(index.row())));
+}
+
+WorldVariablesModel::WorldVariablesModel(WorldVariables& vars, QObject* parent)
+    : QAbstractTableModel(parent), vars_(vars), shown_(static_cast<int>(vars.rows().size())) {
+  subscription_ = vars_.changed.Subscribe([this](WorldVariables::Change change, std::size_t row) {
+    const int now = static_cast<int>(vars_.rows().size());
+    if (change == WorldVariables::Change::kInsertedAtTop && now == shown_ + 1) {
+      beginInsertRows({}, 0, 0);
+      shown_ = now;
+      endInsertRows();
+    } else if (change == WorldVariables::Change::kValueChanged && now == shown_) {
+      const auto cell = index(static_cast<int>(row), 1);
+      emit dataChanged(cell, cell);
+    } else {
+      beginResetModel();
+      shown_ = now;
+      endResetModel();
+    }
+  });
+}
+
+WorldVariablesModel::~WorldVariablesModel() { vars_.changed.Unsubscribe(subscription_); }
+
+int WorldVariablesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
+
+int WorldVariablesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant WorldVariablesModel::data(const QModelIndex& index, int role) const {
+  if ((role != Qt::DisplayRole && role != Qt::EditRole) || index.row() < 0 || index.row() >= shown_) return {};
+  const WorldVariable& row = vars_.rows().at(static_cast<std::size_t>(index.row()));
+  return ToQt(index.column() == 0 ? row.name : row.value);
+}
+
+QVariant WorldVariablesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+  return section == 0 ? QStringLiteral("Variable") : QStringLiteral("Value");
+}
+
+Qt::ItemFlags WorldVariablesModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (index.column() == 1) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool WorldVariablesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || index.column() != 1 || index.row() < 0 || index.row() >= shown_) return false;
+  vars_.SetValueAt(static_cast<std::size_t>(index.row()), FromQt(value.toString()));
+  return true;
+}
+
+}  // namespace quorrin

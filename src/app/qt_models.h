@@ -1,0 +1,49 @@
+#pragma once
+// Qt item models over the core's plain models, so the windows show exactly
+// what the engine holds and a value typed into the variables grid goes
+// straight into the world variables.
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+
+#include "engine/world_variables.h"
+#include "platform/models.h"
+
+namespace quorrin {
+
+// The lines of a TextLinesModel, one row each.
+class TextLinesListModel : public QAbstractListModel {
+ public:
+  TextLinesListModel(TextLinesModel& lines, QObject* parent);
+  ~TextLinesListModel() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  TextLinesModel& lines_;
+  int subscription_;
+  int shown_ = 0;  // rows the views know of
+};
+
+// The world variables as the "Dialog Variables" grid: "Variable" and an
+// editable "Value".
+class WorldVariablesModel : public QAbstractTableModel {
+ public:
+  WorldVariablesModel(WorldVariables& vars, QObject* parent);
+  ~WorldVariablesModel() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+ private:
+  WorldVariables& vars_;
+  int subscription_;
+  int shown_ = 0;
+};
+
+}  // namespace quorrin

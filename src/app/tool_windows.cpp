@@ -1,0 +1,168 @@
+#include "app/tool_windows.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/qt_models.h"
+#include "app/qt_text.h"
+
+namespace quorrin {
+
+void ShowToolWindow(QWidget* window) {
+  window->show();
+  window->raise();
+}
+
+namespace {
+
+QString Joined(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const auto& line : lines) shown << ToQt(line);
+  return shown.join('\n');
+}
+
+}  // namespace
+
+Tvars::Tvars(Session& session, QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), session_(session) {
+  setObjectName("vars");
+  setWindowTitle("Dialog Variables");
+  resize(330, 520);
+  grid_ = new QTableView(this);
+  grid_->setModel(new WorldVariablesModel(session.engine().vars(), this));
+  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->verticalHeader()->hide();
+  grid_->setColumnWidth(0, 170);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  descriptions_ = new QPlainTextEdit(this);
+  descriptions_->setReadOnly(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grid_, 3);
+  layout->addWidget(new QLabel("Variable descriptions:", this));
+  layout->addWidget(descriptions_, 1);
+  subscriptions_.Add(session.engine().vars().descriptions().changed, [this](TextLinesModel::Change) { ShowDescriptions(); });
+  subscriptions_.Add(session.variables_window.requested, [this] { ShowToolWindow(this); });
+}
+
+void Tvars::ShowDescriptions() { descriptions_->setPlainText(Joined(session_.engine().vars().descriptions().lines())); }
+
+TextLinesWindow::TextLinesWindow(const QString& caption, TextLinesModel& lines, bool multi_select, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+  setWindowTitle(caption);
+  resize(520, 360);
+  list_ = new QListView(this);
+  auto* model = new TextLinesListModel(lines, this);
+  list_->setModel(model);
+  list_->setUniformItemSizes(true);
+  list_->setSelectionMode(multi_select ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  connect(model, &QAbstractItemModel::rowsInserted, list_, &QListView::scrollToBottom);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+}
+
+Tcommandtracer::Tcommandtracer(Session& session, QWidget* parent)
+    : TextLinesWindow("Dialog command output window", session.engine().tracer(), false, parent) {
+  setObjectName("commandtracer");
+  subscriptions_.Add(session.engine().show_tracer.requested, [this] { ShowToolWindow(this); });
+}
+
+Tscriptdebugger::Tscriptdebugger(Session& session, QWidget* parent)
+    : TextLinesWindow("Script Execution Process Window", session.engine().script_window(), true, parent) {
+  setObjectName("scriptdebugger");
+  subscriptions_.Add(session.engine().show_script_window.requested, [this] { ShowToolWindow(this); });
+}
+
+TErrorlogWND::TErrorlogWND(Session& session, Runner run, QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("errorlog");
+  setWindowTitle("DLG Error Log");
+  resize(560, 380);
+  memo_ = new QPlainTextEdit(this);
+  memo_->setReadOnly(true);
+  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* ok = new QPushButton("OK", this);
+  auto* edit = new QPushButton("Edit File", this);
+  edit->setObjectName("Button2");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(edit);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(memo_);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QWidget::hide);
+  connect(edit, &QPushButton::clicked, this, [&session, run] { run([&session] { session.EditErrorLogFile(); }); });
+  DlgErrorLogModel& model = session.dlg().error_log_window();
+  subscriptions_.Add(model.memo.changed, [this, &model] { memo_->setPlainText(ToQt(model.memo.text())); });
+  subscriptions_.Add(model.show.requested, [this] { ShowToolWindow(this); });
+}
+
+Tstartlinesel::Tstartlinesel(QWidget* parent) : QDialog(parent) {
+  setObjectName("startlinesel");
+  setWindowTitle("Select start line for dialog");
+  resize(540, 380);
+  list_ = new QTreeWidget(this);
+  list_->setObjectName("ListView1");
+  list_->setHeaderLabels({"Index", "Text"});
+  list_->setRootIsDecorated(false);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setColumnWidth(0, 70);
+  list_->setColumnWidth(1, 420);
+  auto* ok = new QPushButton("OK", this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(list_);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+}
+
+std::optional<int> Tstartlinesel::Choose(const std::vector<StartLineRow>& rows) {
+  list_->clear();
+  for (const auto& row : rows) list_->addTopLevelItem(new QTreeWidgetItem({QString::number(row.number), ToQt(row.text)}));
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  const QTreeWidgetItem* current = list_->currentItem();
+  if (current == nullptr || !current->isSelected()) return std::nullopt;
+  return list_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current));
+}
+
+Tabtbox::Tabtbox(Session& session, QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("abtbox");
+  setWindowTitle("About Quorrin");
+  auto* group = new QGroupBox(this);
+  label_ = new QLabel(group);
+  label_->setAlignment(Qt::AlignCenter);
+  label_->setWordWrap(true);
+  auto* inner = new QVBoxLayout(group);
+  inner->addWidget(label_);
+  auto* ok = new QPushButton("OK", this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(group);
+  layout->addWidget(ok, 0, Qt::AlignCenter);
+  connect(ok, &QPushButton::clicked, this, &QWidget::hide);
+  subscriptions_.Add(session.about_text.changed, [this, &session] { label_->setText(ToQt(session.about_text.text())); });
+  subscriptions_.Add(session.about_window.requested, [this] { ShowToolWindow(this); });
+}
+
+Tscriptrefwindow::Tscriptrefwindow(Session& session, QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("scriptrefwindow");
+  setWindowTitle("References to other scripts");
+  resize(380, 280);
+  list_ = new QListView(this);
+  list_->setModel(new TextLinesListModel(session.script_references, this));
+  auto* ok = new QPushButton("OK", this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(list_);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  connect(ok, &QPushButton::clicked, this, &QWidget::hide);
+  subscriptions_.Add(session.script_references_window.requested, [this] { ShowToolWindow(this); });
+}
+
+}  // namespace quorrin
