@@ -1,7 +1,8 @@
 #pragma once
 // Binary files for the archive code: large buffers under block-sized reads
-// and writes, errors that name the file, and output that disappears unless
-// it was completed.
+// and writes (requests as large as the buffer pass straight through, without
+// a copy), errors that name the file, and output that disappears unless it
+// was completed.
 
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +31,12 @@ class DatInput {
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
+  std::size_t ReadFromFile(char* target, std::size_t length);
+
   std::filesystem::path path_;
   std::vector<char> buffer_;
+  std::size_t next_ = 0;   // first unread byte of buffer_
+  std::size_t ready_ = 0;  // bytes of buffer_ holding data
   std::unique_ptr<std::FILE, Closer> file_;
   std::int64_t size_ = 0;
 };
@@ -54,8 +59,12 @@ class DatOutput {
   void Commit();
 
  private:
+  void Flush();
+  void WriteToFile(const char* bytes, std::size_t length);
+
   std::filesystem::path path_;
   std::vector<char> buffer_;
+  std::size_t used_ = 0;
   std::FILE* file_ = nullptr;
   std::int64_t written_ = 0;
 };
