@@ -83,7 +83,8 @@ struct Fixture {
     std::filesystem::remove_all(folder, ignored);
   }
   std::filesystem::path MakeFolder() {
-    folder = std::filesystem::temp_directory_path() / ("quorrin-bench-" + std::to_string(std::random_device()()));
+    folder =
+        std::filesystem::temp_directory_path() / ("quorrin-bench-" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(folder);
     return folder;
   }

@@ -14,7 +14,9 @@ namespace {
 // 50 MB costs a few hundred system calls rather than thousands.
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
-std::string Reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+std::string Reason(int error) {
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 std::string Quoted(const std::filesystem::path& file) { return "\"" + PathText(file) + "\""; }
 
@@ -40,7 +42,8 @@ bool SeekTo(std::FILE* file, std::int64_t offset) {
 DatInput::DatInput(const std::filesystem::path& file) : path_(file), buffer_(kBufferBytes) {
   errno = 0;
   std::error_code error;
-  if (std::filesystem::is_directory(file, error)) throw IoError("Cannot open " + Quoted(file) + ": it is a folder");
+  if (std::filesystem::is_directory(file, error))
+    throw IoError("Cannot open " + Quoted(file) + ": it is a folder");
   file_.reset(Open(file, "rb"));
   if (!file_) throw IoError("Cannot open " + Quoted(file) + Reason(errno));
   std::setvbuf(file_.get(), nullptr, _IONBF, 0);

@@ -63,10 +63,10 @@ void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::st
 // blocks of 8192 bytes that copying made inflation about a third slower than
 // inflating in memory. Large blocks, written straight through to the file,
 // keep it close to the speed of zlib alone.
-void InflateInto(const std::filesystem::path& source, DatOutput& output) {
+void InflateInto(DatInput& input, DatOutput& output) {
   constexpr std::size_t kInflateBytes = 1024 * 1024;
   constexpr std::size_t kInputBytes = 64 * 1024;
-  DatInput input(source);
+  const std::filesystem::path& source = input.path();
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw IoError("Cannot start inflating " + Quoted(PathText(source)));
   struct End {
@@ -104,10 +104,12 @@ std::string DatSafeFileName(std::string_view entry_name) {
   auto refuse = [entry_name](const char* why) {
     throw IoError("The archive entry " + Quoted(entry_name) + " cannot be extracted: " + why);
   };
-  bool has_drive = entry_name.size() >= 2 && entry_name[1] == ':' &&
-                   ((entry_name[0] >= 'A' && entry_name[0] <= 'Z') || (entry_name[0] >= 'a' && entry_name[0] <= 'z'));
+  bool has_drive =
+      entry_name.size() >= 2 && entry_name[1] == ':' &&
+      ((entry_name[0] >= 'A' && entry_name[0] <= 'Z') || (entry_name[0] >= 'a' && entry_name[0] <= 'z'));
   if (has_drive) refuse("its name begins with a drive");
-  if (!entry_name.empty() && (entry_name[0] == '\\' || entry_name[0] == '/')) refuse("its name begins at a root folder");
+  if (!entry_name.empty() && (entry_name[0] == '\\' || entry_name[0] == '/'))
+    refuse("its name begins at a root folder");
   std::string plain = PlainFileName(entry_name);
   if (plain.empty() || plain == "." || plain == "..") refuse("its name does not end in a file name");
   if (plain.find(':') != std::string::npos) refuse("its file name holds a colon");
@@ -140,8 +142,8 @@ void DatLib::DatOpenArchive(datfileheader& header, std::string_view path, const 
   auto log_and_forward = [this, size, &progress, &logged](int read, int total) {
     if (!logged) {
       logged = true;
-      DatLogWrite("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) + "Size: " +
-                  std::to_string(size) + " bytes.");
+      DatLogWrite("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) +
+                  "Size: " + std::to_string(size) + " bytes.");
     }
     if (progress) progress(read, total);
   };
@@ -170,8 +172,9 @@ void DatLib::DatLoadCache(datfileheader& header, std::string_view archive_folder
   int count = static_cast<int>(entries.size());
   header.Assign(std::move(entries));
   header.archivename = archive;
-  DatLogWrite("Cache_Load: " + cache_name + " " + header.archivename + std::string(kCrLf) + std::to_string(count) +
-              " files cached." + std::string(kCrLf) + std::to_string(total) + " bytes uncompressed.");
+  DatLogWrite("Cache_Load: " + cache_name + " " + header.archivename + std::string(kCrLf) +
+              std::to_string(count) + " files cached." + std::string(kCrLf) + std::to_string(total) +
+              " bytes uncompressed.");
 }
 
 std::string DatLib::CopyOwner(const datfileheader& header, const datfilerec& entry) const {
@@ -193,8 +196,9 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
   auto made = copies_.find(target);
   bool ours = made != copies_.end() && made->second == owner;
   if (!ours && FileExists(target)) {
-    throw IoError("Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(target)) +
-                  " exists already and is not a copy this program made from that entry; it was left as it is");
+    throw IoError(
+        "Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(target)) +
+        " exists already and is not a copy this program made from that entry; it was left as it is");
   }
   auto mode = ours ? DatOutput::Mode::kReplace : DatOutput::Mode::kCreateNew;
 
@@ -220,8 +224,9 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
       intermediate.Commit();
     }
     try {
+      DatInput packed_input(packed);
       DatOutput output(target, mode);
-      InflateInto(packed, output);
+      InflateInto(packed_input, output);
       output.Commit();
     } catch (...) {
       std::error_code ignored;
@@ -238,17 +243,20 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
 
 void DatLib::DatInflateFile(std::string_view source, std::string_view target) {
   std::filesystem::path source_file = env_.Resolve(source);
-  DatOutput output(env_.Resolve(target), DatOutput::Mode::kReplace);
-  InflateInto(source_file, output);
-  output.Commit();
+  {
+    DatInput input(source_file);  // opened first: a missing source must not empty the target
+    DatOutput output(env_.Resolve(target), DatOutput::Mode::kReplace);
+    InflateInto(input, output);
+    output.Commit();
+  }
   std::error_code error;
   std::filesystem::remove(source_file, error);
   if (error) throw IoError("Cannot delete " + Quoted(PathText(source_file)) + ": " + error.message());
 }
 
 int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
-  std::string report = "Cleaning temp files in " + std::string(folder) + " extracted from " + header.archivename +
-                       "... " + std::string(kCrLf);
+  std::string report = "Cleaning temp files in " + std::string(folder) + " extracted from " +
+                       header.archivename + "... " + std::string(kCrLf);
   std::filesystem::path directory = env_.Resolve(folder);
   int removed = 0;
   for (int i = 0; i < header.count(); ++i) {
@@ -258,7 +266,8 @@ int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
     std::filesystem::path file = CopyKey(directory / plain);
     if (!FileExists(file)) {
       report += "File_Not_Found: " + plain + std::string(kCrLf);
-    } else if (auto made = copies_.find(file); made != copies_.end() && made->second == CopyOwner(header, entry)) {
+    } else if (auto made = copies_.find(file);
+               made != copies_.end() && made->second == CopyOwner(header, entry)) {
       std::error_code error;
       if (std::filesystem::remove(file, error)) {
         report += entry.filename + std::string(kCrLf);
