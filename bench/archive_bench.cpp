@@ -174,7 +174,7 @@ void BM_ExtractAgainstBareInflate50MB(benchmark::State& state) {
   state.counters["speed_ratio"] = best_bare / best_extract;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargeBytes));
 }
-BENCHMARK(BM_ExtractAgainstBareInflate50MB)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractAgainstBareInflate50MB)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorrin

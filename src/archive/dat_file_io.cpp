@@ -140,4 +140,61 @@ void DatOutput::Commit() {
   }
 }
 
+DatBackgroundWriter::DatBackgroundWriter(DatOutput& output, std::size_t block_bytes)
+    : output_(output), filling_(block_bytes), writing_(block_bytes), thread_([this] { Run(); }) {}
+
+DatBackgroundWriter::~DatBackgroundWriter() {
+  {
+    std::unique_lock lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DatBackgroundWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || stop_; });
+    if (!busy_) return;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      output_.Write(writing_.data(), writing_length_);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error && !error_) error_ = error;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+void DatBackgroundWriter::WaitUntilIdle(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [this] { return !busy_; });
+  if (error_) std::rethrow_exception(error_);
+}
+
+void DatBackgroundWriter::Write(std::size_t length) {
+  {
+    std::unique_lock lock(mutex_);
+    WaitUntilIdle(lock);
+    filling_.swap(writing_);
+    writing_length_ = length;
+    busy_ = true;
+  }
+  changed_.notify_all();
+}
+
+void DatBackgroundWriter::Finish() {
+  {
+    std::unique_lock lock(mutex_);
+    WaitUntilIdle(lock);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
 }  // namespace quorrin

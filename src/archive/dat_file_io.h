@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorrin {
@@ -67,6 +71,42 @@ class DatOutput {
   std::size_t used_ = 0;
   std::FILE* file_ = nullptr;
   std::int64_t written_ = 0;
+};
+
+// Writes blocks to a DatOutput on a second thread while the caller produces
+// the next one, so that inflating a large entry and writing it overlap when
+// the machine has a core to spare. The caller fills block(), hands it over
+// with Write() (which gives back the spare block to fill next) and ends with
+// Finish(). A write error comes out of the next Write() or Finish(). The
+// thread never outlives the object, and the output must outlive both.
+class DatBackgroundWriter {
+ public:
+  DatBackgroundWriter(DatOutput& output, std::size_t block_bytes);
+  ~DatBackgroundWriter();
+  DatBackgroundWriter(const DatBackgroundWriter&) = delete;
+  DatBackgroundWriter& operator=(const DatBackgroundWriter&) = delete;
+
+  std::vector<char>& block() { return filling_; }
+  // Queues the first `length` bytes of block(); waits while the previous
+  // block is still being written.
+  void Write(std::size_t length);
+  // Waits for the last block and stops the thread.
+  void Finish();
+
+ private:
+  void Run();
+  void WaitUntilIdle(std::unique_lock<std::mutex>& lock);
+
+  DatOutput& output_;
+  std::vector<char> filling_;
+  std::vector<char> writing_;  // the thread's alone while busy_ is set
+  std::size_t writing_length_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;  // declared last: it starts once everything above exists
 };
 
 }  // namespace quorrin

@@ -55,14 +55,16 @@ void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::st
   }
 }
 
-// Inflates the zlib stream of `source` into `output`. Bytes after the end of
+// Inflates the zlib stream of `input` into `output`. Bytes after the end of
 // the stream are ignored.
 //
-// zlib keeps a 32 KB window of recent output for back references and copies
-// every output byte into it when the caller's output space is small: with
-// blocks of 8192 bytes that copying made inflation about a third slower than
-// inflating in memory. Large blocks, written straight through to the file,
-// keep it close to the speed of zlib alone.
+// Two things keep this near the speed of zlib inflating in memory. zlib keeps
+// a 32 KB window of recent output for back references and copies every output
+// byte into it when the caller's output space is small: with blocks of 8192
+// bytes that alone made inflation a third slower, so the blocks are large.
+// And the file system takes about a tenth as long to store the output as zlib
+// takes to make it, so a second thread writes each block while the next one
+// is inflated.
 void InflateInto(DatInput& input, DatOutput& output) {
   constexpr std::size_t kInflateBytes = 1024 * 1024;
   constexpr std::size_t kInputBytes = 64 * 1024;
@@ -77,23 +79,27 @@ void InflateInto(DatInput& input, DatOutput& output) {
   auto fail = [&source](const std::string& why) {
     throw IoError("Cannot inflate " + Quoted(PathText(source)) + ": " + why);
   };
+  DatBackgroundWriter writer(output, kInflateBytes);
   std::vector<unsigned char> in(kInputBytes);
-  std::vector<unsigned char> out(kInflateBytes);
   for (;;) {
     std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
     if (got == 0) fail("the compressed data ends before the end of its stream");
     stream.next_in = in.data();
     stream.avail_in = static_cast<uInt>(got);
     do {
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
+      std::vector<char>& block = writer.block();
+      stream.next_out = reinterpret_cast<Bytef*>(block.data());
+      stream.avail_out = static_cast<uInt>(block.size());
       int status = inflate(&stream, Z_NO_FLUSH);
       if (status == Z_NEED_DICT) fail("the stream needs a preset dictionary");
       if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
         fail(stream.msg != nullptr ? stream.msg : zError(status));
       }
-      output.Write(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
-      if (status == Z_STREAM_END) return;
+      writer.Write(block.size() - stream.avail_out);
+      if (status == Z_STREAM_END) {
+        writer.Finish();
+        return;
+      }
     } while (stream.avail_out == 0);
   }
 }
