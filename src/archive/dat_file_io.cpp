@@ -85,6 +85,12 @@ std::size_t DatInput::Read(char* target, std::size_t length) {
 }
 
 DatOutput::DatOutput(const std::filesystem::path& file, Mode mode) : path_(file), buffer_(kBufferBytes) {
+  // Only regular files are written, and so only they are ever removed again.
+  std::error_code error;
+  auto status = std::filesystem::symlink_status(file, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw IoError("Cannot write " + Quoted(file) + ": it is not a regular file");
+  }
   errno = 0;
   file_ = Open(file, mode == Mode::kCreateNew ? "wbx" : "wb");
   if (file_ == nullptr) {

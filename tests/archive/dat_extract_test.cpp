@@ -182,6 +182,11 @@ TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
   EXPECT_FALSE(Exists("bad.txt"));
   EXPECT_TRUE(Exists("bad.zlib"));
 
+  std::filesystem::create_directory_symlink(folder_.path(), folder_.path() / "link");
+  folder_.Write("again.zlib", Deflated(text));
+  EXPECT_THROW(lib_.DatInflateFile("again.zlib", "link"), IoError);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "link"));
+
   folder_.Write("keep.txt", "kept");
   EXPECT_THROW(lib_.DatInflateFile("missing.zlib", "keep.txt"), IoError);
   EXPECT_EQ(folder_.Read("keep.txt"), "kept");
