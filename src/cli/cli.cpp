@@ -22,6 +22,11 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                  "The game's installation folder (default: from the registry file)");
 
   AddMesCommands(app, context);
+  AddMacroCommands(app, context);
+  AddCheckCommands(app, context);
+  AddPlayCommands(app, context);
+  AddScriptCommands(app, context);
+  AddAudioCommands(app, context);
   AddDatCommands(app, context);
 
   // CLI11 wants the arguments in reverse order, without the program name.

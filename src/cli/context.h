@@ -45,6 +45,11 @@ std::filesystem::path DefaultProgramFolder();
 
 // Each file of commands adds its subcommands here.
 void AddMesCommands(CLI::App& app, CliContext& context);
+void AddMacroCommands(CLI::App& app, CliContext& context);
+void AddCheckCommands(CLI::App& app, CliContext& context);
+void AddPlayCommands(CLI::App& app, CliContext& context);
+void AddScriptCommands(CLI::App& app, CliContext& context);
+void AddAudioCommands(CLI::App& app, CliContext& context);
 void AddDatCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin

@@ -5,7 +5,8 @@
 // The tables have fixed capacities (6,001 variables, 101 commands, 101
 // operands); adding past them throws LimitError. Variables are only ever
 // added; Reset() empties all tables, as reading a new script does. The state
-// keeps the Ui through which its errors are shown.
+// keeps the Ui through which its errors are shown and, when attached, the
+// stream of its diagnostic lines.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <ostream>
+#include <string_view>
+
+#include "macro/command.h"
 #include "macro/script_value.h"
 #include "platform/ui.h"
 
@@ -31,17 +36,6 @@ struct variable {
   std::int32_t typeCode = 0;
 };
 
-// One compiled statement: 63 signed 32-bit words, all 0 when created.
-struct command {
-  std::array<std::int32_t, 63> words{};
-};
-
-// One operand: its own slot number and the value typed from its token.
-struct stringdat {
-  std::int32_t index = 0;
-  ScriptValue value;
-};
-
 class perl_rec {
  public:
   static constexpr int kVariableSlots = 6001;
@@ -53,6 +47,13 @@ class perl_rec {
   perl_rec& operator=(const perl_rec&) = delete;
 
   Ui& ui() const { return *ui_; }
+
+  // The interpreter's diagnostic lines go to this stream when one is
+  // attached, and are dropped otherwise.
+  void set_diagnostics(std::ostream* stream) { diagnostics_ = stream; }
+  void Diagnostic(std::string_view line) const {
+    if (diagnostics_ != nullptr) *diagnostics_ << line << '\n' << std::flush;
+  }
 
   int variableCount() const { return static_cast<int>(variables_.size()); }
   const variable& variableAt(int slot) const { return variables_.at(static_cast<std::size_t>(slot)); }
@@ -73,6 +74,7 @@ class perl_rec {
 
  private:
   Ui* ui_;
+  std::ostream* diagnostics_ = nullptr;
   std::vector<variable> variables_;
   std::unordered_map<std::string, int> first_slot_;  // name -> lowest slot
 };

@@ -21,6 +21,7 @@ std::string TerminalText(const std::string& text) {
 }
 
 void TerminalUi::ShowMessage(MessageKind kind, const std::string& text) {
+  ++messages_shown_;
   switch (kind) {
     case MessageKind::kPlain:
       break;

@@ -23,6 +23,9 @@ class TerminalUi : public Ui {
   std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override;
   void OpenInEditor(const std::string& file, const std::string& working_folder) override;
 
+  // How many message boxes were shown so far.
+  int messages_shown() const { return messages_shown_; }
+
  private:
   // Reads one line; nullopt at end of input.
   std::optional<std::string> ReadLine();
@@ -32,6 +35,7 @@ class TerminalUi : public Ui {
 
   std::istream& in_;
   std::ostream& err_;
+  int messages_shown_ = 0;
 };
 
 // Text for a terminal: cp1252 to UTF-8, CR LF and lone CR to LF.

@@ -73,6 +73,38 @@ std::string ReplaceAll(std::string_view find, std::string_view replacement, std:
   return result;
 }
 
+std::string WrapText(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t line_start = 0;
+  std::size_t break_after = std::string_view::npos;  // the last break character of the current line
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      out.append(text.substr(line_start, i + 1 - line_start));
+      line_start = i + 1;
+      break_after = std::string_view::npos;
+      quote = 0;
+      continue;
+    }
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ' ' || c == '-' || c == '\t') {
+      break_after = i;
+    }
+    if (i + 1 - line_start > width && break_after != std::string_view::npos && break_after < i) {
+      out.append(text.substr(line_start, break_after + 1 - line_start));
+      out.append("\r\n");
+      line_start = break_after + 1;
+      break_after = std::string_view::npos;
+    }
+  }
+  out.append(text.substr(line_start));
+  return out;
+}
+
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }

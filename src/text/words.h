@@ -44,4 +44,10 @@ std::string ReplaceAll(std::string_view find, std::string_view replacement, std:
 
 bool Contains(std::string_view text, std::string_view part);
 
+// Breaks `text` into lines of at most `width` characters where it can: a line
+// may end after a blank, a hyphen or a tab, never inside text enclosed in
+// single or double quotes. Lines are joined with CR LF; line breaks already in
+// the text start a new line.
+std::string WrapText(std::string_view text, std::size_t width);
+
 }  // namespace quorrin

@@ -27,9 +27,11 @@ std::filesystem::path TempFolder::Write(std::string_view name, std::string_view 
   return file;
 }
 
-std::string TempFolder::Read(std::string_view name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "missing " << name;
+std::string TempFolder::Read(std::string_view name) const { return ReadFile(path_ / name); }
+
+std::string TempFolder::ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "missing " << file;
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

@@ -18,6 +18,7 @@ class TempFolder {
   // Writes a file (bytes as given) below the folder, creating sub-folders.
   std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
   std::string Read(std::string_view name) const;
+  static std::string ReadFile(const std::filesystem::path& file);
 
  private:
   std::filesystem::path path_;

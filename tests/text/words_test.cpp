@@ -55,3 +55,27 @@ TEST(WordsTest, replaceAllMatchesLeftToRightWithoutRevisitingReplacements) {
 
 }  // namespace
 }  // namespace quorrin
+
+namespace quorrin {
+namespace {
+
+TEST(WrapTextTest, breaksAfterBlanksHyphensAndTabsButNotInsideQuotes) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"short line", 80, "short line"},
+      {"one two three", 8, "one two \r\nthree"},
+      {"well-known words", 8, "well-\r\nknown \r\nwords"},
+      {"tab\tseparated", 5, "tab\t\r\nseparated"},
+      {"say \"a b c d\" now", 8, "say \r\n\"a b c d\" \r\nnow"},
+      {"unbreakable_word here", 5, "unbreakable_word \r\nhere"},
+      {"first\r\nsecond line", 8, "first\r\nsecond \r\nline"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapText(c.text, c.width), c.wrapped) << c.text;
+}
+
+}  // namespace
+}  // namespace quorrin

@@ -1,0 +1,129 @@
+// quorrin-cli macro vars FILE.scp
+//
+// Reads a macro script without running it, as the program reads
+// messages.scp, and lists every variable it defines: name, type word and
+// value, one per line, separated by tabs. The reading's messages go to
+// stderr; any message makes the exit status 1, so a writer checking an
+// edited messages.scp sees at once whether it reads cleanly.
+//
+// quorrin-cli macro run FILE.scp [--scr FILE.scr]
+//
+// Reads a script and runs it on the tool-script state, as the program runs
+// its tool scripts. print, printf and debugprint lines go to stdout, input
+// reads stdin, message boxes and the interpreter's diagnostic lines go to
+// stderr, and dialogs are asked on the terminal. --scr loads a game script
+// for ImportScriptData. Exit status 1 when the file is missing, after a
+// "Script Error: " and after an error that stops the run.
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <memory>
+
+#include "cli/context.h"
+#include "macro/executor.h"
+#include "macro/macro_host.h"
+#include "macro/perl_rec.h"
+#include "macro/reader.h"
+#include "scripts/scr_lib.h"
+#include "text/words.h"
+
+namespace quorrin {
+
+namespace {
+
+std::string TypeWord(std::int32_t type_code) {
+  switch (type_code) {
+    case kTypeInt:
+      return "int";
+    case kTypeChar:
+      return "char";
+    case kTypeFloat:
+      return "float";
+    default:
+      return "?";
+  }
+}
+
+// One line per variable: line breaks and tabs inside values are shown escaped.
+std::string OneLine(const std::string& text) {
+  return ReplaceAll("\t", "\\t", ReplaceAll("\n", "\\n", ReplaceAll("\r", "\\r", text)));
+}
+
+// Prints each line appended to the model; rewrites of the whole model
+// (ReplaceShortcuts) are not printed again.
+void PrintAppendedLines(TextLinesModel& model, std::ostream& out) {
+  model.changed.Subscribe([&model, &out](TextLinesModel::Change change) {
+    if (change == TextLinesModel::Change::kAppended) {
+      out << TerminalText(model.lines().back()) << '\n' << std::flush;
+    }
+  });
+}
+
+void RunScript(CliContext& context, const std::string& file, const std::string& scr_file) {
+  MacroHost host(context.env);
+  TextLinesModel script_view;
+  TextLinesModel message_log;
+  PrintAppendedLines(script_view, context.out);
+  PrintAppendedLines(message_log, context.out);
+  host.AttachScriptView(&script_view);
+  host.AttachMessageLog(&message_log);
+  host.set_input(context.in);
+  host.ToolScripts().set_diagnostics(&context.err);
+
+  auto scripts = std::make_unique<ScrLib>(context.env);
+  if (!scr_file.empty()) {
+    scripts->ScrLoad(scr_file);
+    host.set_script_data([&lib = *scripts] {
+      const scriptrec& script = lib.script();
+      GameScriptData data;
+      data.script_linecount = script.script_linecount;
+      data.script_id = script.script_id;
+      data.script_desc = script.description();
+      data.script_flags = lib.ScrFlagsText();
+      data.script_localflags = script.script_localflags;
+      data.script_maxlinealloc = script.script_maxlinealloc;
+      return data;
+    });
+  }
+
+  std::error_code error;
+  bool exists = std::filesystem::is_regular_file(context.env.Resolve(file), error);
+  RunScriptFile(file, host.ToolScripts(), context.env);
+  if (!exists) {
+    context.status = 1;
+    return;
+  }
+  ExecuteScript(host.ToolScripts(), host);
+}
+
+}  // namespace
+
+void AddMacroCommands(CLI::App& app, CliContext& context) {
+  auto* macro = app.add_subcommand("macro", "Read and run macro scripts (.scp)");
+  macro->require_subcommand(1);
+
+  auto* vars = macro->add_subcommand("vars", "List the variables a script defines, without running it");
+  auto file = std::make_shared<std::string>();
+  vars->add_option("FILE", *file, "The script")->required();
+  vars->callback([&context, file] {
+    perl_rec state(context.ui);
+    state.set_diagnostics(&context.err);
+    int before = context.ui.messages_shown();
+    RunScriptFile(*file, state, context.env);
+    for (int slot = 0; slot < state.variableCount(); ++slot) {
+      const variable& v = state.variableAt(slot);
+      context.out << TerminalText(v.name) << '\t' << TypeWord(v.typeCode) << '\t'
+                  << TerminalText(OneLine(v.value.ToText())) << '\n';
+    }
+    if (context.ui.messages_shown() != before) context.status = 1;
+  });
+
+  auto* run = macro->add_subcommand("run", "Read a script and run it; print lines go to standard output");
+  auto run_file = std::make_shared<std::string>();
+  auto scr_file = std::make_shared<std::string>();
+  run->add_option("FILE", *run_file, "The script")->required();
+  run->add_option("--scr", *scr_file, "A game script whose data ImportScriptData hands to the script");
+  run->callback([&context, run_file, scr_file] { RunScript(context, *run_file, *scr_file); });
+}
+
+}  // namespace quorrin

@@ -1,0 +1,164 @@
+// quorrin-cli play FILE.dlg [--start N] [--choose 2,1,3] [--trace] [--script-trace] [--seed N]
+//
+// Walks a dialogue in the terminal as the desktop program does: the session
+// starts up in the program folder, loads the dialogue with its script from the
+// sibling scr folder (asking for a start line when there is none), begins the
+// test and follows the choices. NPC lines and options go to stdout, message
+// boxes to stderr; the transcript is printed at the end.
+
+#include <CLI/CLI.hpp>
+#include <sstream>
+
+#include "audio/sdl_speech_player.h"
+#include "cli/context.h"
+#include "engine/session.h"
+#include "platform/data_files.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "text/numbers.h"
+
+namespace quorrin {
+
+namespace {
+
+struct PlayOptions {
+  std::string file;
+  std::optional<int> start;
+  std::vector<int> choices;
+  bool trace = false;
+  bool script_trace = false;
+  bool extended = false;
+  std::optional<std::uint32_t> seed;
+};
+
+// The terminal, except that the dialogue file and, when given, the start
+// line are already known.
+class PlayUi : public TerminalUi {
+ public:
+  PlayUi(std::istream& in, std::ostream& err, std::string file, std::optional<int> start)
+      : TerminalUi(in, err), file_(std::move(file)), start_(start) {}
+
+  std::optional<std::string> ChooseFile(const FileRequest&) override { return file_; }
+  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override {
+    if (!start_) return TerminalUi::ChooseStartLine(rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].number == *start_) return static_cast<int>(i);
+    }
+    ShowMessage(MessageKind::kWarning, "Line " + IntToStr(*start_) + " is not an NPC line of this dialogue.");
+    return std::nullopt;
+  }
+
+ private:
+  std::string file_;
+  std::optional<int> start_;
+};
+
+class Walk {
+ public:
+  Walk(CliContext& context, const PlayOptions& options) : context_(context), options_(options) {}
+
+  void Run() {
+    const std::filesystem::path dialogue = context_.env.Resolve(options_.file);
+    PlayUi ui(context_.in, context_.err, dialogue.string(), options_.start);
+    SessionSetup setup;
+    setup.program_folder = context_.ProgramFolder();
+    if (!context_.game_folder_option.empty()) setup.game_folder = context_.game_folder_option;
+    setup.player = std::make_unique<SdlSpeechPlayer>();
+    setup.vocabulary_optional = true;
+    Session session(ui, context_.clock, std::move(setup));
+    session.Start();
+    DialogEngine& engine = session.engine();
+    if (options_.seed) session.env().random().Seed(*options_.seed);
+    if (options_.extended) engine.extended_trace = true;
+    if (options_.trace) Follow(engine.tracer(), "| ");
+    if (options_.script_trace) Follow(engine.script_window(), "script: ");
+    // Every NPC line as it is presented, flashed ones included.
+    engine.npc_line().changed.Subscribe([this, &engine] {
+      const std::string& text = engine.npc_line().text();
+      if (text.empty()) return;
+      context_.out << TerminalText(engine.load.NpcName.empty() ? "NPC" : engine.load.NpcName) << ": "
+                   << TerminalText(text) << '\n';
+    });
+
+    session.LoadDLGSCR1Click();
+    Guarded([&] { engine.DlgBeginTest(); });
+    std::size_t next_choice = 0;
+    while (engine.DlgRunning && engine.OptionCount > 0) {
+      ShowOptions(engine);
+      int choice = 0;
+      if (!options_.choices.empty()) {
+        if (next_choice >= options_.choices.size()) break;
+        choice = options_.choices[next_choice++];
+        context_.out << "> " << choice << '\n';
+      } else if (!Ask(engine.OptionCount, choice)) {
+        break;
+      }
+      Guarded([&] { engine.DlgChooseOption(choice - 1); });
+    }
+    if (!engine.DlgRunning) context_.out << "(the dialogue has ended)\n";
+    const auto transcript = session.ProgramFolder() / "dialog_transcript.txt";
+    std::error_code error;
+    if (std::filesystem::exists(transcript, error)) {
+      context_.out << "\nTranscript (" << transcript.string() << "):\n" << TerminalText(ReadWholeFile(transcript));
+    }
+    session.FormClose();
+  }
+
+ private:
+  void Follow(TextLinesModel& lines, std::string prefix) {
+    lines.changed.Subscribe([this, &lines, prefix](TextLinesModel::Change change) {
+      if (change == TextLinesModel::Change::kAppended) context_.out << prefix << TerminalText(lines.lines().back()) << '\n';
+    });
+  }
+
+  void ShowOptions(DialogEngine& engine) {
+    const auto& options = engine.options().lines();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      context_.out << "  " << (i + 1) << ". " << TerminalText(options[i]) << '\n';
+    }
+  }
+
+  bool Ask(int count, int& choice) {
+    while (true) {
+      context_.err << "> " << std::flush;
+      std::string line;
+      if (!std::getline(context_.in, line)) return false;
+      auto number = TryStrToInt(line);
+      if (number && *number >= 1 && *number <= count) {
+        choice = *number;
+        return true;
+      }
+      context_.err << "Choose an option from 1 to " << count << ".\n";
+    }
+  }
+
+  // A failing step is shown as the desktop program's error box would show it.
+  void Guarded(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const QuorrinError& error) {
+      context_.ui.ShowMessage(MessageKind::kError, error.what());
+      context_.status = 1;
+    }
+  }
+
+  CliContext& context_;
+  const PlayOptions& options_;
+};
+
+}  // namespace
+
+void AddPlayCommands(CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<PlayOptions>();
+  auto* play = app.add_subcommand("play", "Walk a dialogue in the terminal, as the desktop program plays it");
+  play->add_option("FILE", options->file, "The dialogue (.dlg); its script is looked for in ../scr")->required();
+  play->add_option("--start", options->start, "The start line when the dialogue has no script");
+  play->add_option("--choose", options->choices, "The choices, by list position from 1 (2,1,3)")->delimiter(',');
+  play->add_flag("--trace", options->trace, "Print the command tracer's lines as they come");
+  play->add_flag("--script-trace", options->script_trace, "Print the script execution window's lines");
+  play->add_flag("--extended", options->extended, "The extended trace (conditions and nodes in detail)");
+  play->add_option("--seed", options->seed, "The random generator's seed (generic lines)");
+  play->callback([&context, options] { Walk(context, *options).Run(); });
+}
+
+}  // namespace quorrin

@@ -1,0 +1,122 @@
+#pragma once
+// The session: what the main window's module owns for the whole run, and
+// every command of the program that is not a window of its own. The desktop
+// program forwards its menus and buttons here; quorrin-cli and the tests
+// drive exactly the same commands.
+//
+// Start() runs the start-up in the program's order: the libraries (script
+// record, datlib.log, messages.scp), the main window's creation step
+// (settings, transcript, random seed, vocabulary, logs, switches, sound), the
+// variables window's default rows (defaultvars.tmp) and the character
+// editor's first OK. FormClose() is the main window's close step.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/dat_lib.h"
+#include "audio/speech_audio.h"
+#include "engine/dialog_engine.h"
+#include "engine/dlg_library.h"
+#include "macro/perl_rec.h"
+#include "platform/env.h"
+#include "platform/ini_file.h"
+#include "platform/models.h"
+#include "scripts/scr_lib.h"
+
+namespace quorrin {
+
+struct SessionSetup {
+  // The folder the program starts in: settings, logs, transcript, tool
+  // scripts, character files and (in semes) the opcode vocabulary.
+  std::filesystem::path program_folder;
+  // messages.scp; by default the program folder's copy or the installed one.
+  std::filesystem::path messages_file;
+  // The game's folder; by default read from the registry.
+  std::optional<std::string> game_folder;
+  // The speech player for runs with sound; none plays nothing.
+  std::unique_ptr<SpeechPlayer> player;
+  // Without a semes folder in the program folder, say so once and show
+  // script statements by their opcode numbers instead of failing start-up
+  // (quorrin-cli, for writers without the game's vocabulary files).
+  bool vocabulary_optional = false;
+};
+
+inline constexpr const char* kDlgFilter = "Morvane DLG Files (*.dlg)|*.dlg";
+inline constexpr const char* kDatFilter = "DAT 2.1 (Morvane) files (*.dat)|*.dat";
+inline constexpr int kMaxScriptRefs = 101;
+
+class Session {
+ public:
+  Session(Ui& ui, const Clock& clock, SessionSetup setup);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void Start();
+  void StartLibraries();
+  void FormCreate();
+  void CreateVariablesWindow();
+  void FormClose();
+
+  // File > "Load DLG + SCR": asks for a dialogue file, then LoadDialogue.
+  void LoadDLGSCR1Click();
+  // The load itself, from the chosen file on.
+  void LoadDialogue(const std::filesystem::path& file);
+
+  Env& env() { return env_; }
+  DlgLib& dlg() { return dlg_; }
+  ScrLib& scr() { return scr_; }
+  DatLib& dat() { return dat_; }
+  SpeechAudio& audio() { return audio_; }
+  DialogEngine& engine() { return engine_; }
+  datfileheader& SpeechArchive() { return speech_archive_; }
+  datfileheader& DatArchive() { return dat_archive_; }
+  perl_rec& ToolScripts() { return *tool_scripts_; }
+
+  const std::filesystem::path& ProgramFolder() const { return program_folder_; }
+  const std::string& GameFolder() const { return game_folder_; }
+  const std::string& loader_initial_folder() const { return loader_initial_folder_; }
+  const std::string& datloader_initial_folder() const { return datloader_initial_folder_; }
+  const std::string& last_dialogue_file() const { return last_dialogue_file_; }
+
+  // What the windows show of the session.
+  TextModel caption;                       // the main window's caption
+  std::vector<StartLineRow> start_lines;   // the start line selection's rows
+  ShowRequest variables_window;            // "Dialog Variables" wants to be seen
+  bool dialog_stats_enabled = false;       // Script > "Dialog Stats"
+  bool dat_menu_visible = false;           // the "DAT File" menu
+  bool begin_test_enabled = false;         // "Begin Dialog Test"
+  Notifier<> commands_changed;             // one of the three flags changed
+
+ private:
+  std::string FolderOf(const std::string& file) const;
+  void LoadScript(const std::string& dialogue_name);
+  void PrepareScript();
+
+  Env env_;
+  SessionSetup setup_;
+  std::filesystem::path program_folder_;
+  std::string game_folder_;
+  IniFile settings_;
+  DlgLib dlg_;
+  ScrLib scr_;
+  DatLib dat_;
+  datfileheader speech_archive_;
+  datfileheader dat_archive_;
+  SpeechAudio audio_;
+  DialogEngine engine_;
+  std::unique_ptr<perl_rec> tool_scripts_;
+  std::string loader_initial_folder_;
+  std::string datloader_initial_folder_;
+  std::string last_dialogue_file_;
+  std::string last_archive_file_;
+};
+
+// The NPC's name from a dialogue file name: without folder and extension,
+// less its first five characters (the script number), "_" read as blanks.
+std::string NpcNameFromFile(std::string_view file);
+
+}  // namespace quorrin

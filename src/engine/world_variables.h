@@ -1,0 +1,79 @@
+#pragma once
+// The world variables of a dialogue test: ordered rows of a name and a value,
+// both texts ("Local flag 3" = "1", "Global Variable 12" = "40"). The rows are
+// what the "Dialog Variables" grid shows and edits: a value the user types goes
+// straight into the store. Names compare exactly, case included; numbers are
+// decimal texts, converted when compared or computed.
+//
+// Default rows: Local 0-9, Local flag 0-31, Counter 0-3, all "0", in that
+// order. Registered rows are inserted at the top.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/models.h"
+
+namespace quorrin {
+
+struct WorldVariable {
+  std::string name;
+  std::string value;
+};
+
+class WorldVariables {
+ public:
+  enum class Change { kReset, kInsertedAtTop, kValueChanged };
+
+  explicit WorldVariables(Env& env);
+
+  const std::vector<WorldVariable>& rows() const { return rows_; }
+
+  // The 46 default rows, replacing all rows.
+  void SetDefaultRows();
+  // Writes the rows to defaultvars.tmp in `folder`, one "name=value" line each.
+  void SaveDefaults(const std::filesystem::path& folder) const;
+
+  bool WorldVarExists(std::string_view name) const;
+  // The value of the first row named `name` with its minus signs removed. A
+  // missing row shows "Get Value: <name> NOT FOUND!" and gives empty text.
+  std::string WorldVarGet(std::string_view name) const;
+  // Sets the value of the row named exactly `name`; nothing when there is none.
+  void WorldVarSet(std::string_view name, std::string_view value);
+  // Makes sure the variables a condition or action field names have rows.
+  // At most 20 comma-separated items are read; the rest of a field is ignored.
+  void WorldVarRegister(std::string_view field);
+  // Sets every value to "0"; keeps every row.
+  void WorldVarReset();
+  // Replaces all rows by those of defaultvars.tmp in `program_folder`.
+  // Throws IoError when the file cannot be read.
+  void WorldVarRestoreDefaults(const std::filesystem::path& program_folder);
+  // Rebuilds the description panel from the name files: globalvars.mes and
+  // globalflags.mes in `semes_folder`, gamequestlog.mes and
+  // game_rd_npc_m2m.mes in `mes_folder` (folders as the program writes them,
+  // ending in a backslash, or empty for the working folder).
+  void WorldVarDescribe(std::string_view semes_folder, std::string_view mes_folder);
+
+  // An edit of the grid: the value of row `row` (0 = top).
+  void SetValueAt(std::size_t row, std::string value);
+
+  // The "Variable descriptions:" panel.
+  TextLinesModel& descriptions() { return descriptions_; }
+  const TextLinesModel& descriptions() const { return descriptions_; }
+
+  // Called with the change and the row it concerns (0 for kReset).
+  Notifier<Change, std::size_t> changed;
+
+ private:
+  void InsertAtTop(std::string name);
+
+  Env& env_;
+  std::vector<WorldVariable> rows_;
+  TextLinesModel descriptions_;
+};
+
+inline constexpr int kMaxFieldItems = 20;
+
+}  // namespace quorrin

@@ -1,0 +1,174 @@
+#pragma once
+// What a running macro script reaches outside its own state: the tool-script
+// state on which every host function acts, the registered macro scripts, the
+// shortcut sections, the pending list box, the views a host may attach, the
+// program-wide binary file, standard input and the loaded game script's data.
+//
+// One MacroHost lives as long as its owner (the session) and is never
+// cleared. It works through the Env it is given: its Ui shows every box and
+// dialog, its working folder resolves relative file names (RegisterScript,
+// fopen); the process's current folder is never used.
+//
+// The views are optional. With no ScriptView attached, print, printf and
+// ReplaceShortcuts do nothing; with no MessageLog, debugprint does nothing.
+// Compile and NewScript always do nothing: there is no script editor.
+//
+// The tables are bounded: 101 macro scripts, 251 shortcut sections, 501
+// entries in a section. A call past them throws LimitError and changes
+// nothing.
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "macro/command.h"
+#include "macro/perl_rec.h"
+#include "platform/env.h"
+#include "platform/models.h"
+
+namespace quorrin {
+
+// One registered macro script.
+struct macroscriptrec {
+  std::string name;
+  std::string file;
+  std::string description;
+};
+
+// One text shortcut of a section.
+struct sectdata {
+  std::string macro;      // the shortcut word
+  std::string macrodesc;  // its description
+  bool macrorestrict = false;
+  std::int32_t macroopcode = 0;         // the opcode the restriction refers to
+  std::string macrodata;                // the replacement
+  std::int32_t macrowordtoreplace = 0;  // the word number the restriction refers to
+};
+
+// One section of text shortcuts; entries 0 to count - 1 are in use.
+struct opcodemacro {
+  std::string description;
+  std::vector<sectdata> entries;
+  std::int32_t count = 0;
+};
+
+// What ImportScriptData hands to a script from the loaded game script.
+struct GameScriptData {
+  std::int32_t script_linecount = 0;
+  std::int32_t script_id = 0;
+  std::string script_desc;   // up to the first NUL of the description
+  std::string script_flags;  // the flags as text
+  std::uint32_t script_localflags = 0;
+  std::int32_t script_maxlinealloc = 0;
+};
+
+// The arguments of one host function call: the count and the operand slots
+// of the first six arguments in the state being run.
+struct HostArgs {
+  const perl_rec& running;
+  std::string_view function;  // the name called, for messages
+  int argc = 0;
+  std::array<std::int32_t, 6> slots{};
+};
+
+class MacroHost {
+ public:
+  static constexpr int kMacroScriptSlots = 101;
+  static constexpr int kSectionSlots = 251;
+  static constexpr int kSectionEntrySlots = 501;
+
+  explicit MacroHost(Env& env);
+  MacroHost(const MacroHost&) = delete;
+  MacroHost& operator=(const MacroHost&) = delete;
+
+  Env& env() const { return *env_; }
+  Ui& ui() const { return env_->ui(); }
+
+  // The state every host function reads and writes variables in; tool
+  // scripts are read into it and run on it.
+  perl_rec& ToolScripts() { return tool_scripts_; }
+  // The state registered macro scripts are read into (never run).
+  perl_rec& MacroScriptState() { return macro_script_state_; }
+
+  const std::vector<macroscriptrec>& MacroScripts() const { return macro_scripts_; }
+  int MacroScriptCount() const { return static_cast<int>(macro_scripts_.size()); }
+  // Sections 0 to CurrentSection() - 1 are finished; the one at
+  // CurrentSection() is being filled (present once something was written).
+  const std::vector<opcodemacro>& MacroSections() const { return sections_; }
+  int CurrentSection() const { return current_section_; }
+
+  // Whether InitItems started a list box that ShowListBox has not shown yet.
+  bool ListBoxPending() const { return list_box_.has_value(); }
+
+  void AttachScriptView(TextLinesModel* view) { script_view_ = view; }
+  TextLinesModel* ScriptView() const { return script_view_; }
+  void AttachMessageLog(TextLinesModel* log) { message_log_ = log; }
+  TextLinesModel* MessageLog() const { return message_log_; }
+
+  // The lines the input statement reads: std::cin unless a host sets another.
+  void set_input(std::istream& in) { input_ = &in; }
+  std::istream& input() const { return *input_; }
+
+  // Opened by fopen with binaryrewrite or binaryreset; nothing reads or
+  // writes it, and it stays open until the next such fopen.
+  std::fstream& BinaryFile() { return binary_file_; }
+
+  // Where ImportScriptData takes the loaded game script from. Without a
+  // provider ImportScriptData fails with InvalidOperation.
+  void set_script_data(std::function<GameScriptData()> provider) { script_data_ = std::move(provider); }
+
+  // Runs the host function whose number is call.kind(); any other kind does
+  // nothing. Errors the function does not handle reach the caller.
+  void CallHostFunction(const command& call, const perl_rec& running);
+
+  // The host functions, in the order of their numbers (8192 to 8208).
+  void RegisterScript(const HostArgs& a);
+  void debugprint(const HostArgs& a);
+  void ReplaceShortcuts(const HostArgs& a);
+  void Compile(const HostArgs& a);
+  void InputBox(const HostArgs& a);
+  void ShowMessage(const HostArgs& a);
+  void Import_Shortcuts(const HostArgs& a);
+  void AddReplaceString(const HostArgs& a);
+  void AddSectionDesc(const HostArgs& a);
+  void SetRestriction(const HostArgs& a);
+  void InputBoxINT(const HostArgs& a);
+  void EndSection(const HostArgs& a);
+  void ImportScriptData(const HostArgs& a);
+  void AddListBoxItem(const HostArgs& a);
+  void ShowListBox(const HostArgs& a);
+  void InitItems(const HostArgs& a);
+  void NewScript(const HostArgs& a);
+
+ private:
+  struct ListBoxLists {
+    std::vector<std::string> ListBoxValues;
+    std::vector<std::string> ListBoxCaptions;
+  };
+
+  // The section being filled, made on first use. Throws LimitError once all
+  // 251 sections are finished.
+  opcodemacro& Current(std::string_view function);
+  // The pending list box. Throws InvalidOperation when there is none.
+  ListBoxLists& PendingListBox(std::string_view function);
+
+  Env* env_;
+  perl_rec tool_scripts_;
+  perl_rec macro_script_state_;
+  std::vector<macroscriptrec> macro_scripts_;
+  std::vector<opcodemacro> sections_;
+  std::int32_t current_section_ = 0;
+  std::optional<ListBoxLists> list_box_;
+  TextLinesModel* script_view_ = nullptr;
+  TextLinesModel* message_log_ = nullptr;
+  std::istream* input_;
+  std::fstream binary_file_;
+  std::function<GameScriptData()> script_data_;
+};
+
+}  // namespace quorrin

@@ -1,0 +1,61 @@
+#include "macro/tool_scripts.h"
+
+#include <functional>
+
+#include "macro/executor.h"
+#include "macro/reader.h"
+#include "macro/variables.h"
+#include "text/numbers.h"
+
+namespace quorrin {
+
+namespace {
+
+std::optional<std::string> RunToolScript(std::string_view script_path, MacroHost& host,
+                                         const std::function<void(perl_rec&)>& hand_over) {
+  perl_rec& tools = host.ToolScripts();
+  RunScriptFile(script_path, tools, host.env());
+  hand_over(tools);
+  ExecuteScript(tools, host);
+  if (Compare(GetVarData("listboxresult", tools), ScriptValue::Integer(1)) != 0) return std::nullopt;
+  return GetVarData("selection", tools).ToText();
+}
+
+}  // namespace
+
+std::string NameWithoutExtension(std::string_view file_name) {
+  std::size_t dot = file_name.rfind('.');
+  std::size_t separator = file_name.find_last_of("\\/");
+  if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator)) {
+    return std::string(file_name);
+  }
+  return std::string(file_name.substr(0, dot));
+}
+
+std::optional<std::string> RunFileSelector(std::string_view script_path,
+                                           const std::vector<std::string>& dialogue_names, MacroHost& host) {
+  return RunToolScript(script_path, host, [&](perl_rec& tools) {
+    for (std::size_t n = 0; n < dialogue_names.size(); ++n) {
+      DefineVariable("datfiles[" + IntToStr(static_cast<std::int64_t>(n)) + "]", "char",
+                     ScriptValue::Text(dialogue_names[n]), tools);
+    }
+    DefineVariable("datfiles_cnt", "int",
+                   ScriptValue::Integer(static_cast<std::int32_t>(dialogue_names.size())), tools);
+  });
+}
+
+std::optional<std::string> RunCharSelect(std::string_view script_path,
+                                         const std::vector<std::string>& character_files, MacroHost& host) {
+  return RunToolScript(script_path, host, [&](perl_rec& tools) {
+    for (std::size_t n = 0; n < character_files.size(); ++n) {
+      std::string at = "[" + IntToStr(static_cast<std::int64_t>(n)) + "]";
+      DefineVariable("chars" + at, "char", ScriptValue::Text(character_files[n]), tools);
+      DefineVariable("charnames" + at, "char", ScriptValue::Text(NameWithoutExtension(character_files[n])),
+                     tools);
+    }
+    DefineVariable("chars_cnt", "int",
+                   ScriptValue::Integer(static_cast<std::int32_t>(character_files.size())), tools);
+  });
+}
+
+}  // namespace quorrin

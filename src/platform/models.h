@@ -1,0 +1,95 @@
+#pragma once
+// Plain data that windows show, with change notification. The core fills
+// them; a Qt window (or the terminal) subscribes and redraws. Listeners are
+// called synchronously on the thread that made the change.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorrin {
+
+// A list of listeners; Subscribe returns an id for Unsubscribe.
+template <typename... Args>
+class Notifier {
+ public:
+  using Listener = std::function<void(Args...)>;
+
+  int Subscribe(Listener listener) {
+    listeners_.emplace_back(++last_id_, std::move(listener));
+    return last_id_;
+  }
+  void Unsubscribe(int id) {
+    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+  }
+  void Notify(Args... args) const {
+    // A copy, so a listener may unsubscribe while being called.
+    auto listeners = listeners_;
+    for (const auto& entry : listeners) entry.second(args...);
+  }
+
+ private:
+  std::vector<std::pair<int, Listener>> listeners_;
+  int last_id_ = 0;
+};
+
+// A list of text lines (the command tracer, the script execution window,
+// the options list).
+class TextLinesModel {
+ public:
+  enum class Change { kAppended, kReset };
+
+  void Append(std::string line) {
+    lines_.push_back(std::move(line));
+    changed.Notify(Change::kAppended);
+  }
+  void Clear() {
+    lines_.clear();
+    changed.Notify(Change::kReset);
+  }
+  void SetLines(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    changed.Notify(Change::kReset);
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool empty() const { return lines_.empty(); }
+  std::size_t size() const { return lines_.size(); }
+
+  Notifier<Change> changed;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// One text (a memo).
+class TextModel {
+ public:
+  void Set(std::string text) {
+    text_ = std::move(text);
+    changed.Notify();
+  }
+  const std::string& text() const { return text_; }
+
+  Notifier<> changed;
+
+ private:
+  std::string text_;
+};
+
+// A tool window's wish to be shown: the core asks, the window obeys.
+class ShowRequest {
+ public:
+  void Request() {
+    ++count_;
+    requested.Notify();
+  }
+  int count() const { return count_; }
+
+  Notifier<> requested;
+
+ private:
+  int count_ = 0;
+};
+
+}  // namespace quorrin

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "archive/dat_writer.h"
+#include "engine/session.h"
+#include "platform/scripted_ui.h"
+#include "scripts/scr_file.h"
+#include "scripts/scr_source.h"
+#include "support/temp_folder.h"
+#include "text/words.h"
+
+namespace quorrin {
+namespace {
+
+const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "walks";
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() {
+    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
+      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
+    }
+    messages_ = ReadText(kWalks / "messages.scp");
+  }
+
+  std::unique_ptr<Session> NewSession() {
+    folder_.Write("messages.scp", messages_);
+    auto session = std::make_unique<Session>(
+        ui_, clock_, SessionSetup{program_, folder_.path() / "messages.scp", game_.string(), nullptr, false});
+    return session;
+  }
+
+  void WriteScript(const std::string& name, const std::string& source) {
+    std::filesystem::create_directories(game_ / "scr");
+    ScrWriteFile(game_ / "scr" / name, ScrCompileSource(source));
+  }
+
+  testing::TempFolder folder_;
+  std::filesystem::path program_ = folder_.path() / "program";
+  std::filesystem::path game_ = folder_.path() / "game";
+  std::string messages_;
+  ScriptedUi ui_;
+  FixedClock clock_{LocalTime{2026, 12, 16, 12, 0, 0}};
+};
+
+TEST_F(SessionTest, startUpCreatesTheLogsAndDefaultsAndClosingKeepsTheLastFolder) {
+  folder_.Write("program/dialog_transcript.txt", "an earlier run");
+  auto session = NewSession();
+  session->Start();
+  EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+  for (const char* file : {"datlib.log", "debuglog.log", "SCRLog.log", "defaultvars.tmp"}) {
+    EXPECT_TRUE(std::filesystem::exists(program_ / file)) << file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(program_ / "dialog_transcript.txt"));
+  EXPECT_EQ(session->loader_initial_folder(), program_.string());
+  EXPECT_TRUE(session->begin_test_enabled);
+  EXPECT_EQ(session->caption.text(), "Quorrin");
+
+  session->FormClose();
+  EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[General]\r\nLastDLGDir=\r\n");
+
+  // The next run starts its dialogue dialog with no folder.
+  auto next = NewSession();
+  next->Start();
+  EXPECT_EQ(next->loader_initial_folder(), "");
+
+  folder_.Write("game/dlg/00123Bob_the_Smith.dlg", "{1}{Hi}{Hi}{}{}{}{}");
+  ui_.QueueFile((game_ / "dlg" / "00123Bob_the_Smith.dlg").string());
+  next->LoadDLGSCR1Click();
+  next->FormClose();
+  EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[General]\r\nLastDLGDir=" + (game_ / "dlg").string() + "\r\n");
+}
+
+TEST_F(SessionTest, anErrorInTheCreationStepSkipsItsRest) {
+  // Sound on without the speech archive's cache: the step ends with the error.
+  messages_ = ReplaceAll("int INIT_SOUND = 0;", "int INIT_SOUND = 1;", messages_);
+  auto session = NewSession();
+  session->Start();
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
+  EXPECT_NE(ui_.events()[0].text.find("morvane.inf"), std::string::npos) << ui_.events()[0].text;
+  EXPECT_TRUE(std::filesystem::exists(program_ / "SCRLog.log"));
+}
+
+TEST_F(SessionTest, loadingADialogueDerivesItsNamesAndPreparesItsScript) {
+  folder_.Write("game/dlg/01042Ida_the_Tall.dlg",
+                "{10}{Hi.}{Hi.}{}{}{}{}{101}{Bye.}{}{1}{gf 5 1}{0}{qu 3 1}{20}{Again.}{Again.}{}{}{}{}");
+  WriteScript("01042Ida_the_Tall.scr",
+              "counters 1 2 3 4\n"
+              "line if 43 gf9 | then 54 n77 | else 7 n66\n"
+              "line then 55 n88\n"
+              "line then 4 n10\n");
+  {
+    std::filesystem::create_directories(game_ / "modules");
+    DatWriter writer(game_ / "modules" / "morvane.dat");
+    writer.Add("sound\\speech\\01042\\v1_m.mp3", "mp3", false);
+    writer.Finish();
+  }
+  auto session = NewSession();
+  session->Start();
+  session->dat().DatOpenArchive(session->SpeechArchive(), (game_ / "modules" / "morvane.dat").string());
+  ui_.Clear();
+  ui_.QueueFile((game_ / "dlg" / "01042Ida_the_Tall.dlg").string());
+  session->LoadDLGSCR1Click();
+
+  EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+  const DialogueLoadState& load = session->engine().load;
+  EXPECT_EQ(load.NpcName, "Ida the Tall");
+  EXPECT_EQ(load.ScriptFileName, "01042Ida_the_Tall.scr");
+  EXPECT_FALSE(load.NoScriptMode);
+  EXPECT_TRUE(load.SpeechEnabled);
+  EXPECT_EQ(load.SpeechFolder, "sound\\speech\\01042");
+  EXPECT_EQ(session->caption.text(), "Quorrin - [01042Ida_the_Tall.dlg]");
+  ASSERT_EQ(session->start_lines.size(), 2u);
+  EXPECT_EQ(session->start_lines[1].number, 20);
+  EXPECT_EQ(session->env().working_folder(), game_ / "dlg");
+  // The script's calls of other scripts, the alternative action first.
+  EXPECT_EQ(load.ScriptRefs, (std::vector<std::pair<std::int32_t, int>>{{66, 0}, {77, 0}, {88, 1}}));
+  WorldVariables& vars = session->engine().vars();
+  EXPECT_EQ(vars.WorldVarGet("Counter 3"), "4");
+  EXPECT_TRUE(vars.WorldVarExists("Global Flag 9"));  // registered by the script's condition
+  EXPECT_TRUE(vars.WorldVarExists("Global Flag 5"));  // by the dialogue's condition
+  EXPECT_TRUE(vars.WorldVarExists("Quest 3"));
+}
+
+TEST_F(SessionTest, aDialogueWithoutScriptAsksForItsStartLine) {
+  folder_.Write("game/dlg/00012Al.dlg", "{1}{One.}{One.}{}{}{}{}{101}{Hm.}{}{1}{}{0}{}{2}{Two.}{Two.}{}{}{}{}");
+  auto session = NewSession();
+  session->Start();
+  ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
+  ui_.QueueStartLine(1);
+  session->LoadDLGSCR1Click();
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Oi! Wanker! No script! Select a start line."});
+  EXPECT_TRUE(session->engine().load.NoScriptMode);
+  EXPECT_EQ(session->engine().load.StartLine, 2);
+  EXPECT_EQ(session->engine().load.NpcName, "Al");
+  EXPECT_EQ(session->scr().script().script_linecount, 0);
+
+  // Closed without a choice: the first NPC line.
+  ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
+  session->LoadDLGSCR1Click();
+  EXPECT_EQ(session->engine().load.StartLine, 1);
+  EXPECT_EQ(session->engine().tracer().lines().back(), "No start line was chosen; the test starts at line 1.");
+}
+
+TEST_F(SessionTest, aScriptNumberOf1000HasNoSpeechAndAMalformedScriptIsReported) {
+  folder_.Write("game/dlg/01000Zed.dlg", "{1}{Hi.}{Hi.}{}{}{}{}");
+  folder_.Write("game/scr/01000Zed.scr", std::string(80, '\0'));  // promises no lines but is fine
+  folder_.Write("game/dlg/01001Yan.dlg", "{1}{Hi.}{Hi.}{}{}{}{}");
+  folder_.Write("game/scr/01001Yan.scr", std::string(52, '\x01') + "\x05");  // ends inside its header
+  auto session = NewSession();
+  session->Start();
+  ui_.QueueFile((game_ / "dlg" / "01000Zed.dlg").string());
+  session->LoadDLGSCR1Click();
+  EXPECT_FALSE(session->engine().load.SpeechEnabled);
+  EXPECT_TRUE(ui_.messages().empty());
+
+  ui_.QueueFile((game_ / "dlg" / "01001Yan.dlg").string());
+  session->LoadDLGSCR1Click();
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_NE(ui_.messages()[0].find("01001Yan.scr"), std::string::npos) << ui_.messages()[0];
+  EXPECT_EQ(ui_.events().back().kind, MessageKind::kError);
+  EXPECT_EQ(session->caption.text(), "Quorrin - [01001Yan.dlg]");  // the steps before stay done
+}
+
+TEST(NpcNameTest, comesFromTheFileNameAfterTheScriptNumber) {
+  EXPECT_EQ(NpcNameFromFile("00123Bob_the_Smith.dlg"), "Bob the Smith");
+  EXPECT_EQ(NpcNameFromFile("/games/dlg/00042Tam.DLG"), "Tam");
+  EXPECT_EQ(NpcNameFromFile("00012.dlg"), "");
+  EXPECT_EQ(NpcNameFromFile("ab.dlg"), "");
+}
+
+TEST_F(SessionTest, cancellingTheDialogStillResetsWhatBelongsToThePreviousDialogue) {
+  folder_.Write("game/dlg/00012Al.dlg", "{1}{One.}{One.}{}{}{}{}");
+  auto session = NewSession();
+  session->Start();
+  ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
+  ui_.QueueStartLine(0);
+  session->LoadDLGSCR1Click();
+  session->engine().character().metbefore = true;
+  session->engine().load.GlobalFlagNamesFound = true;
+  session->LoadDLGSCR1Click();  // cancelled
+  EXPECT_FALSE(session->engine().character().metbefore);
+  EXPECT_FALSE(session->engine().load.GlobalFlagNamesFound);
+  EXPECT_EQ(session->dlg().DlgLineCount(), 1);
+  EXPECT_TRUE(session->dialog_stats_enabled);
+}
+
+}  // namespace
+}  // namespace quorrin

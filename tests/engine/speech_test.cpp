@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "archive/dat_writer.h"
+#include "engine/engine_fixture.h"
+
+namespace quorrin {
+namespace {
+
+// A player that plays nothing and remembers what it was asked.
+class RecordingPlayer : public SpeechPlayer {
+ public:
+  explicit RecordingPlayer(std::vector<std::string>& log) : log_(log) {}
+  bool BassLoadLibrary(const std::filesystem::path&, const std::string&) override { return loaded_ = true; }
+  bool library_loaded() const override { return loaded_; }
+  bool StartOutput() override { return true; }
+  void StopOutput() override {}
+  SampleHandle LoadSample(const std::filesystem::path& file) override {
+    log_.push_back("load " + file.filename().string());
+    return ++last_;
+  }
+  bool IsPlaying(SampleHandle) override { return false; }
+  bool StopSample(SampleHandle) override { return true; }
+  bool PlaySample(SampleHandle sample) override {
+    log_.push_back("play " + std::to_string(sample));
+    return true;
+  }
+  bool FreeSample(SampleHandle) override { return true; }
+  std::string LastError() const override { return {}; }
+
+ private:
+  std::vector<std::string>& log_;
+  bool loaded_ = false;
+  SampleHandle last_ = 0;
+};
+
+class SpeechTest : public ::testing::Test {
+ protected:
+  SpeechTest() {
+    DatWriter writer(f_.folder_.path() / "morvane.dat");
+    writer.Add("sound\\speech\\01042\\v5_m.mp3", "male five", false);
+    writer.Add("sound\\speech\\01042\\v5_f.mp3", "female five", true);
+    writer.Add("sound\\speech\\01042\\v6_m.mp3", "male six", false);
+    writer.Finish();
+    f_.dat_.DatOpenArchive(f_.speech_archive_, "morvane.dat");
+    std::filesystem::create_directories(f_.folder_.path() / "dlg");
+    f_.env_.set_working_folder(f_.folder_.path() / "dlg");
+    engine_.load.dialogue_folder = f_.folder_.path() / "dlg";
+    engine_.load.NoScriptMode = true;
+    engine_.load.SpeechEnabled = true;
+    engine_.load.SpeechFolder = "sound\\speech\\01042";
+    engine_.INIT_SOUND = true;
+    f_.audio_.StartSound("", "any");
+  }
+
+  std::vector<std::string> Playing() const {
+    std::vector<std::string> lines;
+    for (const auto& line : engine_.tracer().lines()) {
+      if (line.rfind("Playing ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::vector<std::string> calls_;
+  testing::EngineFixture f_{std::make_unique<RecordingPlayer>(calls_)};
+  DialogEngine& engine_ = f_.engine_;
+};
+
+TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
+  testing::EngineFixture& f = f_;
+  DialogEngine& engine = engine_;
+  f.folder_.Write("dlg/voiced.dlg",
+                  "{1}{Hi there.}{Hello there.}{}{5}{}{}"
+                  "{101}{On.}{}{1}{}{2}{}"
+                  "{2}{Six.}{Six, madam.}{}{6}{}{}"
+                  "{102}{On.}{}{1}{}{3}{}"
+                  "{3}{G:}{G:}{}{5}{}{}"
+                  "{103}{On.}{}{1}{}{4}{}"
+                  "{4}{Quiet.}{Quiet.}{}{}{}{}");
+  f.dlg_.DlgLoadFile("voiced.dlg");
+  engine.load.StartLine = 1;
+  engine.character().gender = 0;
+
+  engine.DlgBeginTest();  // female: the female sample of 5
+  EXPECT_TRUE(std::filesystem::exists(f.folder_.path() / "dlg" / "v5_f.mp3"));
+  engine.DlgChooseOption(0);  // female, but 6 has only a male sample
+  EXPECT_FALSE(std::filesystem::exists(f.folder_.path() / "dlg" / "v5_f.mp3"));  // cleaned up
+  EXPECT_TRUE(std::filesystem::exists(f.folder_.path() / "dlg" / "v6_m.mp3"));
+  engine.DlgChooseOption(0);  // a generic greeting has no speech
+  engine.DlgChooseOption(0);  // no speech number: the last sample plays again
+
+  const std::string folder = (f.folder_.path() / "dlg").string();
+  std::vector<std::string> playing;
+  for (const auto& line : engine.tracer().lines()) {
+    if (line.rfind("Playing ", 0) == 0) playing.push_back(line);
+  }
+  EXPECT_EQ(playing, (std::vector<std::string>{"Playing " + folder + "/v5_f.mp3", "Playing " + folder + "/v6_m.mp3"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"load v5_f.mp3", "play 1", "load v6_m.mp3", "play 2", "play 2",
+                                              "play 2"}));
+  EXPECT_EQ(f.folder_.Read("dlg/v6_m.mp3"), "male six");
+}
+
+TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) {
+  f_.folder_.Write("dlg/voiced.dlg", "{1}{Hi there.}{Hello there.}{}{5}{}{}");
+  f_.dlg_.DlgLoadFile("voiced.dlg");
+  engine_.load.StartLine = 1;
+  engine_.character().gender = 1;
+  engine_.INIT_SOUND = false;
+  engine_.DlgBeginTest();
+  EXPECT_EQ(Playing(), std::vector<std::string>{"Playing " + (f_.folder_.path() / "dlg" / "v5_m.mp3").string()});
+  EXPECT_EQ(f_.folder_.Read("dlg/v5_m.mp3"), "male five");
+  EXPECT_EQ(f_.audio_.speech_sample(), 0u);
+  EXPECT_TRUE(calls_.empty());
+}
+
+}  // namespace
+}  // namespace quorrin

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "engine/world_variables.h"
+#include "platform/errors.h"
+#include "platform/scripted_ui.h"
+#include "support/temp_folder.h"
+
+namespace quorrin {
+namespace {
+
+class WorldVariablesTest : public ::testing::Test {
+ protected:
+  WorldVariablesTest() { vars_.SetDefaultRows(); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& row : vars_.rows()) names.push_back(row.name);
+    return names;
+  }
+
+  testing::TempFolder folder_;
+  ScriptedUi ui_;
+  FixedClock clock_{LocalTime{}};
+  Env env_{ui_, clock_, folder_.path()};
+  WorldVariables vars_{env_};
+};
+
+TEST_F(WorldVariablesTest, startsWithTheDefaultRowsAndSavesThem) {
+  ASSERT_EQ(vars_.rows().size(), 46u);
+  EXPECT_EQ(vars_.rows()[0].name, "Local 0");
+  EXPECT_EQ(vars_.rows()[10].name, "Local flag 0");
+  EXPECT_EQ(vars_.rows()[41].name, "Local flag 31");
+  EXPECT_EQ(vars_.rows()[45].name, "Counter 3");
+  for (const auto& row : vars_.rows()) EXPECT_EQ(row.value, "0") << row.name;
+
+  vars_.SaveDefaults(folder_.path());
+  const std::string saved = folder_.Read("defaultvars.tmp");
+  EXPECT_EQ(saved.substr(0, 20), "Local 0=0\r\nLocal 1=0");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 46);
+}
+
+TEST_F(WorldVariablesTest, registeringAFieldInsertsItsVariablesAtTheTop) {
+  vars_.WorldVarRegister("gf 12 1, gv5 3, ru 7, ru -2, qa 4 2, lf 3 1, pa -6, rp 2, xx 1");
+  const std::vector<std::string> names = Names();
+  std::vector<std::string> top(names.begin(), names.begin() + 7);
+  EXPECT_EQ(top, (std::vector<std::string>{"Reputation 2", "Party Member 6", "Quest 4", "Rumor 7",
+                                           "Global Variable 5", "Global Flag 12", "Local 0"}));
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(vars_.rows()[i].value, "0");
+
+  vars_.WorldVarRegister("gf 12 1, gv5 3, ru 7, qa 4 2");
+  EXPECT_EQ(vars_.rows().size(), 46u + 6u);
+  // Names keep the number as written.
+  vars_.WorldVarRegister("qu 05 1");
+  EXPECT_EQ(vars_.rows()[0].name, "Quest 05");
+}
+
+TEST_F(WorldVariablesTest, onlyTwentyItemsOfAFieldAreRegistered) {
+  std::string field;
+  for (int n = 1; n <= 21; ++n) field += "gf " + std::to_string(n) + " 1,";
+  vars_.WorldVarRegister(field);
+  EXPECT_TRUE(vars_.WorldVarExists("Global Flag 20"));
+  EXPECT_FALSE(vars_.WorldVarExists("Global Flag 21"));
+}
+
+TEST_F(WorldVariablesTest, readsIgnoreMinusSignsAndReportMissingRows) {
+  vars_.WorldVarRegister("ru 7");
+  vars_.WorldVarSet("Rumor 7", "1");
+  EXPECT_EQ(vars_.WorldVarGet("Rumor -7"), "1");
+  EXPECT_TRUE(ui_.messages().empty());
+  EXPECT_EQ(vars_.WorldVarGet("Global Flag 99"), "");
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Get Value: Global Flag 99 NOT FOUND!"});
+  vars_.WorldVarSet("Global Flag 99", "1");
+  EXPECT_FALSE(vars_.WorldVarExists("Global Flag 99"));
+  EXPECT_EQ(ui_.messages().size(), 1u);
+}
+
+TEST_F(WorldVariablesTest, resetZeroesEveryValueAndRestoreBringsBackTheSavedRows) {
+  vars_.SaveDefaults(folder_.path());
+  vars_.WorldVarRegister("gv 5");
+  vars_.WorldVarSet("Global Variable 5", "40");
+  vars_.WorldVarSet("Counter 2", "7");
+  vars_.WorldVarReset();
+  EXPECT_EQ(vars_.rows().size(), 47u);
+  for (const auto& row : vars_.rows()) EXPECT_EQ(row.value, "0") << row.name;
+
+  vars_.WorldVarRestoreDefaults(folder_.path());
+  EXPECT_EQ(vars_.rows().size(), 46u);
+  EXPECT_FALSE(vars_.WorldVarExists("Global Variable 5"));
+
+  std::filesystem::remove(folder_.path() / "defaultvars.tmp");
+  EXPECT_THROW(vars_.WorldVarRestoreDefaults(folder_.path()), IoError);
+}
+
+TEST_F(WorldVariablesTest, viewsAreToldWhatChanged) {
+  std::vector<std::pair<WorldVariables::Change, std::size_t>> changes;
+  vars_.changed.Subscribe([&](WorldVariables::Change change, std::size_t row) { changes.emplace_back(change, row); });
+  vars_.WorldVarRegister("gf 1");
+  vars_.WorldVarSet("Counter 0", "2");
+  vars_.SetValueAt(0, "1");  // typed into the grid
+  EXPECT_EQ(vars_.WorldVarGet("Global Flag 1"), "1");
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].first, WorldVariables::Change::kInsertedAtTop);
+  EXPECT_EQ(changes[1], std::make_pair(WorldVariables::Change::kValueChanged, std::size_t{43}));
+  EXPECT_EQ(changes[2], std::make_pair(WorldVariables::Change::kValueChanged, std::size_t{0}));
+}
+
+TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
+  folder_.Write("semes/globalvars.mes", "{5}{Gold paid to the ferryman}\n");
+  folder_.Write("semes/globalflags.mes", "{12}{The gate is open}\n");
+  folder_.Write("mes/gamequestlog.mes", "{4}{The lost ring}\n{8}{A letter}\n{9}{Odd jobs}\n");
+  folder_.Write("mes/game_rd_npc_m2m.mes", "{40}{The miller hides grain}\n{60}{Unused}\n");
+  vars_.WorldVarRegister("gv 5, gv 6, gf 12, gf 13, ru 2, ru 3, qu 4, qu 8, qu 9");
+  vars_.WorldVarSet("Rumor 2", "1");
+  vars_.WorldVarSet("Quest 4", "3");
+  vars_.WorldVarSet("Quest 9", "9");
+  vars_.WorldVarDescribe("semes\\", "mes\\");
+  EXPECT_EQ(vars_.descriptions().lines(),
+            (std::vector<std::string>{"Quest 9: Odd jobs", "Quest 8: A letter",
+                                      "Quest 4: The lost ring - Accomplished", "Rumor_2: The miller hides grain",
+                                      "GF_12: The gate is open", "GV_6: ", "GV_5: Gold paid to the ferryman"}));
+  EXPECT_TRUE(ui_.messages().empty());
+
+  vars_.WorldVarSet("Quest 4", "done");
+  EXPECT_THROW(vars_.WorldVarDescribe("semes\\", "mes\\"), ConversionError);
+}
+
+}  // namespace
+}  // namespace quorrin

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "macro/reader.h"
+#include "macro/variables.h"
+#include "platform/errors.h"
+#include "platform/scripted_ui.h"
+#include "support/temp_folder.h"
+
+namespace quorrin {
+namespace {
+
+using V = ScriptValue;
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  void Read(std::string_view text) { ReadScriptText(text, "test.scp", state_); }
+  V Value(std::string_view name) { return GetVarData(name, state_); }
+  const command& Command(int i) { return state_.commands.at(static_cast<std::size_t>(i)); }
+  const V& Operand(int slot) { return state_.operands.at(static_cast<std::size_t>(slot)).value; }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < state_.variableCount(); ++i) names.push_back(state_.variableAt(i).name);
+    return names;
+  }
+
+  ScriptedUi ui_;
+  perl_rec state_{ui_};
+};
+
+TEST_F(ReaderTest, declarationFormsAndTheirQuirks) {
+  Read("int a, b; char c; float f; bool flag; Int x = 3; int y = -5; float g = 2.5; "
+       "char s = \"two words\"; char t = y; int z = 1 + 2; slong big;");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "y", "g", "s", "t", "z", "big"}));
+  EXPECT_EQ(Value("a"), V::Integer(0));
+  EXPECT_EQ(Value("c"), V::Text(""));
+  EXPECT_EQ(Value("y"), V::Integer(-5));
+  EXPECT_EQ(Value("g"), V::Float(2.5));
+  EXPECT_EQ(Value("s"), V::Text("two words"));
+  EXPECT_EQ(Value("t"), V::Text("y"));   // the word, not the variable y
+  EXPECT_EQ(Value("z"), V::Integer(1));  // only the first token is read
+  EXPECT_EQ(Value("big"), V::Integer(0));
+  EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(ReaderTest, aListDeclarationTakesEveryTokenUpToTheSemicolon) {
+  Read("int a, b = 5; int c, d;");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "=", "5", "c", "d"}));
+}
+
+TEST_F(ReaderTest, defarrayDefinesTheCountAndTheElementsAsTexts) {
+  Read("defarray names = (a, \"b c\", 3); defarray e = (); DEFARRAY x = y;");
+  EXPECT_EQ(Value("names_cnt"), V::Integer(3));
+  EXPECT_EQ(Value("names[0]"), V::Text("a"));
+  EXPECT_EQ(Value("names[1]"), V::Text("b c"));
+  EXPECT_EQ(Value("names[2]"), V::Text("3"));
+  EXPECT_EQ(Value("e_cnt"), V::Integer(0));
+  EXPECT_FALSE(VariableExists("e[0]", state_));
+  // The malformed third one reports what it expected and still counts.
+  EXPECT_EQ(ui_.messages(),
+            (std::vector<std::string>{
+                "Parse error: DEFARRAY: Expected \"(\" - but 'y' found.",
+                "Parse error: Expected semicolon in the end of an array definition - but '' found.",
+            }));
+}
+
+TEST_F(ReaderTest, aReadingErrorStopsReadingAndKeepsWhatWasRead) {
+  Read("int before = 1; int x = abc; int after = 2;");
+  EXPECT_EQ(Names(), std::vector<std::string>{"before"});
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{
+                                "ERROR loading test.scp\r\n'abc' is not a valid integer value"});
+}
+
+TEST_F(ReaderTest, operandTokensAreTypedByTheirDigitsAndLetters) {
+  std::ostringstream diagnostics;
+  state_.set_diagnostics(&diagnostics);
+  Read("int x; x = 0; ShowMessage(12, 3.25, 0.1, ab1, abc, ab12c, \"50 %%\", \"%0.3d\");");
+  const command& call = Command(1);
+  ASSERT_EQ(call.argc(), 8);
+  EXPECT_EQ(Operand(call.args(0)), V::Integer(12));
+  EXPECT_EQ(Operand(call.args(1)), V::Float(3.25));
+  EXPECT_EQ(Operand(call.args(2)), V::Float(static_cast<double>(0.1f)));
+  EXPECT_EQ(Operand(call.args(2)).ToText(), "0.100000001490116");
+  EXPECT_EQ(Operand(call.args(3)), V());            // two letters, one digit
+  EXPECT_EQ(Operand(call.args(4)), V::Text("abc"));
+  EXPECT_EQ(Operand(call.args(5)), V::Text("ab12c"));
+  EXPECT_EQ(Operand(call.args(6)), V::Text("50 %%"));  // would be empty but for the %
+  EXPECT_EQ(Operand(call.args(7)), V::Text("%0.3d"));
+  EXPECT_EQ(ui_.messages(), (std::vector<std::string>{"Float!", "Float!"}));
+  EXPECT_EQ(diagnostics.str(), "3.25\n0.100000001490116\n");
+  // "50%" still goes through the float row and is no number.
+  Read("ShowMessage(\"50%\");");
+  EXPECT_EQ(ui_.messages().back(), "ERROR loading test.scp\r\n'50%' is not a valid floating point value");
+}
+
+TEST_F(ReaderTest, hostCallsTakeTheTokenBeforeEachCommaOrTheClosingParenthesis) {
+  Read("ShowMessage(\"a\", x); InitItems(); NewScript(-5); Compile(a b, c);");
+  ASSERT_EQ(state_.commandCount, 4);
+  EXPECT_EQ(Command(0).kind(), 8197);
+  ASSERT_EQ(Command(0).argc(), 2);
+  EXPECT_EQ(Operand(Command(0).args(0)), V::Text("a"));
+  EXPECT_EQ(Operand(Command(0).args(1)), V::Text("x"));
+  EXPECT_EQ(Command(1).kind(), 8207);
+  EXPECT_EQ(Command(1).argc(), 0);
+  EXPECT_EQ(Command(2).argc(), 1);
+  EXPECT_EQ(Operand(Command(2).args(0)), V::Integer(5));
+  EXPECT_EQ(Command(3).kind(), 8195);
+  EXPECT_EQ(Command(3).argc(), 2);
+  EXPECT_EQ(Operand(Command(3).args(0)), V::Text("b"));
+  // Names are case-sensitive.
+  Read("showmessage(\"a\");");
+  EXPECT_EQ(state_.commandCount, 0);
+}
+
+TEST_F(ReaderTest, assignmentsAreRecognisedAfterASemicolonOrAParenthesisBeforeEquals) {
+  std::ostringstream diagnostics;
+  state_.set_diagnostics(&diagnostics);
+  Read("int x; char s; x = 2 + 3 * 4; { x = 1; } if (x = 1) x = 5; s = a - b / c;");
+  // x = 2 + 3 * 4 (after ;), the if, x = 5 (after ")" with "="), s = ... ;
+  // the one right after "{" is passed over. The if has no block of its own.
+  ASSERT_EQ(state_.commandCount, 4);
+  const command& first = Command(0);
+  EXPECT_EQ(first.kind(), kStmtAssignment);
+  ASSERT_EQ(first.argc(), 4);
+  EXPECT_EQ(Operand(first.args(0)), V::Text("x"));
+  EXPECT_EQ(first.ops(2), kOpAdd);
+  EXPECT_EQ(first.ops(3), kOpMultiply);
+  EXPECT_EQ(Command(1).kind(), kStmtIf);
+  EXPECT_EQ(Command(2).kind(), kStmtAssignment);
+  EXPECT_EQ(Command(3).ops(2), kOpSubtract);
+  EXPECT_EQ(Command(3).ops(3), kOpDivide);
+  EXPECT_EQ(diagnostics.str(), "multiplu!\n");
+  EXPECT_EQ(ui_.messages(),
+            (std::vector<std::string>{
+                "Parse error: Variable 's' is of type CHAR, substract operation not allowed.",
+                "Parse error: Variable 's' is of type CHAR, division operation not allowed.",
+                "Parse error: The block of the if at statement 1 is never closed; when its condition "
+                "fails the script ends",
+            }));
+}
+
+TEST_F(ReaderTest, ifConditionsAndTheirBlock) {
+  Read("int x; int y; x = 0; if (x = 5 & y not NULL, x leq 3 and x lseq -2 ) { x = 1; y = 2; } x = 3;");
+  const command& c = Command(1);
+  ASSERT_EQ(c.kind(), kStmtIf);
+  ASSERT_EQ(c.condCount(), 4);
+  EXPECT_EQ(c.condKind(0), kCondEqual);
+  EXPECT_EQ(c.condKind(1), kCondNot);
+  EXPECT_EQ(c.condKind(2), kCondLeq);
+  EXPECT_EQ(c.condKind(3), kCondLseq);
+  EXPECT_EQ(Operand(c.condLeft(0)), V::Text("x"));
+  EXPECT_EQ(Operand(c.condRight(0)), V::Integer(5));
+  EXPECT_EQ(Operand(c.condRight(1)), V::Text("NULL"));
+  EXPECT_EQ(Operand(c.condRight(3)), V::Text("-"));  // the minus is its own token
+  EXPECT_EQ(c.thenTarget(), 2);
+  EXPECT_EQ(c.elseTarget(), 3);  // x = 1 follows "{" and is passed over; y = 2 is command 2
+  EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(ReaderTest, conditionsWithoutAComparisonAreReportedAndNeverHold) {
+  Read("int x; if (x ! 1) { } if (x) { }");
+  EXPECT_EQ(Command(0).condKind(0), 0);
+  EXPECT_EQ(Command(1).condKind(0), 0);
+  EXPECT_EQ(ui_.messages(), (std::vector<std::string>{
+                                "Parse error: Ifval type \"!\" not supported..",
+                                "Parse error: Condition \"x\" has no comparison",
+                            }));
+}
+
+TEST_F(ReaderTest, anIfWhoseBlockIsNeverClosedEndsTheScriptWhenItFails) {
+  Read("int a; int b; a = 0; if (a = 1) { if (b = 2) { ; a = 3; } } ; a = 4;");
+  // The inner if takes the first "}"; the outer one is never closed.
+  EXPECT_EQ(Command(2).elseTarget(), 4);
+  EXPECT_EQ(Command(1).elseTarget(), state_.commandCount);
+  EXPECT_EQ(ui_.messages().size(), 1u);
+  EXPECT_NE(ui_.messages()[0].find("never closed"), std::string::npos);
+}
+
+TEST_F(ReaderTest, forLoopsAndTheirBody) {
+  Read("int i; int n; for (i = 0 to 3) { ; n = i; } for (k = 1 downto n) { } for (i = 0 upto 2) { }");
+  const command& loop = Command(0);
+  ASSERT_EQ(loop.kind(), kStmtFor);
+  ASSERT_EQ(loop.argc(), 3);
+  EXPECT_EQ(Operand(loop.args(0)), V::Text("i"));
+  EXPECT_EQ(Operand(loop.args(1)), V::Integer(0));
+  EXPECT_EQ(Operand(loop.args(2)), V::Integer(3));
+  EXPECT_EQ(loop.loopStart(), 1);
+  EXPECT_EQ(loop.loopEnd(), 2);
+  EXPECT_EQ(Operand(Command(2).args(2)), V::Text("n"));
+  EXPECT_EQ(ui_.messages(), (std::vector<std::string>{
+                                "Parse error: Undeclared variable 'k'",
+                                "Parse error: 'to' or 'downto' expected - but 'upto' found.",
+                            }));
+}
+
+TEST_F(ReaderTest, outputAndFileStatementsCompileTheirArguments) {
+  Read("int c; char path; PRINT(\"Name:\", c); printf(\"Count %d lines\", c); "
+       "sprintf(path, \"%s\\%s\", a, b); fopen(out.txt, rewrite); fopen(x, sideways); "
+       "fprintf(\"a=%d\\n\", c); fprint(c); fclose; input(c);");
+  std::vector<std::int32_t> kinds;
+  for (int i = 0; i < state_.commandCount; ++i) kinds.push_back(Command(i).kind());
+  EXPECT_EQ(kinds, (std::vector<std::int32_t>{kStmtPrint, kStmtPrintf, kStmtSprintf, kStmtFopen, kStmtFopen,
+                                              kStmtFprintf, kStmtFprint, kStmtFclose, kStmtInput}));
+  EXPECT_EQ(Command(0).argc(), 2);
+  EXPECT_EQ(Operand(Command(1).args(0)), V::Text("Count %d lines"));
+  EXPECT_EQ(Operand(Command(2).args(0)), V::Text("path"));
+  EXPECT_EQ(Operand(Command(2).args(1)), V::Text("%s\\%s"));
+  EXPECT_EQ(Command(2).argc(), 4);
+  EXPECT_EQ(Operand(Command(3).args(0)), V::Text("out.txt"));
+  EXPECT_EQ(Operand(Command(3).args(1)), V::Text("REWRITE"));
+  EXPECT_EQ(Operand(Command(5).args(0)), V::Text("a=%d\r\n"));
+  EXPECT_EQ(Command(8).args(0), 0);  // the slot of the variable c
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Parse error: Invalid file open mode \"sideways\""});
+}
+
+TEST_F(ReaderTest, statementWordsInsideLiteralsAreStatementsToo) {
+  Read("ShowMessage(\"print\", x);");
+  ASSERT_EQ(state_.commandCount, 2);
+  EXPECT_EQ(Command(0).kind(), 8197);
+  EXPECT_EQ(Command(1).kind(), kStmtPrint);
+}
+
+TEST_F(ReaderTest, diagnosticsAndSmallForms) {
+  std::ostringstream diagnostics;
+  state_.set_diagnostics(&diagnostics);
+  Read("header \"My tools\"; add_text(a, b, greeting, \"Hello there\"); x */ y;");
+  EXPECT_EQ(state_.header, "My tools");
+  EXPECT_EQ(Value("greeting"), V::Text("Hello there"));
+  EXPECT_EQ(diagnostics.str(), "Add text: a ... b ... greeting\n");
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"Comment begin specifier \"/*\" was parsed in! ERROR!"});
+}
+
+TEST_F(ReaderTest, tablesThatWouldOverflowStopReadingWithAClearError) {
+  std::string many;
+  for (int i = 0; i < 102; ++i) many += "fclose;";
+  Read(many);
+  EXPECT_EQ(state_.commandCount, 101);
+  EXPECT_NE(ui_.messages().back().find("at most 101 statements"), std::string::npos);
+  std::string operands = "int x;";
+  for (int i = 0; i < 51; ++i) operands += "x = 1;";  // two operands each
+  Read(operands);
+  EXPECT_EQ(state_.operandCount, 101);
+  EXPECT_NE(ui_.messages().back().find("at most 101 operands"), std::string::npos);
+
+  std::string conditions = "int x; if (";
+  for (int i = 0; i < 12; ++i) conditions += "x = " + std::to_string(i) + " & ";
+  Read(conditions + "x = 1) { }");
+  EXPECT_NE(ui_.messages().back().find("at most 11 conditions"), std::string::npos);
+
+  Read("ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12);");
+  EXPECT_NE(ui_.messages().back().find("at most 11 arguments"), std::string::npos);
+  EXPECT_EQ(state_.commandCount, 0);
+}
+
+TEST_F(ReaderTest, formsMissingTheirClosingTokenStopAtTheLastToken) {
+  Read("int a, b,");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+
+  Read("defarray d = (1, 2,");
+  EXPECT_EQ(Value("d_cnt"), V::Integer(2));
+  EXPECT_EQ(ui_.messages().back(),
+            "Parse error: Expected semicolon in the end of an array definition - but '' found.");
+
+  Read("ShowMessage(a, b,");
+  ASSERT_EQ(state_.commandCount, 1);
+  EXPECT_EQ(Command(0).argc(), 2);
+
+  Read("int x; x = 1 + 2 +");
+  ASSERT_EQ(state_.commandCount, 1);
+  EXPECT_EQ(Command(0).argc(), 3);
+
+  Read("int x; if (x = 1 & x = 2 &");
+  ASSERT_EQ(state_.commandCount, 1);
+  EXPECT_EQ(Command(0).condCount(), 2);
+
+  Read("printf(\"%d\", a, b,");
+  ASSERT_EQ(state_.commandCount, 1);
+  EXPECT_EQ(Command(0).argc(), 3);
+}
+
+TEST(RunScriptFileTest, aMissingFileLeavesTheStateAsItWas) {
+  testing::TempFolder folder;
+  ScriptedUi ui;
+  FixedClock clock{LocalTime{}};
+  Env env(ui, clock, folder.path());
+  perl_rec state(ui);
+  folder.Write("tools/first.scp", "int kept = 1;");
+  RunScriptFile("tools\\first.scp", state, env);
+  RunScriptFile("missing.scp", state, env);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Cannot find macroscript file 'missing.scp'!"});
+  EXPECT_EQ(GetVarData("kept", state), V::Integer(1));
+
+  // Reading a file again replaces what the first reading defined.
+  RunScriptFile("tools\\first.scp", state, env);
+  EXPECT_EQ(state.variableCount(), 1);
+  EXPECT_EQ(ui.messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorrin

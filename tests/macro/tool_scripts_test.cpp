@@ -1,0 +1,99 @@
+#include "macro/tool_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/data_files.h"
+#include "platform/errors.h"
+#include "run_fixture.h"
+
+namespace quorrin {
+namespace {
+
+using Lines = std::vector<std::string>;
+using EventType = ScriptedUi::EventType;
+
+class ToolScriptsTest : public testing::RunFixture {
+ protected:
+  // The shipped scripts, as the session finds them.
+  std::string Shipped(std::string_view name) { return (DataFolder() / name).string(); }
+
+  const ScriptedUi::Event* ListShown() const {
+    for (const auto& event : ui_.events()) {
+      if (event.type == EventType::kList) return &event;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ToolScriptsTest, theFileSelectorOffersEveryDialogueAndReturnsTheChoice) {
+  ui_.QueueListChoice({true, 2});
+  auto chosen = RunFileSelector(Shipped("fileselector.scp"),
+                                {"dlg\\00010a.dlg", "dlg\\00011b.dlg", "dlg\\00012c.dlg"}, host_);
+  EXPECT_EQ(chosen, "dlg\\00012c.dlg");
+  const auto* list = ListShown();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->text, "Choose a dialogue file");
+  EXPECT_EQ(list->items, (Lines{"dlg\\00010a.dlg", "dlg\\00011b.dlg", "dlg\\00012c.dlg"}));
+  EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(ToolScriptsTest, cancellingTheFileSelectorGivesNothingAndASecondRunStartsAfresh) {
+  ui_.QueueListChoice({false, 0});
+  EXPECT_EQ(RunFileSelector(Shipped("fileselector.scp"), {"one.dlg"}, host_), std::nullopt);
+  ui_.QueueListChoice({true, 0});
+  EXPECT_EQ(RunFileSelector(Shipped("fileselector.scp"), {"one.dlg", "two.dlg"}, host_), "one.dlg");
+  EXPECT_TRUE(ui_.messages().empty());  // nothing of the first run was left to define twice
+}
+
+TEST_F(ToolScriptsTest, anArchiveWithoutDialoguesShowsNoListBox) {
+  EXPECT_EQ(RunFileSelector(Shipped("fileselector.scp"), {}, host_), std::nullopt);
+  EXPECT_EQ(ListShown(), nullptr);
+  EXPECT_EQ(ui_.messages(), Lines{"This archive holds no dialogue files."});
+}
+
+TEST_F(ToolScriptsTest, theCharacterSelectorShowsNamesAndReturnsTheFileName) {
+  ui_.QueueListChoice({true, 1});
+  auto chosen = RunCharSelect(Shipped("charselect.scp"), {"Ann.chr", "Bo.Dwarf.chr", "7.chr"}, host_);
+  EXPECT_EQ(chosen, "Bo.Dwarf.chr");
+  const auto* list = ListShown();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->text, "Choose a test character");
+  EXPECT_EQ(list->items, (Lines{"Ann", "Bo.Dwarf", "7"}));
+
+  ui_.Clear();
+  ui_.QueueListChoice({false, -1});
+  EXPECT_EQ(RunCharSelect(Shipped("charselect.scp"), {"Ann.chr"}, host_), std::nullopt);
+
+  ui_.Clear();
+  EXPECT_EQ(RunCharSelect(Shipped("charselect.scp"), {}, host_), std::nullopt);
+  EXPECT_EQ(ui_.messages(), Lines{"There are no character files (.chr) in the program folder."});
+}
+
+TEST_F(ToolScriptsTest, aScriptThatNeverDefinesTheResultFailsTheHost) {
+  folder_.Write("quiet.scp", "char selection;");
+  EXPECT_THROW(RunFileSelector("quiet.scp", {"a.dlg"}, host_), ConversionError);
+  EXPECT_EQ(ui_.messages(), Lines{"GetVarData: listboxresult failed!"});
+}
+
+TEST_F(ToolScriptsTest, aMissingScriptRunsWhatToolScriptsHeldBefore) {
+  ui_.QueueListChoice({true, 0});
+  ASSERT_EQ(RunFileSelector(Shipped("fileselector.scp"), {"a.dlg"}, host_), "a.dlg");
+  ui_.Clear();
+  ui_.QueueListChoice({true, 0});
+  EXPECT_EQ(RunFileSelector("missing.scp", {"b.dlg"}, host_), "a.dlg");
+  const Lines messages = ui_.messages();
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "Cannot find macroscript file 'missing.scp'!");
+  EXPECT_EQ(messages[1], "Parse error: Variable \"datfiles[0]\" is already defined!");
+}
+
+TEST(NameWithoutExtensionTest, cutsTheLastExtensionOfTheFileNameOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Ann.chr", "Ann"}, {"Bo.Dwarf.chr", "Bo.Dwarf"}, {"plain", "plain"}, {"dir.d\\name", "dir.d\\name"},
+      {".chr", ""},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(NameWithoutExtension(name), expected) << name;
+}
+
+}  // namespace
+}  // namespace quorrin
