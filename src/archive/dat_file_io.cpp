@@ -14,7 +14,9 @@ namespace {
 // 50 MB costs a few hundred system calls rather than thousands.
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
-std::string Reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+std::string Reason(int error) {
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 std::string Quoted(const std::filesystem::path& file) { return "\"" + PathText(file) + "\""; }
 
@@ -40,31 +42,55 @@ bool SeekTo(std::FILE* file, std::int64_t offset) {
 DatInput::DatInput(const std::filesystem::path& file) : path_(file), buffer_(kBufferBytes) {
   errno = 0;
   std::error_code error;
-  if (std::filesystem::is_directory(file, error)) throw IoError("Cannot open " + Quoted(file) + ": it is a folder");
+  if (std::filesystem::is_directory(file, error))
+    throw IoError("Cannot open " + Quoted(file) + ": it is a folder");
   file_.reset(Open(file, "rb"));
   if (!file_) throw IoError("Cannot open " + Quoted(file) + Reason(errno));
-  std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
+  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
   auto size = std::filesystem::file_size(file, error);
   if (error) throw IoError("Cannot find the size of " + Quoted(file) + ": " + error.message());
   size_ = static_cast<std::int64_t>(size);
 }
 
 void DatInput::Seek(std::int64_t offset) {
+  next_ = ready_ = 0;
   if (offset < 0 || offset > size_ || !SeekTo(file_.get(), offset)) {
     throw IoError("Cannot seek to offset " + std::to_string(offset) + " in " + Quoted(path_) + " of " +
                   std::to_string(size_) + " bytes");
   }
 }
 
-std::size_t DatInput::Read(char* target, std::size_t length) {
+std::size_t DatInput::ReadFromFile(char* target, std::size_t length) {
+  errno = 0;
   std::size_t got = std::fread(target, 1, length, file_.get());
-  if (got < length && std::ferror(file_.get())) {
-    throw IoError("Cannot read " + Quoted(path_) + Reason(errno));
+  if (got < length && std::ferror(file_.get())) throw IoError("Cannot read " + Quoted(path_) + Reason(errno));
+  return got;
+}
+
+std::size_t DatInput::Read(char* target, std::size_t length) {
+  std::size_t got = 0;
+  while (got < length) {
+    if (next_ == ready_) {
+      if (length - got >= buffer_.size()) return got + ReadFromFile(target + got, length - got);
+      ready_ = ReadFromFile(buffer_.data(), buffer_.size());
+      next_ = 0;
+      if (ready_ == 0) break;
+    }
+    std::size_t take = std::min(length - got, ready_ - next_);
+    std::memcpy(target + got, buffer_.data() + next_, take);
+    next_ += take;
+    got += take;
   }
   return got;
 }
 
 DatOutput::DatOutput(const std::filesystem::path& file, Mode mode) : path_(file), buffer_(kBufferBytes) {
+  // Only regular files are written, and so only they are ever removed again.
+  std::error_code error;
+  auto status = std::filesystem::symlink_status(file, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw IoError("Cannot write " + Quoted(file) + ": it is not a regular file");
+  }
   errno = 0;
   file_ = Open(file, mode == Mode::kCreateNew ? "wbx" : "wb");
   if (file_ == nullptr) {
@@ -73,7 +99,7 @@ DatOutput::DatOutput(const std::filesystem::path& file, Mode mode) : path_(file)
     }
     throw IoError("Cannot create " + Quoted(file) + Reason(errno));
   }
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 DatOutput::~DatOutput() {
@@ -83,25 +109,98 @@ DatOutput::~DatOutput() {
   std::filesystem::remove(path_, ignored);
 }
 
-void DatOutput::Write(const char* bytes, std::size_t length) {
+void DatOutput::WriteToFile(const char* bytes, std::size_t length) {
   errno = 0;
   if (std::fwrite(bytes, 1, length, file_) != length) {
     throw IoError("Cannot write to " + Quoted(path_) + Reason(errno));
+  }
+}
+
+void DatOutput::Flush() {
+  if (used_ == 0) return;
+  WriteToFile(buffer_.data(), used_);
+  used_ = 0;
+}
+
+void DatOutput::Write(const char* bytes, std::size_t length) {
+  if (used_ + length > buffer_.size()) Flush();
+  if (length >= buffer_.size()) {
+    WriteToFile(bytes, length);
+  } else {
+    std::memcpy(buffer_.data() + used_, bytes, length);
+    used_ += length;
   }
   written_ += static_cast<std::int64_t>(length);
 }
 
 void DatOutput::Commit() {
+  Flush();  // on failure the destructor closes and removes the file
   errno = 0;
-  bool flushed = std::fflush(file_) == 0;
-  int error = errno;
   bool closed = std::fclose(file_) == 0;
+  int error = errno;
   file_ = nullptr;
-  if (!flushed || !closed) {
+  if (!closed) {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
-    throw IoError("Cannot write to " + Quoted(path_) + Reason(error != 0 ? error : errno));
+    throw IoError("Cannot write to " + Quoted(path_) + Reason(error));
   }
+}
+
+DatBackgroundWriter::DatBackgroundWriter(DatOutput& output, std::size_t block_bytes)
+    : output_(output), filling_(block_bytes), writing_(block_bytes), thread_([this] { Run(); }) {}
+
+DatBackgroundWriter::~DatBackgroundWriter() {
+  {
+    std::unique_lock lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DatBackgroundWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || stop_; });
+    if (!busy_) return;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      output_.Write(writing_.data(), writing_length_);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error && !error_) error_ = error;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+void DatBackgroundWriter::WaitUntilIdle(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [this] { return !busy_; });
+  if (error_) std::rethrow_exception(error_);
+}
+
+void DatBackgroundWriter::Write(std::size_t length) {
+  {
+    std::unique_lock lock(mutex_);
+    WaitUntilIdle(lock);
+    filling_.swap(writing_);
+    writing_length_ = length;
+    busy_ = true;
+  }
+  changed_.notify_all();
+}
+
+void DatBackgroundWriter::Finish() {
+  {
+    std::unique_lock lock(mutex_);
+    WaitUntilIdle(lock);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
 }
 
 }  // namespace quorrin

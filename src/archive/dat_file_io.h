@@ -1,13 +1,18 @@
 #pragma once
 // Binary files for the archive code: large buffers under block-sized reads
-// and writes, errors that name the file, and output that disappears unless
-// it was completed.
+// and writes (requests as large as the buffer pass straight through, without
+// a copy), errors that name the file, and output that disappears unless it
+// was completed.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorrin {
@@ -30,8 +35,12 @@ class DatInput {
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
+  std::size_t ReadFromFile(char* target, std::size_t length);
+
   std::filesystem::path path_;
   std::vector<char> buffer_;
+  std::size_t next_ = 0;   // first unread byte of buffer_
+  std::size_t ready_ = 0;  // bytes of buffer_ holding data
   std::unique_ptr<std::FILE, Closer> file_;
   std::int64_t size_ = 0;
 };
@@ -54,10 +63,50 @@ class DatOutput {
   void Commit();
 
  private:
+  void Flush();
+  void WriteToFile(const char* bytes, std::size_t length);
+
   std::filesystem::path path_;
   std::vector<char> buffer_;
+  std::size_t used_ = 0;
   std::FILE* file_ = nullptr;
   std::int64_t written_ = 0;
+};
+
+// Writes blocks to a DatOutput on a second thread while the caller produces
+// the next one, so that inflating a large entry and writing it overlap when
+// the machine has a core to spare. The caller fills block(), hands it over
+// with Write() (which gives back the spare block to fill next) and ends with
+// Finish(). A write error comes out of the next Write() or Finish(). The
+// thread never outlives the object, and the output must outlive both.
+class DatBackgroundWriter {
+ public:
+  DatBackgroundWriter(DatOutput& output, std::size_t block_bytes);
+  ~DatBackgroundWriter();
+  DatBackgroundWriter(const DatBackgroundWriter&) = delete;
+  DatBackgroundWriter& operator=(const DatBackgroundWriter&) = delete;
+
+  std::vector<char>& block() { return filling_; }
+  // Queues the first `length` bytes of block(); waits while the previous
+  // block is still being written.
+  void Write(std::size_t length);
+  // Waits for the last block and stops the thread.
+  void Finish();
+
+ private:
+  void Run();
+  void WaitUntilIdle(std::unique_lock<std::mutex>& lock);
+
+  DatOutput& output_;
+  std::vector<char> filling_;
+  std::vector<char> writing_;  // the thread's alone while busy_ is set
+  std::size_t writing_length_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;  // declared last: it starts once everything above exists
 };
 
 }  // namespace quorrin

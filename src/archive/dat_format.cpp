@@ -15,6 +15,10 @@ std::int32_t DecodeWord(const char* bytes) {
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
+[[noreturn]] void Damaged(std::string_view display_name, const std::string& what) {
+  throw IoError("Cannot read the directory of " + Quoted(display_name) + ": " + what);
+}
+
 // Reads a region [begin, end) of a stream in large chunks, so that a
 // directory of tens of thousands of entries costs a handful of reads rather
 // than seven stream calls per entry. Every read is checked against `end`.
@@ -38,8 +42,8 @@ class RegionReader {
 
   void Bytes(char* target, std::int64_t length, const char* what) {
     if (length > left()) {
-      Fail(std::string(what) + " at offset " + std::to_string(position_) + " runs past the end of its data (" +
-           std::to_string(end_) + ")");
+      Fail(std::string(what) + " at offset " + std::to_string(position_) +
+           " runs past the end of its data (" + std::to_string(end_) + ")");
     }
     while (length > 0) {
       if (next_ == buffer_.size()) Refill();
@@ -52,9 +56,7 @@ class RegionReader {
     }
   }
 
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw IoError("Cannot read the directory of " + Quoted(display_name_) + ": " + what);
-  }
+  [[noreturn]] void Fail(const std::string& what) const { Damaged(display_name_, what); }
   [[noreturn]] void Limit(const std::string& what) const {
     throw LimitError("Cannot read the directory of " + Quoted(display_name_) + ": " + what);
   }
@@ -143,8 +145,8 @@ DatDirectory DatReadDirectory(std::istream& in, std::int64_t file_size, std::str
   DatDirectory directory;
   directory.file_size = file_size;
   if (file_size < kDatFooterBytes + 4) {
-    RegionReader(in, 0, 0, display_name)
-        .Fail("the file holds " + std::to_string(file_size) + " bytes, too few for a DAT archive");
+    Damaged(display_name,
+            "the file holds " + std::to_string(file_size) + " bytes, too few for a DAT archive");
   }
   RegionReader tail(in, file_size - kDatFooterBytes, file_size, display_name);
   for (auto& word : directory.footer) word = tail.Word("a footer word");

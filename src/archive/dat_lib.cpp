@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <vector>
 
 #include "archive/dat_file_io.h"
 #include "platform/errors.h"
@@ -54,10 +55,20 @@ void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::st
   }
 }
 
-// Inflates the zlib stream of `source` into `output`, reading the inflated
-// data a block at a time. Bytes after the end of the stream are ignored.
-void InflateInto(const std::filesystem::path& source, DatOutput& output) {
-  DatInput input(source);
+// Inflates the zlib stream of `input` into `output`. Bytes after the end of
+// the stream are ignored.
+//
+// Two things keep this near the speed of zlib inflating in memory. zlib keeps
+// a 32 KB window of recent output for back references and copies every output
+// byte into it when the caller's output space is small: with blocks of 8192
+// bytes that alone made inflation a third slower, so the blocks are large.
+// And the file system takes about a tenth as long to store the output as zlib
+// takes to make it, so a second thread writes each block while the next one
+// is inflated.
+void InflateInto(DatInput& input, DatOutput& output) {
+  constexpr std::size_t kInflateBytes = 1024 * 1024;
+  constexpr std::size_t kInputBytes = 64 * 1024;
+  const std::filesystem::path& source = input.path();
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw IoError("Cannot start inflating " + Quoted(PathText(source)));
   struct End {
@@ -68,23 +79,27 @@ void InflateInto(const std::filesystem::path& source, DatOutput& output) {
   auto fail = [&source](const std::string& why) {
     throw IoError("Cannot inflate " + Quoted(PathText(source)) + ": " + why);
   };
-  unsigned char in[kDatBlockBytes];
-  unsigned char out[kDatBlockBytes];
+  DatBackgroundWriter writer(output, kInflateBytes);
+  std::vector<unsigned char> in(kInputBytes);
   for (;;) {
-    std::size_t got = input.Read(reinterpret_cast<char*>(in), sizeof in);
+    std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
     if (got == 0) fail("the compressed data ends before the end of its stream");
-    stream.next_in = in;
+    stream.next_in = in.data();
     stream.avail_in = static_cast<uInt>(got);
     do {
-      stream.next_out = out;
-      stream.avail_out = sizeof out;
+      std::vector<char>& block = writer.block();
+      stream.next_out = reinterpret_cast<Bytef*>(block.data());
+      stream.avail_out = static_cast<uInt>(block.size());
       int status = inflate(&stream, Z_NO_FLUSH);
       if (status == Z_NEED_DICT) fail("the stream needs a preset dictionary");
       if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
         fail(stream.msg != nullptr ? stream.msg : zError(status));
       }
-      output.Write(reinterpret_cast<const char*>(out), sizeof out - stream.avail_out);
-      if (status == Z_STREAM_END) return;
+      writer.Write(block.size() - stream.avail_out);
+      if (status == Z_STREAM_END) {
+        writer.Finish();
+        return;
+      }
     } while (stream.avail_out == 0);
   }
 }
@@ -95,10 +110,12 @@ std::string DatSafeFileName(std::string_view entry_name) {
   auto refuse = [entry_name](const char* why) {
     throw IoError("The archive entry " + Quoted(entry_name) + " cannot be extracted: " + why);
   };
-  bool has_drive = entry_name.size() >= 2 && entry_name[1] == ':' &&
-                   ((entry_name[0] >= 'A' && entry_name[0] <= 'Z') || (entry_name[0] >= 'a' && entry_name[0] <= 'z'));
+  bool has_drive =
+      entry_name.size() >= 2 && entry_name[1] == ':' &&
+      ((entry_name[0] >= 'A' && entry_name[0] <= 'Z') || (entry_name[0] >= 'a' && entry_name[0] <= 'z'));
   if (has_drive) refuse("its name begins with a drive");
-  if (!entry_name.empty() && (entry_name[0] == '\\' || entry_name[0] == '/')) refuse("its name begins at a root folder");
+  if (!entry_name.empty() && (entry_name[0] == '\\' || entry_name[0] == '/'))
+    refuse("its name begins at a root folder");
   std::string plain = PlainFileName(entry_name);
   if (plain.empty() || plain == "." || plain == "..") refuse("its name does not end in a file name");
   if (plain.find(':') != std::string::npos) refuse("its file name holds a colon");
@@ -131,8 +148,8 @@ void DatLib::DatOpenArchive(datfileheader& header, std::string_view path, const 
   auto log_and_forward = [this, size, &progress, &logged](int read, int total) {
     if (!logged) {
       logged = true;
-      DatLogWrite("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) + "Size: " +
-                  std::to_string(size) + " bytes.");
+      DatLogWrite("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) +
+                  "Size: " + std::to_string(size) + " bytes.");
     }
     if (progress) progress(read, total);
   };
@@ -161,8 +178,9 @@ void DatLib::DatLoadCache(datfileheader& header, std::string_view archive_folder
   int count = static_cast<int>(entries.size());
   header.Assign(std::move(entries));
   header.archivename = archive;
-  DatLogWrite("Cache_Load: " + cache_name + " " + header.archivename + std::string(kCrLf) + std::to_string(count) +
-              " files cached." + std::string(kCrLf) + std::to_string(total) + " bytes uncompressed.");
+  DatLogWrite("Cache_Load: " + cache_name + " " + header.archivename + std::string(kCrLf) +
+              std::to_string(count) + " files cached." + std::string(kCrLf) + std::to_string(total) +
+              " bytes uncompressed.");
 }
 
 std::string DatLib::CopyOwner(const datfileheader& header, const datfilerec& entry) const {
@@ -184,8 +202,9 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
   auto made = copies_.find(target);
   bool ours = made != copies_.end() && made->second == owner;
   if (!ours && FileExists(target)) {
-    throw IoError("Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(target)) +
-                  " exists already and is not a copy this program made from that entry; it was left as it is");
+    throw IoError(
+        "Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(target)) +
+        " exists already and is not a copy this program made from that entry; it was left as it is");
   }
   auto mode = ours ? DatOutput::Mode::kReplace : DatOutput::Mode::kCreateNew;
 
@@ -211,8 +230,9 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
       intermediate.Commit();
     }
     try {
+      DatInput packed_input(packed);
       DatOutput output(target, mode);
-      InflateInto(packed, output);
+      InflateInto(packed_input, output);
       output.Commit();
     } catch (...) {
       std::error_code ignored;
@@ -229,17 +249,20 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
 
 void DatLib::DatInflateFile(std::string_view source, std::string_view target) {
   std::filesystem::path source_file = env_.Resolve(source);
-  DatOutput output(env_.Resolve(target), DatOutput::Mode::kReplace);
-  InflateInto(source_file, output);
-  output.Commit();
+  {
+    DatInput input(source_file);  // opened first: a missing source must not empty the target
+    DatOutput output(env_.Resolve(target), DatOutput::Mode::kReplace);
+    InflateInto(input, output);
+    output.Commit();
+  }
   std::error_code error;
   std::filesystem::remove(source_file, error);
   if (error) throw IoError("Cannot delete " + Quoted(PathText(source_file)) + ": " + error.message());
 }
 
 int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
-  std::string report = "Cleaning temp files in " + std::string(folder) + " extracted from " + header.archivename +
-                       "... " + std::string(kCrLf);
+  std::string report = "Cleaning temp files in " + std::string(folder) + " extracted from " +
+                       header.archivename + "... " + std::string(kCrLf);
   std::filesystem::path directory = env_.Resolve(folder);
   int removed = 0;
   for (int i = 0; i < header.count(); ++i) {
@@ -249,7 +272,8 @@ int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
     std::filesystem::path file = CopyKey(directory / plain);
     if (!FileExists(file)) {
       report += "File_Not_Found: " + plain + std::string(kCrLf);
-    } else if (auto made = copies_.find(file); made != copies_.end() && made->second == CopyOwner(header, entry)) {
+    } else if (auto made = copies_.find(file);
+               made != copies_.end() && made->second == CopyOwner(header, entry)) {
       std::error_code error;
       if (std::filesystem::remove(file, error)) {
         report += entry.filename + std::string(kCrLf);

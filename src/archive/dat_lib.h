@@ -34,7 +34,7 @@
 
 namespace quorrin {
 
-// Data moves between files in blocks of this size.
+// Raw copies move data in blocks of this size (inflation uses larger ones).
 inline constexpr std::size_t kDatBlockBytes = 8192;
 
 class DatLib {

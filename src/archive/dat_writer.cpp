@@ -75,7 +75,8 @@ void DatWriter::Compress(std::string_view name, std::int32_t size,
   entry.offset = NextOffset();
 
   z_stream stream{};
-  if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) throw IoError("Cannot start compressing " + Quoted(name));
+  if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw IoError("Cannot start compressing " + Quoted(name));
   struct End {
     z_stream* stream;
     ~End() { deflateEnd(stream); }
@@ -179,7 +180,10 @@ int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::pa
   for (; it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     if (error) break;
     // An earlier copy of the archive inside the folder is not packed into itself.
-    if (it->is_regular_file() && !std::filesystem::equivalent(it->path(), archive, error)) files.push_back(it->path().lexically_relative(folder));
+    std::error_code not_compared;
+    if (it->is_regular_file() && !std::filesystem::equivalent(it->path(), archive, not_compared)) {
+      files.push_back(it->path().lexically_relative(folder));
+    }
   }
   if (error) throw IoError("Cannot read the folder " + Quoted(PathText(folder)) + ": " + error.message());
   std::sort(files.begin(), files.end());

@@ -47,7 +47,8 @@ class DatWriter {
  private:
   void CheckRoom(std::string_view name) const;
   std::int32_t NextOffset() const;
-  void Compress(std::string_view name, std::int32_t size, const std::function<std::size_t(char*, std::size_t)>& read);
+  void Compress(std::string_view name, std::int32_t size,
+                const std::function<std::size_t(char*, std::size_t)>& read);
 
   std::filesystem::path archive_;
   std::filesystem::path temporary_;

@@ -81,9 +81,10 @@ void ExtractEntries(CliContext& context, const std::string& archive, const std::
 void WriteCache(CliContext& context, const std::string& archive, const std::string& to) {
   DatSession session(context);
   session.lib.DatOpenArchive(session.header, archive);
-  std::filesystem::path cache = to.empty() ? context.env.working_folder() /
-                                                 context.env.Resolve(archive).filename().replace_extension(".inf")
-                                           : context.env.Resolve(to);
+  std::filesystem::path cache =
+      to.empty()
+          ? context.env.working_folder() / context.env.Resolve(archive).filename().replace_extension(".inf")
+          : context.env.Resolve(to);
   DatWriteCache(session.header, cache);
   context.out << PathText(cache) << '\n';
 }
@@ -94,7 +95,8 @@ void AddDatCommands(CLI::App& app, CliContext& context) {
   auto* dat = app.add_subcommand("dat", "List, extract and pack the game's DAT archives");
   dat->require_subcommand(1);
 
-  auto* list = dat->add_subcommand("list", "One line per entry: name, storage (1 stored, 2 zlib), size, packed size");
+  auto* list =
+      dat->add_subcommand("list", "One line per entry: name, storage (1 stored, 2 zlib), size, packed size");
   auto list_archive = std::make_shared<std::string>();
   list->add_option("ARCHIVE", *list_archive, "The archive")->required();
   list->callback([&context, list_archive] { ListArchive(context, *list_archive); });
@@ -119,7 +121,8 @@ void AddDatCommands(CLI::App& app, CliContext& context) {
   pack->add_option("ARCHIVE", *pack_archive, "The archive to write")->required();
   pack->add_flag("--store", *pack_store, "Store the files uncompressed (default: zlib)");
   pack->callback([&context, pack_folder, pack_archive, pack_store] {
-    int count = DatPackFolder(context.env.Resolve(*pack_folder), context.env.Resolve(*pack_archive), !*pack_store);
+    int count =
+        DatPackFolder(context.env.Resolve(*pack_folder), context.env.Resolve(*pack_archive), !*pack_store);
     context.out << "Packed " << count << " files into " << *pack_archive << '\n';
   });
 
@@ -127,7 +130,8 @@ void AddDatCommands(CLI::App& app, CliContext& context) {
   auto cache_archive = std::make_shared<std::string>();
   auto cache_to = std::make_shared<std::string>();
   cache->add_option("ARCHIVE", *cache_archive, "The archive")->required();
-  cache->add_option("--to", *cache_to, "The cache file (default: the archive's name with .inf, in the current folder)");
+  cache->add_option("--to", *cache_to,
+                    "The cache file (default: the archive's name with .inf, in the current folder)");
   cache->callback([&context, cache_archive, cache_to] { WriteCache(context, *cache_archive, *cache_to); });
 }
 

@@ -56,9 +56,9 @@ TEST_P(DatCommandTest, packListAndExtractRoundTripByteForByte) {
   extract.push_back(PathText(work_.path() / "out"));
   CliRun extracted = Dat(extract);
   ASSERT_EQ(extracted.status, 0) << extracted.err;
-  for (const auto& [inside, plain] : {std::pair{"dlg/00123Guard.dlg", "00123Guard.dlg"},
-                                      std::pair{"scr/00123Guard.scr", "00123Guard.scr"},
-                                      std::pair{"mes/empty.mes", "empty.mes"}, std::pair{"top.txt", "top.txt"}}) {
+  for (const auto& [inside, plain] :
+       {std::pair{"dlg/00123Guard.dlg", "00123Guard.dlg"}, std::pair{"scr/00123Guard.scr", "00123Guard.scr"},
+        std::pair{"mes/empty.mes", "empty.mes"}, std::pair{"top.txt", "top.txt"}}) {
     EXPECT_EQ(work_.Read(std::string("out/") + plain), source_.Read(inside)) << inside;
   }
   EXPECT_NE(work_.Read("program/datlib.log").find("DAT_LOAD: Got 4 files."), std::string::npos);

@@ -44,11 +44,11 @@ void SetWord(std::string& bytes, std::size_t at, std::int32_t word) {
 class DatDirectoryTest : public DatFixture {};
 
 TEST_F(DatDirectoryTest, readsEveryFieldOfEveryEntryInFileOrder) {
-  std::string bytes = ArchiveBytes(
-      "0123456789",
-      {EntryBytes(std::string("semes\\Condition.mes\0", 20), 77, 1, 4, 0, 2),
-       EntryBytes(std::string("mes\\gamequestlog.mes\0junk\0", 26), -5, 2, 1000, 6, 4)},
-      {11, -12, 13, 0x7FFFFFFF, -1});
+  std::string bytes =
+      ArchiveBytes("0123456789",
+                   {EntryBytes(std::string("semes\\Condition.mes\0", 20), 77, 1, 4, 0, 2),
+                    EntryBytes(std::string("mes\\gamequestlog.mes\0junk\0", 26), -5, 2, 1000, 6, 4)},
+                   {11, -12, 13, 0x7FFFFFFF, -1});
   std::string archive = PathText(folder_.Write("game.dat", bytes));
 
   datfileheader header;
@@ -84,8 +84,8 @@ TEST_F(DatDirectoryTest, logsTheOpeningAndTheCountWithAnEmptyLineAfterTheFirstEn
   EXPECT_EQ(header.count(), 0);
   auto size = std::filesystem::file_size(archive);
   EXPECT_EQ(Log(), "MorDATLib event log - Started on 2026-12-16 09:05:03\r\n" + std::string(59, '-') +
-                       "\r\n\r\n" + kStamp + "DAT_LOAD: Opening database \"" + archive + "\".. \r\n\r\n" + kStamp +
-                       "DAT_LOAD: Got 0 files.\r\nSize: " + std::to_string(size) + " bytes.\r\n");
+                       "\r\n\r\n" + kStamp + "DAT_LOAD: Opening database \"" + archive + "\".. \r\n\r\n" +
+                       kStamp + "DAT_LOAD: Got 0 files.\r\nSize: " + std::to_string(size) + " bytes.\r\n");
 }
 
 TEST_F(DatDirectoryTest, letsPendingEventsRunOncePerEntryAndReportsProgress) {
@@ -95,7 +95,8 @@ TEST_F(DatDirectoryTest, letsPendingEventsRunOncePerEntryAndReportsProgress) {
 
   std::vector<std::pair<int, int>> reports;
   datfileheader header;
-  lib_.DatOpenArchive(header, archive, [&reports](int read, int total) { reports.emplace_back(read, total); });
+  lib_.DatOpenArchive(header, archive,
+                      [&reports](int read, int total) { reports.emplace_back(read, total); });
 
   EXPECT_EQ(header.count(), 2500);
   EXPECT_EQ(ui_.process_events_calls(), 2500);
@@ -237,8 +238,8 @@ TEST_F(DatLookupTest, findsTheFirstMatchIgnoringCase) {
   EXPECT_TRUE(DatFileExists("TOP.TXT", header_));
 
   // Whole names only: no trimming, no other separators, no partial names.
-  for (const char* missing : {"globalflags.mes", "semes/globalflags.mes", " top.txt", "semes\\globalflags",
-                              "", "semes"}) {
+  for (const char* missing :
+       {"globalflags.mes", "semes/globalflags.mes", " top.txt", "semes\\globalflags", "", "semes"}) {
     EXPECT_EQ(DatFindEntry(header_, missing), std::nullopt) << missing;
     EXPECT_FALSE(DatFileExists(missing, header_)) << missing;
   }

@@ -31,7 +31,9 @@ class DatExtractTest : public DatFixture {
     writer.Finish();
     lib_.DatOpenArchive(header_, PathText(folder_.path() / "raw.dat"));
   }
-  void Open(const std::vector<DatContent>& contents) { lib_.DatOpenArchive(header_, Pack("game.dat", contents)); }
+  void Open(const std::vector<DatContent>& contents) {
+    lib_.DatOpenArchive(header_, Pack("game.dat", contents));
+  }
   std::string Folder() const { return PathText(folder_.path()) + "/"; }
 
   datfileheader header_;
@@ -76,9 +78,8 @@ TEST_F(DatExtractTest, anUnknownNameWritesNothing) {
 }
 
 TEST_F(DatExtractTest, refusesNamesThatGiveNoSafeFileName) {
-  const char* const names[] = {"",          "..",          "a\\..",         "a/..",      "a\\.",
-                               "a\\",       "C:\\x.txt",   "c:x.txt",       "\\root.txt", "/etc/hosts",
-                               "a\\b:c.txt"};
+  const char* const names[] = {"",          "..",      "a\\..",      "a/..",       "a\\.",      "a\\",
+                               "C:\\x.txt", "c:x.txt", "\\root.txt", "/etc/hosts", "a\\b:c.txt"};
   std::vector<std::pair<datfilerec, std::string>> raw;
   for (const char* name : names) raw.push_back({datfilerec{.filename = name, .storage = 1, .size = 1}, "x"});
   OpenRaw(raw);
@@ -152,10 +153,11 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
     const char* name;
     const char* message;
   };
-  for (const Case& c : {Case{"a\\storage0.txt", "storage value 0"}, Case{"a\\storage3.txt", "storage value 3"},
-                        Case{"a\\corrupt.txt", "Cannot inflate"}, Case{"a\\truncated.txt", "ends before the end"},
-                        Case{"a\\notzlib.txt", "Cannot inflate"}, Case{"a\\pastend.txt", "lies outside"},
-                        Case{"a\\packedpastend.txt", "lies outside"}, Case{"a\\negative.txt", "lies outside"}}) {
+  for (const Case& c :
+       {Case{"a\\storage0.txt", "storage value 0"}, Case{"a\\storage3.txt", "storage value 3"},
+        Case{"a\\corrupt.txt", "Cannot inflate"}, Case{"a\\truncated.txt", "ends before the end"},
+        Case{"a\\notzlib.txt", "Cannot inflate"}, Case{"a\\pastend.txt", "lies outside"},
+        Case{"a\\packedpastend.txt", "lies outside"}, Case{"a\\negative.txt", "lies outside"}}) {
     auto before = FilesInFolder();
     try {
       lib_.DatExtractFile(header_, c.name);
@@ -179,6 +181,15 @@ TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
   EXPECT_THROW(lib_.DatInflateFile("bad.zlib", "bad.txt"), IoError);
   EXPECT_FALSE(Exists("bad.txt"));
   EXPECT_TRUE(Exists("bad.zlib"));
+
+  std::filesystem::create_directory_symlink(folder_.path(), folder_.path() / "link");
+  folder_.Write("again.zlib", Deflated(text));
+  EXPECT_THROW(lib_.DatInflateFile("again.zlib", "link"), IoError);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "link"));
+
+  folder_.Write("keep.txt", "kept");
+  EXPECT_THROW(lib_.DatInflateFile("missing.zlib", "keep.txt"), IoError);
+  EXPECT_EQ(folder_.Read("keep.txt"), "kept");
 }
 
 // Clean-up
@@ -193,9 +204,9 @@ TEST_F(DatExtractTest, cleanUpDeletesItsCopiesAndReportsEachOne) {
 
   EXPECT_FALSE(Exists("a.mes"));
   EXPECT_FALSE(Exists("b.mes"));
-  EXPECT_EQ(Log().substr(before.size()), kStamp + "Cleaning temp files in " + Folder() + " extracted from " +
-                                             header_.archivename + "... \r\nsemes\\a.mes\r\nsemes\\b.mes\r\n" +
-                                             "Clean up complete: 2 temp files removed.\r\n");
+  EXPECT_EQ(Log().substr(before.size()),
+            kStamp + "Cleaning temp files in " + Folder() + " extracted from " + header_.archivename +
+                "... \r\nsemes\\a.mes\r\nsemes\\b.mes\r\n" + "Clean up complete: 2 temp files removed.\r\n");
   for (const auto& entry : header_.entries()) EXPECT_FALSE(entry.extracted);
 }
 
@@ -208,10 +219,10 @@ TEST_F(DatExtractTest, cleanUpReportsACopyThatIsGoneAndClearsItsFlag) {
   EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 0);
   EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 0);
 
-  std::string head = kStamp + "Cleaning temp files in " + Folder() + " extracted from " + header_.archivename +
-                     "... \r\n";
-  EXPECT_EQ(Log().substr(before.size()), head + "File_Not_Found: a.mes\r\nNo files cleaned.\r\n" + head +
-                                             "No files cleaned.\r\n");
+  std::string head =
+      kStamp + "Cleaning temp files in " + Folder() + " extracted from " + header_.archivename + "... \r\n";
+  EXPECT_EQ(Log().substr(before.size()),
+            head + "File_Not_Found: a.mes\r\nNo files cleaned.\r\n" + head + "No files cleaned.\r\n");
 }
 
 TEST_F(DatExtractTest, cleanUpLeavesAFileOfTheSameNameThatItDidNotMake) {
@@ -263,8 +274,9 @@ TEST_F(DatExtractTest, aCacheStandsInForTheArchivesDirectory) {
     EXPECT_EQ(header_.entry(i).offset, read.entry(i).offset);
     EXPECT_EQ(header_.entry(i).packedsize, read.entry(i).packedsize);
   }
-  EXPECT_EQ(Log().substr(before.size()), kStamp + "Cache_Load: morvane.inf " + modules +
-                                             "/morvane.dat\r\n2 files cached.\r\n5006 bytes uncompressed.\r\n");
+  EXPECT_EQ(Log().substr(before.size()),
+            kStamp + "Cache_Load: morvane.inf " + modules +
+                "/morvane.dat\r\n2 files cached.\r\n5006 bytes uncompressed.\r\n");
   lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
   EXPECT_EQ(folder_.Read("v1_m.mp3"), SampleText(5000));
 }
@@ -275,8 +287,9 @@ TEST_F(DatExtractTest, anEmptyCacheLogsZeroes) {
   lib_.DatLoadCache(header_, "C:\\Games\\Morvane\\modules", "speech.dat");
   EXPECT_EQ(header_.count(), 0);
   EXPECT_EQ(header_.archivename, "C:\\Games\\Morvane\\modules\\speech.dat");
-  EXPECT_EQ(Log().substr(before.size()), kStamp + "Cache_Load: speech.inf C:\\Games\\Morvane\\modules\\speech.dat"
-                                                  "\r\n0 files cached.\r\n0 bytes uncompressed.\r\n");
+  EXPECT_EQ(Log().substr(before.size()), kStamp +
+                                             "Cache_Load: speech.inf C:\\Games\\Morvane\\modules\\speech.dat"
+                                             "\r\n0 files cached.\r\n0 bytes uncompressed.\r\n");
 }
 
 TEST_F(DatExtractTest, aDamagedOrMissingCacheIsRefusedAndTheHeaderKeepsItsEntries) {

@@ -65,8 +65,8 @@ class DatFixture : public ::testing::Test {
 
 // Text made of words, so that it compresses the way game files do.
 inline std::string SampleText(std::size_t size, unsigned seed = 7) {
-  static const char* const kWords[] = {"the ", "guard ", "asks ", "for ", "gold ", "and ", "a ", "name ",
-                                       "\r\n", "Morvane ", "tavern ", "7 ", "quest ", "of "};
+  static const char* const kWords[] = {"the ",  "guard ", "asks ",    "for ",    "gold ", "and ",   "a ",
+                                       "name ", "\r\n",   "Morvane ", "tavern ", "7 ",    "quest ", "of "};
   std::string text;
   text.reserve(size + 16);
   unsigned state = seed;
