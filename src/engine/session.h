@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,11 @@ class Session {
   bool dat_menu_visible = false;           // the "DAT File" menu
   bool begin_test_enabled = false;         // "Begin Dialog Test"
   Notifier<> commands_changed;             // one of the three flags changed
+
+  // The character editor's OK, the last step of Start(); the character
+  // editor sets it. Without an editor, Start() enables "Begin Dialog Test"
+  // itself (the test character holds its start values already).
+  std::function<void()> character_editor_ok;
 
  private:
   std::string FolderOf(const std::string& file) const;
