@@ -74,6 +74,9 @@ class DialogEngine {
   const TextLinesModel& tracer() const { return tracer_; }
   // The "Script Execution Process Window".
   TextLinesModel& script_window() { return script_window_; }
+  // "Begin Dialog Test" shows the tracer and the script window.
+  ShowRequest show_tracer;
+  ShowRequest show_script_window;
   // The main window's "NPC Line:" memo and "Player Choices" list.
   TextModel& npc_line() { return npc_line_; }
   TextLinesModel& options() { return options_; }
@@ -115,6 +118,9 @@ class DialogEngine {
   // A double click on the options list at `position`; nothing unless a
   // dialogue is running and the position lists an option.
   void DlgChooseOption(int position);
+  // Ends the walk of a dialogue that is being replaced: no option of it can
+  // be chosen any more, and nothing of it stays on screen.
+  void EndWalk();
   // The "Display dialog line numbers" check box.
   void SetShowLineNumbers(bool shown);
   bool show_line_numbers() const { return show_line_numbers_; }

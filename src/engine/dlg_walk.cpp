@@ -68,6 +68,8 @@ void DialogEngine::TranscriptAppend(std::string_view text) const {
 void DialogEngine::DlgBeginTest() {
   script_window_.Clear();
   tracer_.Clear();
+  show_script_window.Request();
+  show_tracer.Request();
   DlgRunning = false;
   if (load.NoScriptMode) {
     DlgRunning = true;
@@ -75,6 +77,13 @@ void DialogEngine::DlgBeginTest() {
   } else {
     ScriptRunFrom(0);
   }
+}
+
+void DialogEngine::EndWalk() {
+  DlgRunning = false;
+  OptionCount = 0;
+  options_.Clear();
+  npc_line_.Set("");
 }
 
 void DialogEngine::SetShowLineNumbers(bool shown) {

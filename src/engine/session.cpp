@@ -173,10 +173,7 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
 
   dlg_.DlgLoadFile(path.string());
   // The walk of the previous dialogue ends: its options would lead into this one.
-  engine_.DlgRunning = false;
-  engine_.OptionCount = 0;
-  engine_.options().Clear();
-  engine_.npc_line().Set("");
+  engine_.EndWalk();
 
   engine_.vars().WorldVarRestoreDefaults(program_folder_);
   caption.Set("Quorrin - [" + name + "]");
@@ -224,6 +221,11 @@ void Session::LoadScript(const std::string& dialogue_name) {
   env_.ui().ShowMessage(MessageKind::kPlain, "Oi! Wanker! No script! Select a start line.");
   load.NoScriptMode = true;
   scr_.script() = scriptrec{};
+  AskStartLine();
+}
+
+void Session::AskStartLine() {
+  DialogueLoadState& load = engine_.load;
   auto row = env_.ui().ChooseStartLine(start_lines);
   if (row && *row >= 0 && *row < static_cast<int>(start_lines.size())) {
     load.StartLine = start_lines[static_cast<std::size_t>(*row)].number;

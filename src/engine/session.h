@@ -68,6 +68,24 @@ class Session {
   // The load itself, from the chosen file on.
   void LoadDialogue(const std::filesystem::path& file);
 
+  // File > "Open DAT File": asks for an archive, reads its directory and lets
+  // fileselector.scp offer its dialogues. DAT File > "Select another DLG"
+  // offers them again.
+  void ReadDLGfromaDATFile1Click();
+  void SelectanotherDLG1Click();
+
+  // The remaining menu commands.
+  void ViewSCRIPTlog1Click();
+  void ViewDialogErrorlog1Click();
+  void Stopaudio1Click();
+  void Flushimportedvariables1Click();
+  void Showentirescript1Click();
+  void ScriptDependencies1Click();
+  void DialogStats1Click();
+  void About1Click();
+  // "Edit File" of the DLG Error Log: the dialogue the log was made for.
+  void EditErrorLogFile();
+
   Env& env() { return env_; }
   DlgLib& dlg() { return dlg_; }
   ScrLib& scr() { return scr_; }
@@ -94,6 +112,11 @@ class Session {
   bool dat_menu_visible = false;           // the "DAT File" menu
   bool begin_test_enabled = false;         // "Begin Dialog Test"
   Notifier<> commands_changed;             // one of the three flags changed
+  TextModel status;                        // the main window's status bar
+  TextModel about_text;                    // the about box's label
+  ShowRequest about_window;
+  TextLinesModel script_references;        // "References to other scripts"
+  ShowRequest script_references_window;
 
   // The character editor's OK, the last step of Start(); the character
   // editor sets it. Without an editor, Start() enables "Begin Dialog Test"
@@ -104,6 +127,8 @@ class Session {
   std::string FolderOf(const std::string& file) const;
   void LoadScript(const std::string& dialogue_name);
   void PrepareScript();
+  void AskStartLine();
+  void SelectDialogueFromArchive();
 
   Env env_;
   SessionSetup setup_;

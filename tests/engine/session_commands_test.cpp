@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "archive/dat_writer.h"
+#include "engine/session.h"
+#include "platform/scripted_ui.h"
+#include "scripts/scr_file.h"
+#include "scripts/scr_source.h"
+#include "support/temp_folder.h"
+#include "text/words.h"
+
+namespace quorrin {
+namespace {
+
+const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "walks";
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SessionCommandsTest : public ::testing::Test {
+ protected:
+  SessionCommandsTest() {
+    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
+      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
+    }
+    folder_.Write("messages.scp", ReadText(kWalks / "messages.scp") +
+                                      "char DialogStats = \"%d lines, NPC %d, option %d, longest option %d, "
+                                      "longest NPC %d\";\nchar AboutBoxText = \"About us\";\n");
+    session_.Start();
+    ui_.Clear();
+  }
+
+  std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries) {
+    const auto archive = folder_.path() / "mods" / "tales.dat";
+    std::filesystem::create_directories(archive.parent_path());
+    DatWriter writer(archive);
+    for (const auto& [name, bytes] : entries) writer.Add(name, bytes, true);
+    writer.Finish();
+    return archive.string();
+  }
+
+  testing::TempFolder folder_;
+  ScriptedUi ui_;
+  FixedClock clock_{LocalTime{2026, 12, 16, 13, 0, 0}};
+  Session session_{ui_, clock_,
+                   SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
+};
+
+TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFiles) {
+  const std::string archive =
+      Archive({{"dlg\\00050Pim_Pol.dlg", "{1}{Hi.}{Hi.}{}{}{}{}{101}{Bye.}{}{1}{gf 4 1}{0}{}"},
+               {"dlg\\OTHER.DLG", "{1}{x}{x}{}{}{}{}"},
+               {"dlg\\00051Quin.dlg", "{5}{Yes?}{Yes?}{}{}{}{}"},
+               {"scr\\00050Pim_Pol.scr", ScrEncode(ScrCompileSource("line then 4 n1\n"))},
+               {"semes\\globalflags.mes", "{4}{The bell rang}\n"},
+               {"semes\\globalvars.mes", "{1}{x}\n"},
+               {"mes\\gamequestlog.mes", "{1}{x}\n"}});
+  ui_.QueueFile(archive);
+  ui_.QueueListChoice({true, 0});
+  session_.ReadDLGfromaDATFile1Click();
+
+  ASSERT_EQ(ui_.events().size(), 2u) << ui_.events().back().text;
+  EXPECT_EQ(ui_.events()[1].type, ScriptedUi::EventType::kList);
+  EXPECT_EQ(ui_.events()[1].items, (std::vector<std::string>{"dlg\\00050Pim_Pol.dlg", "dlg\\00051Quin.dlg"}));
+  EXPECT_TRUE(session_.dat_menu_visible);
+  EXPECT_EQ(session_.caption.text(), "Quorrin - [tales.dat\\00050Pim_Pol.dlg]");
+  EXPECT_EQ(session_.status.text(), "7 files in tales.dat");
+  const DialogueLoadState& load = session_.engine().load;
+  EXPECT_EQ(load.NpcName, "Pim Pol");
+  EXPECT_FALSE(load.NoScriptMode);
+  EXPECT_TRUE(load.GlobalFlagNamesFound);
+  EXPECT_EQ(session_.scr().script().script_linecount, 1);
+  EXPECT_EQ(session_.engine().vars().descriptions().lines(), std::vector<std::string>{"GF_4: The bell rang"});
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "mods" / "00050Pim_Pol.scr"));
+
+  session_.engine().DlgBeginTest();
+  EXPECT_EQ(session_.engine().npc_line().text(), "Hi.");
+
+  // The same archive again: the other dialogue has no script, so its start line is asked.
+  ui_.Clear();
+  ui_.QueueListChoice({true, 1});
+  ui_.QueueStartLine(0);
+  session_.SelectanotherDLG1Click();
+  EXPECT_TRUE(load.NoScriptMode);
+  EXPECT_EQ(load.StartLine, 5);
+  EXPECT_EQ(session_.scr().script().script_linecount, 0);
+  EXPECT_TRUE(load.GlobalFlagNamesFound);  // the same archive holds the name files
+  EXPECT_EQ(load.NpcName, "Quin");
+  EXPECT_EQ(session_.engine().npc_line().text(), "");  // the previous walk ended
+}
+
+TEST_F(SessionCommandsTest, cancellingTheArchivesListLoadsNothing) {
+  ui_.QueueFile(Archive({{"dlg\\00050Pim.dlg", "{1}{Hi.}{Hi.}{}{}{}{}"}}));
+  session_.ReadDLGfromaDATFile1Click();
+  EXPECT_EQ(session_.dlg().DlgLineCount(), 0);
+  EXPECT_EQ(session_.caption.text(), "Quorrin");
+  EXPECT_TRUE(session_.dat_menu_visible);
+}
+
+TEST_F(SessionCommandsTest, scriptDependenciesNameTheScriptFilesThatExist) {
+  folder_.Write("game/dlg/00012Al.dlg", "{1}{One.}{One.}{}{}{}{}");
+  std::filesystem::create_directories(folder_.path() / "game" / "scr");
+  ScrWriteFile(folder_.path() / "game" / "scr" / "00012Al.scr",
+               ScrCompileSource("line then 1\nline then 1\nline then 1\nline then 1\nline then 7 n123\n"
+                                "line then 55 n99\n"));
+  folder_.Write("game/scr/00123guard.scr", "");
+  ui_.QueueFile((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
+  session_.LoadDLGSCR1Click();
+  session_.ScriptDependencies1Click();
+  EXPECT_EQ(session_.script_references.lines(),
+            (std::vector<std::string>{"script 00123guard.scr on line 4", "script 00099 on line 5"}));
+  EXPECT_EQ(session_.script_references_window.count(), 1);
+
+  session_.Showentirescript1Click();
+  EXPECT_EQ(session_.engine().script_window().lines().front(), "[0] stop the script");
+  EXPECT_EQ(session_.engine().script_window().size(), 12u);
+}
+
+TEST_F(SessionCommandsTest, dialogStatsAverageAndMeasureTheLines) {
+  folder_.Write("game/dlg/00012Al.dlg",
+                "{101}{0123456789}{}{1}{}{}{}{102}{01234567890123456789}{}{1}{}{}{}"
+                "{103}{0123456789012345678901234567890}{}{1}{}{}{}");
+  ui_.QueueFile((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
+  session_.LoadDLGSCR1Click();
+  ui_.Clear();
+  session_.DialogStats1Click();
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"3 lines, NPC 0, option 20, longest option 31, longest NPC 0"});
+}
+
+TEST_F(SessionCommandsTest, smallCommands) {
+  session_.About1Click();
+  EXPECT_EQ(session_.about_text.text(), "About us");
+  EXPECT_EQ(session_.about_window.count(), 1);
+
+  session_.engine().vars().WorldVarRegister("gf 1");
+  session_.engine().vars().descriptions().Append("GF_1: something");
+  session_.Flushimportedvariables1Click();
+  EXPECT_EQ(session_.engine().vars().rows().size(), 46u);
+  EXPECT_TRUE(session_.engine().vars().descriptions().empty());
+
+  session_.Stopaudio1Click();  // sound is off: nothing happens
+  session_.ViewSCRIPTlog1Click();
+  session_.ViewDialogErrorlog1Click();
+  ASSERT_EQ(ui_.events().size(), 2u);
+  EXPECT_EQ(ui_.events()[0].text, (folder_.path() / "program" / "SCRLog.log").string());
+  EXPECT_EQ(ui_.events()[1].text, (folder_.path() / "program" / "debuglog.log").string());
+
+  folder_.Write("game/dlg/00012Al.dlg", "{}{One.}{One.}{}{}{}{}");
+  ui_.Clear();
+  ui_.QueueFile((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
+  session_.LoadDLGSCR1Click();
+  ui_.Clear();
+  session_.EditErrorLogFile();
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].type, ScriptedUi::EventType::kEditor);
+  EXPECT_EQ(ui_.events()[0].text, "00012Al.dlg");
+  EXPECT_EQ(ui_.events()[0].items, std::vector<std::string>{(folder_.path() / "game" / "dlg").string()});
+}
+
+}  // namespace
+}  // namespace quorrin
