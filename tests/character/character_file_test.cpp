@@ -210,6 +210,17 @@ TEST_F(CharacterFilesTest, savingAgainUnderTheSameNameKeepsOnlyTheLastFileInTheP
   EXPECT_NE(folder_.Read("program/Bryn.chr").find("\r\nint money = 7;\r\n"), std::string::npos);
 }
 
+TEST_F(CharacterFilesTest, aFileThatCannotBeWrittenIsAnErrorAndNoSuccessMessage) {
+  std::filesystem::create_directories(program_ / "Bryn.chr" / "in-the-way");
+  MakeBryn();
+  editor_->Button3Click();
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
+  EXPECT_NE(ui_.messages()[0].find("Bryn.chr"), std::string::npos) << ui_.messages()[0];
+  EXPECT_TRUE(std::filesystem::is_directory(program_ / "Bryn.chr" / "in-the-way"));
+  EXPECT_EQ(FilesInProgramFolder(), Lines{"Bryn.chr"}) << "no temporary file is left behind";
+}
+
 TEST_F(CharacterFilesTest, aNameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWritten) {
   for (const char* name : {"", "../Bryn", "..\\Bryn", "Bryn \"the Bold\"", "a:b"}) {
     ui_.Clear();
