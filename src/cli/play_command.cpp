@@ -1,15 +1,19 @@
 // quorrin-cli play FILE.dlg [--start N] [--choose 2,1,3] [--trace] [--script-trace] [--seed N]
+//                  [--character FILE.chr]
 //
 // Walks a dialogue in the terminal as the desktop program does: the session
 // starts up in the program folder, loads the dialogue with its script from the
 // sibling scr folder (asking for a start line when there is none), begins the
-// test and follows the choices. NPC lines and options go to stdout, message
-// boxes to stderr; the transcript is printed at the end.
+// test and follows the choices. With --character the test character is read
+// from a character file once the dialogue is loaded, as "Load Char" reads it.
+// NPC lines and options go to stdout, message boxes to stderr; the transcript
+// is printed at the end.
 
 #include <CLI/CLI.hpp>
 #include <sstream>
 
 #include "audio/sdl_speech_player.h"
+#include "character/character_editor.h"
 #include "cli/context.h"
 #include "engine/session.h"
 #include "platform/data_files.h"
@@ -29,6 +33,7 @@ struct PlayOptions {
   bool script_trace = false;
   bool extended = false;
   std::optional<std::uint32_t> seed;
+  std::string character;
 };
 
 // The terminal, except that the dialogue file and, when given, the start
@@ -66,6 +71,7 @@ class Walk {
     setup.player = std::make_unique<SdlSpeechPlayer>();
     setup.vocabulary_optional = true;
     Session session(ui, context_.clock, std::move(setup));
+    CharacterEditor editor(session);
     session.Start();
     DialogEngine& engine = session.engine();
     if (options_.seed) session.env().random().Seed(*options_.seed);
@@ -81,6 +87,12 @@ class Walk {
     });
 
     session.LoadDLGSCR1Click();
+    // Loading a dialogue only clears metbefore, which character files do not
+    // hold, so the loaded character is the one the walk meets.
+    if (!options_.character.empty() && !LoadCharacter(editor)) {
+      session.FormClose();
+      return;
+    }
     Guarded([&] { engine.DlgBeginTest(); });
     std::size_t next_choice = 0;
     while (engine.DlgRunning && engine.OptionCount > 0) {
@@ -132,6 +144,27 @@ class Walk {
     }
   }
 
+  // A character that cannot be read stops the walk: its stats would be
+  // partly the file's and partly the start values.
+  bool LoadCharacter(CharacterEditor& editor) {
+    const std::filesystem::path file = context_.env.Resolve(options_.character);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+      context_.ui.ShowMessage(MessageKind::kError, "Cannot find the character file \"" + file.string() + "\".");
+      context_.status = 1;
+      return false;
+    }
+    try {
+      editor.LoadCharacterFile(file);
+      return true;
+    } catch (const QuorrinError& failure) {
+      context_.ui.ShowMessage(MessageKind::kError, "Cannot read the character file \"" + file.string() +
+                                                      "\": " + failure.what());
+      context_.status = 1;
+      return false;
+    }
+  }
+
   // A failing step is shown as the desktop program's error box would show it.
   void Guarded(const std::function<void()>& step) {
     try {
@@ -158,6 +191,7 @@ void AddPlayCommands(CLI::App& app, CliContext& context) {
   play->add_flag("--script-trace", options->script_trace, "Print the script execution window's lines");
   play->add_flag("--extended", options->extended, "The extended trace (conditions and nodes in detail)");
   play->add_option("--seed", options->seed, "The random generator's seed (generic lines)");
+  play->add_option("--character", options->character, "A character file (.chr) to play with, as \"Load Char\" reads it");
   play->callback([&context, options] { Walk(context, *options).Run(); });
 }
 

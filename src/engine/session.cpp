@@ -61,8 +61,12 @@ void Session::Start() {
   CreateVariablesWindow();
   // The character editor's first OK: the test character takes the editor's
   // initial values and the test can begin.
-  begin_test_enabled = true;
-  commands_changed.Notify();
+  if (character_editor_ok) {
+    character_editor_ok();
+  } else {
+    begin_test_enabled = true;
+    commands_changed.Notify();
+  }
 }
 
 void Session::StartLibraries() {

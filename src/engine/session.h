@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,11 @@ class Session {
   ShowRequest about_window;
   TextLinesModel script_references;        // "References to other scripts"
   ShowRequest script_references_window;
+
+  // The character editor's OK, the last step of Start(); the character
+  // editor sets it. Without an editor, Start() enables "Begin Dialog Test"
+  // itself (the test character holds its start values already).
+  std::function<void()> character_editor_ok;
 
  private:
   std::string FolderOf(const std::string& file) const;

@@ -1,0 +1,181 @@
+#pragma once
+// The character editor ("Edit Character attributes") and its skills window,
+// as models their windows bind to.
+//
+// The editor works on its controls; the test character changes only when
+// the editor applies them (update_char_rec): on OK, on a click in the
+// gender, race or armor list, on "Save Char" and once at start-up. The
+// opposite copy, update_char_editor, runs whenever the engine announces
+// that the test character is to be shown (DialogEngine::update_char_editor:
+// loading a dialogue, "Edit Character", "Load Char", an adjustment).
+//
+// A window writes what the user types straight into controls() (UpDownField::
+// Type for fields with an up-down) and calls the handlers for clicks. The
+// handlers show their errors in the error box and stop, as the program's
+// commands do; changed tells the window to redraw after the program changed
+// the controls or the visibility.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/session.h"
+#include "engine/test_character.h"
+#include "platform/models.h"
+
+namespace quorrin {
+
+// A field with an up-down: the text in the field and the up-down's
+// position, kept within its range.
+class UpDownField {
+ public:
+  // `max_length` 0: the field takes text of any length.
+  UpDownField(std::int32_t min, std::int32_t max, std::int32_t initial, std::size_t max_length = 0);
+
+  const std::string& text() const { return text_; }
+  std::int32_t position() const { return position_; }
+  std::int32_t min() const { return min_; }
+  std::int32_t max() const { return max_; }
+
+  // The user types: the text is cut to the field's length; a whole number
+  // moves the up-down to it (kept within the range).
+  void Type(std::string_view text);
+  // One click on the up-down, `step` +1 (up) or -1 (down): from the number
+  // in the field when it holds one, otherwise from the position; no
+  // wrapping, it stops at the range's ends. The field shows the new position.
+  void Click(int step);
+  // The program shows a value: the field holds it as it is, the up-down
+  // goes as near to it as its range allows.
+  void ShowValue(std::int32_t value);
+  // The program sets the up-down; the field shows the (kept within range)
+  // position.
+  void SetPosition(std::int32_t value);
+
+ private:
+  std::int32_t Clamped(std::int64_t value) const;
+
+  std::int32_t min_;
+  std::int32_t max_;
+  std::size_t max_length_;
+  std::int32_t position_;
+  std::string text_;
+};
+
+inline constexpr std::array<std::string_view, 8> kStatLabels = {"ST", "DX", "CN", "BE", "IN", "PE", "WP", "CH"};
+
+// The controls of the editor with their initial values, which are the test
+// character's start values.
+struct CharacterControls {
+  CharacterControls();
+
+  std::string namebox;
+  // ST, DX, CN, BE, IN, PE, WP, CH (the order of StatByIndex); two
+  // characters each; ST's up-down goes from 0 to 20, the others' to 100.
+  std::array<UpDownField, 8> stats;
+  // List positions; -1 when no entry is selected.
+  int genderbox = 0;
+  int Racebox = 0;
+  int armorbox = 8;
+  UpDownField level{0, 100, 1};
+  UpDownField magical_aptitude{-100, 100, 0};
+  UpDownField tech_aptitude{-100, 100, 0};
+  std::string moneylabel = "400";
+  // "Global Settings"
+  bool daytime = true;
+  bool metbefore = false;      // "NPC has met player before"
+  bool npcisfollower = false;  // "NPC is a follower of player"
+  UpDownField reaction{-100, 100, 50};
+  UpDownField hour{0, 100, 9};
+  UpDownField minute{0, 100, 0};
+};
+
+// The skills window ("Skills"): sixteen fields with up-downs from 0 to 100,
+// field k for entry k of the test character's skills (kSkillNames).
+class SkillsWindow {
+ public:
+  explicit SkillsWindow(TestCharacter& character);
+
+  std::array<UpDownField, 16>& fields() { return fields_; }
+  const std::array<UpDownField, 16>& fields() const { return fields_; }
+  bool visible() const { return visible_; }
+
+  // The editor's "Skills...": the fields take the character's skills.
+  void Show();
+  // A click on the up-down of skill k (0 to 15, the window's UpDown1 to
+  // UpDown16): the skill takes the new position at once.
+  void UpDownChanging(int k, int step);
+  // "OK": every field's position into the skills, then hide.
+  void Button1Click();
+  // The close box: hides without copying (clicks already went through).
+  void Close();
+
+  Notifier<> changed;
+
+ private:
+  TestCharacter* character_;
+  std::array<UpDownField, 16> fields_;
+  bool visible_ = false;
+};
+
+class CharacterEditor {
+ public:
+  // Construct it before Session::Start(): start-up runs its OK.
+  explicit CharacterEditor(Session& session);
+  ~CharacterEditor();
+  CharacterEditor(const CharacterEditor&) = delete;
+  CharacterEditor& operator=(const CharacterEditor&) = delete;
+
+  CharacterControls& controls() { return controls_; }
+  const CharacterControls& controls() const { return controls_; }
+  SkillsWindow& skills() { return skills_; }
+  bool visible() const { return visible_; }
+
+  // Copies the controls into the test character, in a fixed order, and
+  // enables "Begin Dialog Test". A stat or money field without a whole
+  // number throws ConversionError; what was copied before it stays.
+  void update_char_rec();
+  // Copies the test character into the controls (not the skills window).
+  void update_char_editor();
+  // Adds an adjustment text's attribute changes to the test character,
+  // then shows it.
+  void ApplyAdjustment(std::string_view text);
+
+  // The main window's "Edit Character".
+  void EditCharacter();
+  // A click on entry `index` of the gender, race or armor list.
+  void genderboxClick(int index);
+  void RaceboxClick(int index);
+  void armorboxClick(int index);
+  // A click (+1 up, -1 down) on the magical or tech aptitude up-down; the
+  // other one moves a step the other way.
+  void UpDown13Click(int step);
+  void UpDown14Click(int step);
+  void Button1Click();  // "OK"
+  void Button2Click();  // "Skills..."
+  void Button3Click();  // "Save Char"
+  void Button4Click();  // "Load Char"
+  // The close box: hides; controls not applied stay unapplied.
+  void Close();
+
+  // Reads a character file into the test character and shows it. Throws
+  // as ReadCharacterFile does.
+  void LoadCharacterFile(const std::filesystem::path& file);
+
+  Notifier<> changed;
+
+ private:
+  template <typename Step>
+  void Guarded(Step step);
+  void SetVisible(bool visible);
+
+  Session& session_;
+  TestCharacter& character_;
+  CharacterControls controls_;
+  SkillsWindow skills_;
+  bool visible_ = false;
+  int shown_subscription_ = 0;
+};
+
+}  // namespace quorrin

@@ -1,0 +1,284 @@
+#include "character/character_file.h"
+
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "platform/errors.h"
+
+namespace quorrin {
+namespace {
+
+using Lines = std::vector<std::string>;
+using EventType = ScriptedUi::EventType;
+
+TEST(CharacterFileTest, theFileHoldsThirtyFourDeclarationsInAFixedOrder) {
+  TestCharacter c;
+  c.charname = "Bryn Oakes";
+  c.charrace = 1;
+  c.armor = 3;
+  c.gender = 1;
+  c.money = 1250;
+  c.level = 7;
+  c.ma = -7;
+  c.ta = 7;
+  c.metbefore = true;
+  c.stat_intelligence = 11;
+  c.stat_charisma = 12;
+  c.stat_beauty = 13;
+  c.stat_strength = 14;
+  c.stat_perception = 15;
+  c.stat_willpower = 16;
+  c.stat_dexterity = 17;
+  c.stat_constitution = 18;
+  for (int k = 0; k < 16; ++k) c.skills[static_cast<std::size_t>(k)] = k * 3;
+  c.reaction = -20;  // not kept
+  c.hour = 23;
+
+  std::string expected =
+      "char charname = \"Bryn Oakes\";\r\n"
+      "int charrace = 1; // Dwarf\r\n"
+      "int armor = 3; // Chain mail\r\n"
+      "int gender = 1; //Male\r\n"
+      "int money = 1250;\r\n"
+      "int level = 7;\r\n"
+      "int ma = -7;\r\n"
+      "int ta = 7;\r\n"
+      "bool metbefore = TRUE;\r\n"
+      "bool npcisfollower = FALSE;\r\n"
+      "int stat_intelligence = 11;\r\n"
+      "int stat_charisma = 12;\r\n"
+      "int stat_beauty = 13;\r\n"
+      "int stat_strength = 14;\r\n"
+      "int stat_perception = 15;\r\n"
+      "int stat_willpower = 16;\r\n"
+      "int stat_dexterity = 17;\r\n"
+      "int stat_constitution = 18;\r\n";
+  for (int k = 0; k < 16; ++k) expected += "int skills[" + std::to_string(k) + "] = " + std::to_string(k * 3) + ";\r\n";
+  EXPECT_EQ(CharacterFileText(c), expected);
+}
+
+TEST(CharacterFileTest, listEntriesNoListHoldsAreWrittenWithoutAName) {
+  TestCharacter c;
+  c.charrace = -1;
+  c.armor = 9;
+  c.gender = 2;
+  const std::string text = CharacterFileText(c);
+  EXPECT_NE(text.find("int charrace = -1; // \r\nint armor = 9; // \r\nint gender = 2; //\r\n"), std::string::npos);
+}
+
+TEST(CharacterFileTest, namesThatCannotBeAFileNameOrAQuotedTextAreRefused) {
+  for (const char* name : {"", "a/b", "..\\up", "C:x", "say \"hi\"", "a*", "a?", "<a>", "a|b", "tab\there"}) {
+    EXPECT_THROW(CheckCharacterName(name), InvalidOperation) << name;
+  }
+  for (const char* name : {"Ann", "Bryn Oakes", "J.R.", "\xC9lise", "100% orc"}) {
+    EXPECT_NO_THROW(CheckCharacterName(name)) << name;
+  }
+}
+
+TEST(CharacterFileTest, onlyPlainChrNamesOfTheFolderAreCharacterFiles) {
+  testing::TempFolder folder;
+  folder.Write("program/Ann.chr", "");
+  folder.Write("program/Old.CHR", "");
+  folder.Write("program/notes.txt", "");
+  folder.Write("program/chr", "");
+  folder.Write("outside.chr", "");
+  std::filesystem::create_directories(folder.path() / "program" / "sub.chr");
+  const auto program = folder.path() / "program";
+
+  EXPECT_EQ(ListCharacterFiles(program), (Lines{"Ann.chr", "Old.CHR"}));
+  EXPECT_EQ(ListCharacterFiles(folder.path() / "missing"), Lines{});
+  EXPECT_EQ(CharacterFileOf(program, "Ann.chr"), program / "Ann.chr");
+  const Lines refused = {"../outside.chr", "..\\outside.chr", (folder.path() / "outside.chr").string(),
+                         "notes.txt",      "missing.chr",     "sub.chr",
+                         ""};
+  for (const std::string& selection : refused) {
+    EXPECT_THROW(CharacterFileOf(program, selection), InvalidOperation) << selection;
+  }
+}
+
+class CharacterFilesTest : public testing::EditorFixture {
+ protected:
+  // Sets up a character through the editor's controls, as a user would.
+  void MakeBryn() {
+    editor_->RaceboxClick(1);  // Dwarf
+    editor_->genderboxClick(1);
+    controls().namebox = "Bryn";
+    controls().moneylabel = "1250";
+    controls().stats[4].Type("13");
+    controls().level.Type("7");
+    for (int i = 0; i < 7; ++i) editor_->UpDown14Click(+1);
+    controls().metbefore = true;
+    controls().armorbox = 2;
+    editor_->Button2Click();
+    for (int k = 0; k < 16; ++k) editor_->skills().fields()[static_cast<std::size_t>(k)].Type(std::to_string(k + 1));
+    editor_->skills().Button1Click();
+  }
+
+  std::vector<std::string> FilesInProgramFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(program_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".chr") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const ScriptedUi::Event* ListShown() const {
+    for (const auto& event : ui_.events()) {
+      if (event.type == EventType::kList) return &event;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(CharacterFilesTest, aSavedCharacterLoadsBackThroughTheCharacterSelector) {
+  MakeBryn();
+  editor_->Button3Click();
+  ASSERT_EQ(ui_.messages(), Lines{"Character saved as \"Bryn.chr\""});
+  const TestCharacter saved = character();
+  EXPECT_EQ(saved.ta, 7);
+  EXPECT_EQ(saved.ma, -7);
+  EXPECT_EQ(saved.stat_intelligence, 13);
+  EXPECT_EQ(saved.stat_strength, 10);
+  const std::string text = folder_.Read("program/Bryn.chr");
+  EXPECT_EQ(text, CharacterFileText(saved));
+
+  // Another character in the editor and in the test state.
+  folder_.Write("program/Ann.chr", "char charname = \"Ann\";\r\n");
+  editor_->RaceboxClick(0);
+  controls().namebox = "Cid";
+  controls().moneylabel = "5";
+  controls().metbefore = false;
+  controls().npcisfollower = true;
+  controls().armorbox = 6;
+  editor_->Button1Click();
+  editor_->Button2Click();
+  editor_->skills().fields()[0].Type("50");
+  editor_->skills().Button1Click();
+  ui_.Clear();
+
+  ui_.QueueListChoice({true, 1});
+  editor_->Button4Click();
+  EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+  const auto* list = ListShown();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->items, (Lines{"Ann", "Bryn"}));
+
+  TestCharacter expected = saved;
+  expected.armor = 6;  // armor, metbefore and npcisfollower are not read back
+  expected.metbefore = false;
+  expected.npcisfollower = true;
+  EXPECT_EQ(character(), expected);
+  EXPECT_EQ(controls().namebox, "Bryn");
+  EXPECT_EQ(controls().stats[0].text(), "10");
+  EXPECT_EQ(controls().tech_aptitude.position(), 7);
+  EXPECT_EQ(controls().Racebox, 1);
+}
+
+TEST_F(CharacterFilesTest, cancellingTheSelectorChangesNothing) {
+  MakeBryn();
+  editor_->Button3Click();
+  editor_->RaceboxClick(5);
+  const TestCharacter before = character();
+  ui_.Clear();
+  ui_.QueueListChoice({false, 0});
+  editor_->Button4Click();
+  ASSERT_NE(ListShown(), nullptr);
+  EXPECT_TRUE(ui_.messages().empty());
+  EXPECT_EQ(character(), before);
+}
+
+TEST_F(CharacterFilesTest, withoutCharacterFilesLoadShowsNothingAndChangesNothing) {
+  folder_.Write("program/readme.txt", "no characters here");
+  const TestCharacter before = character();
+  editor_->Button4Click();
+  EXPECT_TRUE(ui_.events().empty());
+  EXPECT_EQ(character(), before);
+  EXPECT_EQ(session_->ToolScripts().variableCount(), 0);
+}
+
+TEST_F(CharacterFilesTest, savingAgainUnderTheSameNameKeepsOnlyTheLastFileInTheProgramFolder) {
+  MakeBryn();
+  // A dialogue loaded from elsewhere moves the working folder, not the program folder.
+  session_->env().set_working_folder(folder_.path() / "game" / "dlg");
+  editor_->Button3Click();
+  controls().moneylabel = "7";
+  editor_->Button3Click();
+  EXPECT_EQ(ui_.messages(), (Lines{"Character saved as \"Bryn.chr\"", "Character saved as \"Bryn.chr\""}));
+  EXPECT_EQ(FilesInProgramFolder(), Lines{"Bryn.chr"});
+  EXPECT_NE(folder_.Read("program/Bryn.chr").find("\r\nint money = 7;\r\n"), std::string::npos);
+}
+
+TEST_F(CharacterFilesTest, aFileThatCannotBeWrittenIsAnErrorAndNoSuccessMessage) {
+  std::filesystem::create_directories(program_ / "Bryn.chr" / "in-the-way");
+  MakeBryn();
+  editor_->Button3Click();
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
+  EXPECT_NE(ui_.messages()[0].find("Bryn.chr"), std::string::npos) << ui_.messages()[0];
+  EXPECT_TRUE(std::filesystem::is_directory(program_ / "Bryn.chr" / "in-the-way"));
+  EXPECT_EQ(FilesInProgramFolder(), Lines{"Bryn.chr"}) << "no temporary file is left behind";
+}
+
+TEST_F(CharacterFilesTest, aNameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWritten) {
+  for (const char* name : {"", "../Bryn", "..\\Bryn", "Bryn \"the Bold\"", "a:b"}) {
+    ui_.Clear();
+    controls().namebox = name;
+    editor_->Button3Click();
+    ASSERT_EQ(ui_.events().size(), 1u) << name;
+    EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError) << name;
+    EXPECT_EQ(character().charname, name) << "the editor was applied first";
+  }
+  EXPECT_EQ(ui_.messages(), Lines{"The character name \"a:b\" cannot be a file name: it may not hold \\ / : * ? \" < > "
+                                  "| or control characters."});
+  EXPECT_EQ(FilesInProgramFolder(), Lines{});
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "Bryn.chr"));
+}
+
+TEST_F(CharacterFilesTest, aSelectionOutsideTheProgramFolderIsRefused) {
+  folder_.Write("outside.chr", CharacterFileText(TestCharacter{.charname = "Eve", .money = 1}));
+  folder_.Write("program/Ann.chr", CharacterFileText(TestCharacter{.charname = "Ann"}));
+  // A chooser script edited to answer with a path of its own.
+  folder_.Write("program/charselect.scp", "char selection = \"../outside.chr\";\nint listboxresult = 1;\n");
+  const TestCharacter before = character();
+  editor_->Button4Click();
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
+  EXPECT_NE(ui_.messages()[0].find("\"../outside.chr\" is not a character file (.chr) of the program folder"),
+            std::string::npos)
+      << ui_.messages()[0];
+  EXPECT_EQ(character(), before);
+}
+
+TEST_F(CharacterFilesTest, aMissingVariableStopsTheLoadWithTheMembersReadSoFar) {
+  folder_.Write("program/Hand.chr",
+                "// written by hand\r\n"
+                "char charname = \"Hand\";\r\n"
+                "int money = 3; int charrace = 2; int gender = 1; int level = 4; int ma = 5; int ta = 6;\r\n"
+                "int stat_intelligence = 20; int stat_strength = 21; int stat_dexterity = 22;\r\n"
+                "int stat_constitution = 23; int stat_perception = 25; int stat_willpower = 26;\r\n"
+                "int stat_charisma = 27;\r\n");
+  const TestCharacter before = character();
+  ui_.QueueListChoice({true, 0});
+  editor_->Button4Click();
+
+  EXPECT_EQ(ui_.messages(), (Lines{"GetVarData: stat_beauty failed!", "'' is not a valid integer value"}));
+  TestCharacter expected = before;
+  expected.charname = "Hand";
+  expected.money = 3;
+  expected.charrace = 2;
+  expected.gender = 1;
+  expected.level = 4;
+  expected.ma = 5;
+  expected.ta = 6;
+  expected.stat_intelligence = 20;
+  expected.stat_strength = 21;
+  expected.stat_dexterity = 22;
+  expected.stat_constitution = 23;
+  EXPECT_EQ(character(), expected);
+  EXPECT_EQ(controls().namebox, "") << "the editor still shows what it showed";
+}
+
+}  // namespace
+}  // namespace quorrin
