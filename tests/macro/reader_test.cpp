@@ -254,6 +254,16 @@ TEST_F(ReaderTest, tablesThatWouldOverflowStopReadingWithAClearError) {
   EXPECT_EQ(state_.commandCount, 0);
 }
 
+TEST_F(ReaderTest, aScriptOfTenThousandTokensStopsAtTheTokenLimitWithNothingBuilt) {
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += "x = " + std::to_string(i) + ";";  // 4 tokens each
+  Read("int x; " + text);
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"ERROR loading test.scp\r\nToo many tokens: a script may hold at most 6001"});
+  EXPECT_EQ(state_.variableCount(), 0);
+  EXPECT_EQ(state_.commandCount, 0);
+}
+
 TEST_F(ReaderTest, formsMissingTheirClosingTokenStopAtTheLastToken) {
   Read("int a, b,");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
