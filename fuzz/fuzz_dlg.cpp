@@ -1,0 +1,75 @@
+// The dialogue reader with its checks: DlgLoadFile reads the input as a
+// dialogue file, checks every record and every link and makes its summary;
+// then every record is looked up again by its number. One DlgLib serves the
+// whole run, as in the program, so slots are reused from load to load.
+
+#include <string>
+
+#include "engine/dlg_library.h"
+#include "fuzz_support.h"
+#include "platform/errors.h"
+
+using namespace quorrin;
+
+namespace {
+
+// Report texts with placeholders of every kind the keys take, and limits
+// small enough for the length checks to fire.
+constexpr const char* kMessages = R"(
+int NPC_LINE_MAX_LENGTH = 40;
+int PLAYER_LINE_MAX_LENGTH = 20;
+char MissingRightBrace = "MissingRightBrace";
+char MissingLeftBrace = "MissingLeftBrace";
+char MissingLineNumber = "MissingLineNumber %d";
+char InvalidLineNumber = "InvalidLineNumber %s %d";
+char InvalidGenderField = "InvalidGenderField %s %d";
+char InvalidMinimumIQ = "InvalidMinimumIQ %d";
+char PlayerOptionTooLong = "PlayerOptionTooLong %d %d %d";
+char MaleNPCOptionTooLong = "MaleNPCOptionTooLong %d %d %d";
+char FemaleNPCOptionTooLong = "FemaleNPCOptionTooLong %d %d %d";
+char MissingFemaleNPCLine = "MissingFemaleNPCLine %d";
+char ResponseLineContainsCrap = "ResponseLineContainsCrap %s %d";
+char InvalidPlayerOptionLink = "InvalidPlayerOptionLink %d %d";
+char LinkRefersToPlayerOption = "LinkRefersToPlayerOption %d %d";
+char ErrorsFound = "ErrorsFound %d %s %s";
+char ErrorsFoundWithLinkErrors = "ErrorsFoundWithLinkErrors %d %d %s %s";
+char LinkErrorsFound = "LinkErrorsFound %d %s %s";
+char TooManyDialogLines = "TooManyDialogLines %d";
+)";
+
+DlgLib& Library() {
+  static DlgLib* library = [] {
+    fuzz::World& world = fuzz::TheWorld();
+    world.Begin();
+    world.folder.Write("messages.scp", kMessages);
+    auto* made = new DlgLib(world.env);
+    made->DlgLibInit("messages.scp");
+    return made;
+  }();
+  return *library;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  DlgLib& library = Library();
+  fuzz::World& world = fuzz::TheWorld();
+  world.Begin();
+  world.folder.Write("fuzz.dlg", fuzz::AsText(data, size));
+  try {
+    library.DlgLoadFile("fuzz.dlg");
+  } catch (const ProgramEnds&) {
+    fuzz::Fail("a dialogue file that exists ended the program");
+  }
+  const int count = library.DlgLineCount();
+  if (count < 0 || count > DlgLib::kMaxRecords) fuzz::Fail("DlgLineCount " + std::to_string(count));
+  for (int i = 0; i < count; ++i) {
+    const dlgfilex& line = library.DlgLines(i);
+    const int found = library.DlgFindLineSilent(line.number);
+    if (found < 0 || found > i) fuzz::Fail("record " + std::to_string(i) + " is not found by its number");
+    if (line.lineKind != DLG_NPC_LINE && line.lineKind != DLG_PLAYER_OPTION) {
+      fuzz::Fail("record " + std::to_string(i) + " has the kind " + std::to_string(line.lineKind));
+    }
+  }
+  return 0;
+}
