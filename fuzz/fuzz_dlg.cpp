@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/dlg_fixture.h"
 #include "engine/dlg_library.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
@@ -13,35 +14,12 @@ using namespace quorrin;
 
 namespace {
 
-// Report texts with placeholders of every kind the keys take, and limits
-// small enough for the length checks to fire.
-constexpr const char* kMessages = R"(
-int NPC_LINE_MAX_LENGTH = 40;
-int PLAYER_LINE_MAX_LENGTH = 20;
-char MissingRightBrace = "MissingRightBrace";
-char MissingLeftBrace = "MissingLeftBrace";
-char MissingLineNumber = "MissingLineNumber %d";
-char InvalidLineNumber = "InvalidLineNumber %s %d";
-char InvalidGenderField = "InvalidGenderField %s %d";
-char InvalidMinimumIQ = "InvalidMinimumIQ %d";
-char PlayerOptionTooLong = "PlayerOptionTooLong %d %d %d";
-char MaleNPCOptionTooLong = "MaleNPCOptionTooLong %d %d %d";
-char FemaleNPCOptionTooLong = "FemaleNPCOptionTooLong %d %d %d";
-char MissingFemaleNPCLine = "MissingFemaleNPCLine %d";
-char ResponseLineContainsCrap = "ResponseLineContainsCrap %s %d";
-char InvalidPlayerOptionLink = "InvalidPlayerOptionLink %d %d";
-char LinkRefersToPlayerOption = "LinkRefersToPlayerOption %d %d";
-char ErrorsFound = "ErrorsFound %d %s %s";
-char ErrorsFoundWithLinkErrors = "ErrorsFoundWithLinkErrors %d %d %s %s";
-char LinkErrorsFound = "LinkErrorsFound %d %s %s";
-char TooManyDialogLines = "TooManyDialogLines %d";
-)";
-
 DlgLib& Library() {
   static DlgLib* library = [] {
     fuzz::World& world = fuzz::TheWorld();
     world.Begin();
-    world.folder.Write("messages.scp", kMessages);
+    // The tests' report texts name their key and carry every kind of argument.
+    world.folder.Write("messages.scp", testing::kTestMessages);
     auto* made = new DlgLib(world.env);
     made->DlgLibInit("messages.scp");
     return made;
