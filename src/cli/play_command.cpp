@@ -219,8 +219,11 @@ class Walk {
     walk.transcript = ReadTranscriptLines(transcript);
     walk.variables = VariableLines(engine.vars());
     Guarded([&] {
+      std::error_code error;
+      std::filesystem::create_directories(file.parent_path(), error);
       WriteWalkFile(file, walk);
-      context_.out << "Recorded the walk in " << PathText(file) << " (" << chosen_.size() << " choices).\n";
+      context_.out << "Recorded the walk in " << PathText(file) << " (" << chosen_.size()
+                   << (chosen_.size() == 1 ? " choice).\n" : " choices).\n");
     });
   }
 

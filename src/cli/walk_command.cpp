@@ -127,7 +127,8 @@ void Replay(CliContext& context, const ReplayOptions& options) {
     const std::string differences =
         WalkDifferences(*walk, file.name, outcome, expected ? &*expected : nullptr, options.expect);
     if (differences.empty()) {
-      context.out << "ok      " << file.name << " (" << walk->choices.size() << " choices)\n";
+      context.out << "ok      " << file.name << " (" << walk->choices.size()
+                  << (walk->choices.size() == 1 ? " choice)\n" : " choices)\n");
       continue;
     }
     ++failed;
