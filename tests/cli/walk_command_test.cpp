@@ -156,7 +156,7 @@ TEST_F(WalkCommandTest, coverageListsWhatNoWalkReachedPerDialogue) {
   auto run = Run({"coverage", Path("walks")});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string name = std::filesystem::proximate(Dialogue()).generic_string();
-  EXPECT_EQ(run.out, name + ": 2 walk(s); NPC lines 4 of 7 shown (57.1%), options 3 of 11 chosen (27.2%), together 38.8%\n"
+  EXPECT_EQ(run.out, name + ": 2 walk(s); NPC lines 4 of 8 shown (50.0%), options 3 of 12 chosen (25.0%), together 35.0%\n"
                      "  " + name + ":3: option 11 of line 10 never chosen: \"I need something for a cough.\"\n"
                      "  " + name + ":6: NPC line 20 never shown: \"Back again, @PCNAME@?\"\n"
                      "  " + name + ":7: option 21 of line 20 never chosen: \"The usual.\"\n"
@@ -167,7 +167,9 @@ TEST_F(WalkCommandTest, coverageListsWhatNoWalkReachedPerDialogue) {
                      "  " + name + ":14: option 42 of line 40 never chosen: \"I will.\"\n"
                      "  " + name + ":16: option 47 of line 45 never chosen: \"Fair enough.\"\n"
                      "  " + name + ":18: NPC line 50 never shown: \"Thank you kindly. Mind the cough.\"\n"
-                     "  " + name + ":19: option 51 of line 50 never chosen: \"Bye.\"\n");
+                     "  " + name + ":19: option 51 of line 50 never chosen: \"Bye.\"\n"
+                     "  " + name + ":20: NPC line 60 never shown: \"Have you seen my brother? He went to the marsh.\"\n"
+                     "  " + name + ":21: option 61 of line 60 never chosen: \"No.\"\n");
   run = Run({"coverage", Path("walks"), "--minimum", "40"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("coverage below 40%"), std::string::npos) << run.err;
