@@ -28,6 +28,14 @@ std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DlgLib& dlg,
   }
 }
 
+std::optional<DialogueGraph> ReadDialogueGraph(CliContext& context, const std::string& file) {
+  DlgLib dlg(context.env);
+  StartDialogueLibrary(context, dlg);
+  auto graph = LoadDialogueGraph(context, dlg, file);
+  if (!graph) context.status = 2;
+  return graph;
+}
+
 const datfileheader* SpeechArchiveCheck::Archive(std::string& why_not) {
   if (!tried_) {
     tried_ = true;

@@ -19,9 +19,12 @@ namespace quorrin {
 // program folder (or the installed one), debuglog.log in the program folder.
 void StartDialogueLibrary(CliContext& context, DlgLib& dlg);
 
-// Loads `file` (as the user named it) and reads its script. Reports a file
-// that cannot be read on standard error and answers nothing.
+// Loads `file` (as the user named it) into `dlg` and reads its script.
+// Reports a file that cannot be read on standard error and answers nothing.
 std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DlgLib& dlg, const std::string& file);
+// The same with a dialogue library of its own; a file that cannot be read
+// sets the exit status 2.
+std::optional<DialogueGraph> ReadDialogueGraph(CliContext& context, const std::string& file);
 
 // The directory of the speech archive, read once from the cache morvane.inf
 // in the program folder as the desktop program reads it at start-up.

@@ -42,13 +42,8 @@ void LoadVocabulary(CliContext& context, ScrVocabulary& vocabulary) {
 }
 
 void Path(CliContext& context, const std::string& file, std::int32_t number) {
-  DlgLib dlg(context.env);
-  StartDialogueLibrary(context, dlg);
-  auto graph = LoadDialogueGraph(context, dlg, file);
-  if (!graph) {
-    context.status = 2;
-    return;
-  }
+  auto graph = ReadDialogueGraph(context, file);
+  if (!graph) return;
   PrintNotes(context, file, graph->notes());
   const int index = graph->FindLine(number);
   if (index < 0) {
@@ -77,13 +72,8 @@ void Path(CliContext& context, const std::string& file, std::int32_t number) {
 }
 
 void Graph(CliContext& context, const std::string& file, const std::string& output) {
-  DlgLib dlg(context.env);
-  StartDialogueLibrary(context, dlg);
-  auto graph = LoadDialogueGraph(context, dlg, file);
-  if (!graph) {
-    context.status = 2;
-    return;
-  }
+  auto graph = ReadDialogueGraph(context, file);
+  if (!graph) return;
   for (const auto& note : graph->notes()) context.err << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
   const std::string dot = Cp1252ToUtf8(GraphDot(*graph));
   if (output.empty()) {

@@ -103,7 +103,7 @@ void Replay(CliContext& context, const ReplayOptions& options) {
       context.status = 2;
       return;
     }
-    expected = TranscriptLines(ReadWholeFile(file));
+    expected = SplitLines(ReadWholeFile(file));
   }
   const ReplaySetup setup = SetupFor(context);
   int failed = 0;

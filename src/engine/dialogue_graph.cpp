@@ -18,7 +18,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr int kStateStride = 2048;  // above the table's 1001 slots and the script's 301 lines
 constexpr std::int32_t kGoto = 3;
 constexpr std::int32_t kEndRun = 1;
 constexpr std::int32_t kOpenDialogue = 4;
@@ -87,7 +86,9 @@ DialogueSource DialogueSourceFromTable(const DlgLib& dlg, const std::filesystem:
 
 // DialogueGraph ----------------------------------------------------------------
 
-DialogueGraph::DialogueGraph(DialogueSource source) : source_(std::move(source)) {
+DialogueGraph::DialogueGraph(DialogueSource source)
+    : source_(std::move(source)),
+      stride_(std::max(static_cast<int>(source_.records.size()), ScriptLineCount()) + 1) {
   const auto& records = source_.records;
   const int count = static_cast<int>(records.size());
   presentations_.resize(records.size());
@@ -159,7 +160,11 @@ int DialogueGraph::FindLine(std::int32_t number) const {
   return -1;
 }
 
-int DialogueGraph::StateId(const State& state) const { return static_cast<int>(state.kind) * kStateStride + state.at; }
+int DialogueGraph::StateId(const State& state) const {
+  const int limit = state.kind == StateKind::kScript ? ScriptLineCount() : static_cast<int>(source_.records.size());
+  if (state.at < 0 || state.at >= limit) return -1;
+  return static_cast<int>(state.kind) * stride_ + state.at;
+}
 
 int DialogueGraph::OwnerOf(int index) const {
   int i = index;
@@ -252,7 +257,7 @@ std::vector<Edge> DialogueGraph::Successors(const State& state) const {
 }
 
 void DialogueGraph::Explore() {
-  const std::size_t states = 3 * kStateStride;
+  const std::size_t states = 3 * static_cast<std::size_t>(stride_);
   distance_.assign(states, -1);
   parent_.assign(states, Edge{});
   has_parent_.assign(states, false);
@@ -302,7 +307,8 @@ void DialogueGraph::Explore() {
 }
 
 bool DialogueGraph::Reached(const State& state) const {
-  return distance_[static_cast<std::size_t>(StateId(state))] >= 0;
+  const int id = StateId(state);
+  return id >= 0 && distance_[static_cast<std::size_t>(id)] >= 0;
 }
 
 bool DialogueGraph::Reached(int index) const {
@@ -431,7 +437,7 @@ std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t numb
     const Edge& edge = parent_[static_cast<std::size_t>(StateId(at))];
     edges.push_back(edge);
     at = edge.from;
-    if (edges.size() > 3 * kStateStride) break;  // a parent chain never loops; this only guards it
+    if (edges.size() > distance_.size()) break;  // a parent chain never loops; this only guards it
   }
   std::reverse(edges.begin(), edges.end());
   path.root = at;

@@ -134,12 +134,15 @@ class DialogueGraph {
     bool actions_stop = false;
   };
 
+  // The state's index in the tables below; -1 for a line or record the
+  // dialogue does not have.
   int StateId(const State& state) const;
   void ScriptSuccessors(int line, std::vector<Edge>& edges) const;
   void Explore();
   void Note(std::string text);
 
   DialogueSource source_;
+  int stride_;  // state ids: kind * stride_ + at
   std::vector<Presentation> presentations_;
   std::vector<OptionFacts> options_;
   std::vector<State> roots_;

@@ -64,18 +64,12 @@ class WalkParser {
   WalkParser(std::string_view text, std::string_view name) : text_(text), name_(name) {}
 
   WalkRecord Parse() {
-    std::size_t settings_end = std::string_view::npos;
+    const std::vector<std::string> lines = SplitLines(text_);
+    std::size_t settings_end = lines.size();
     std::vector<std::string>* section = nullptr;
-    std::size_t offset = 0;
-    while (offset < text_.size()) {
-      std::size_t end = text_.find('\n', offset);
-      if (end == std::string_view::npos) end = text_.size();
-      std::string_view line = text_.substr(offset, end - offset);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      const std::size_t line_start = offset;
-      offset = end + 1;
-      ++line_number_;
-
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::string_view line = lines[k];
+      line_number_ = static_cast<int>(k + 1);
       if (section != nullptr && !line.empty() && line.front() == '|') {
         line.remove_prefix(1);
         if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
@@ -96,10 +90,10 @@ class WalkParser {
         if (target) Fail("a second '" + key + ":'");
         target.emplace();
         section = &*target;
-        if (settings_end == std::string_view::npos) settings_end = line_start;
+        settings_end = std::min(settings_end, k);
         continue;
       }
-      if (settings_end != std::string_view::npos) {
+      if (settings_end < lines.size()) {
         Fail("the setting '" + key + "' stands after the recorded transcript or variables");
       }
       Setting(key, value);
@@ -108,11 +102,10 @@ class WalkParser {
       line_number_ = 0;
       Fail("it names no dialogue (dialogue: FILE)");
     }
-    walk_.settings_text = std::string(text_.substr(0, std::min(settings_end, text_.size())));
+    for (std::size_t k = 0; k < settings_end; ++k) walk_.settings_text += lines[k] + "\n";
     return std::move(walk_);
   }
 
- private:
   [[noreturn]] void Fail(const std::string& text) const {
     std::string where(name_);
     if (line_number_ > 0) where += ":" + IntToStr(line_number_);
@@ -193,6 +186,20 @@ void AppendSection(std::string& text, std::string_view title, const std::vector<
 
 WalkRecord ParseWalk(std::string_view text, std::string_view name) { return WalkParser(text, name).Parse(); }
 
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    std::size_t end = text.find('\n', offset);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(offset, end - offset);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    offset = end + 1;
+  }
+  return lines;
+}
+
 WalkRecord ReadWalkFile(const std::filesystem::path& file) {
   return ParseWalk(ReadWholeFile(file), PathText(file));
 }
@@ -209,8 +216,6 @@ std::string WalkText(const WalkRecord& walk) {
     if (walk.seed) text += "seed: " + IntToStr(*walk.seed) + "\n";
     if (walk.start) text += "start: " + IntToStr(*walk.start) + "\n";
     for (std::int32_t choice : walk.choices) text += "choose: " + IntToStr(choice) + "\n";
-  } else if (text.back() != '\n') {
-    text += '\n';
   }
   if (walk.transcript) AppendSection(text, kTranscriptSection, *walk.transcript);
   if (walk.variables) AppendSection(text, kVariablesSection, *walk.variables);

@@ -53,13 +53,16 @@ struct WalkRecord {
   // What was recorded; absent in a walk written by hand and not yet recorded.
   std::optional<std::vector<std::string>> transcript;
   std::optional<std::vector<std::string>> variables;
-  // The settings part of a file that was read (everything before the
-  // recorded sections), so that recording again keeps its comments.
+  // The settings part of a file that was read (the lines before the
+  // recorded sections, each ending in LF), so that recording again keeps
+  // its comments.
   std::string settings_text;
 };
 
 // Reads a walk. `name` names the file in errors. Throws WalkFileError.
 WalkRecord ParseWalk(std::string_view text, std::string_view name);
+// The lines of a text: LF ends a line, a CR before it is dropped.
+std::vector<std::string> SplitLines(std::string_view text);
 // Throws IoError when the file cannot be read, WalkFileError when it is no walk.
 WalkRecord ReadWalkFile(const std::filesystem::path& file);
 

@@ -151,24 +151,10 @@ WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk
   return outcome;
 }
 
-std::vector<std::string> TranscriptLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    std::size_t end = text.find('\n', offset);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(offset, end - offset);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    offset = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::string> ReadTranscriptLines(const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return {};
-  return TranscriptLines(ReadWholeFile(file));
+  return SplitLines(ReadWholeFile(file));
 }
 
 std::vector<std::string> VariableLines(const WorldVariables& variables) {

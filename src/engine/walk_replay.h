@@ -55,10 +55,8 @@ struct WalkOutcome {
 WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, const ReplaySetup& setup,
                        const Clock& clock);
 
-// The lines of a transcript text (entries and wrapped lines end in CR LF;
-// a bare LF ends a line too).
-std::vector<std::string> TranscriptLines(std::string_view text);
-// The lines of the transcript file; none when it is missing.
+// The lines of a transcript file (entries and wrapped lines end in CR LF);
+// none when it is missing.
 std::vector<std::string> ReadTranscriptLines(const std::filesystem::path& file);
 // The world variables as a walk records them.
 std::vector<std::string> VariableLines(const WorldVariables& variables);

@@ -3,6 +3,7 @@
 #include "engine/line_diff.h"
 #include "engine/walk_file.h"
 #include "support/temp_folder.h"
+#include "text/words.h"
 
 namespace quorrin {
 namespace {
@@ -45,7 +46,9 @@ TEST(WalkFileTest, recordingAgainKeepsTheSettingsAsWrittenAndReplacesTheSections
   walk.transcript = std::vector<std::string>{"Tam: Evening.", ""};
   walk.variables.reset();
   const std::string text = WalkText(walk);
-  EXPECT_EQ(text.substr(0, text.find("transcript:")), std::string(kWalk).substr(0, std::string(kWalk).find("transcript:")));
+  // Line ends come out as LF.
+  const std::string settings = std::string(kWalk).substr(0, std::string(kWalk).find("transcript:"));
+  EXPECT_EQ(text.substr(0, text.find("transcript:")), ReplaceAll("\r\n", "\n", settings));
   EXPECT_EQ(text.substr(text.find("transcript:")), "transcript:\n| Tam: Evening.\n|\n");
   // What was written reads back the same.
   WalkRecord again = ParseWalk(text, "ferry.walk");
