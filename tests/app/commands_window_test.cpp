@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,12 @@ void AnswerListBox(int row, int tries = 200) {
 }
 
 int Field(const UpDownEdit* field) { return field->edit()->text().toInt(); }
+
+// Saves a picture of a window for the README when QUORRIN_SCREENSHOTS names a folder.
+void Screenshot(QWidget* window, const char* name) {
+  const char* folder = std::getenv("QUORRIN_SCREENSHOTS");
+  if (folder != nullptr) window->grab().save(QString(folder) + "/" + name);
+}
 
 class CommandsWindowTest : public ::testing::Test {
  protected:
@@ -129,6 +136,7 @@ TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
   EXPECT_EQ(Field(window.stat(0)), 9);  // ST: +1 -1 +1
   EXPECT_EQ(Field(window.stat(2)), 9);  // CN: +1
 
+  Screenshot(&window, "character-editor.png");
   QTest::mouseClick(window.magical_aptitude()->up(), Qt::LeftButton);
   EXPECT_EQ(Field(window.magical_aptitude()), 1);
   EXPECT_EQ(Field(window.tech_aptitude()), -1);
