@@ -122,6 +122,10 @@ void Replay(CliContext& context, const ReplayOptions& options) {
       walk->variables = outcome.variables;
       if (!same) WriteWalkFile(file.path, *walk);
       context.out << (same ? "ok      " : "updated ") << file.name << '\n';
+      if (!walk->seed) {
+        context.err << "quorrin-cli: " << file.name
+                    << " has no seed: its generic lines may come out differently in the next replay\n";
+      }
       continue;
     }
     const std::string differences =

@@ -6,6 +6,8 @@
 namespace quorrin {
 
 void CoverageCollector::Add(const WalkOutcome& outcome) {
+  // A walk whose dialogue could not be loaded has nothing to count.
+  if (outcome.records.empty()) return;
   std::error_code error;
   auto key = std::filesystem::weakly_canonical(outcome.dialogue, error);
   if (error) key = outcome.dialogue.lexically_normal();

@@ -37,7 +37,7 @@ struct DialogueCoverage {
 class CoverageCollector {
  public:
   // Adds what one replayed walk reached (also a walk that stopped early: it
-  // reached what it reached).
+  // reached what it reached). A walk whose dialogue was not loaded adds nothing.
   void Add(const WalkOutcome& outcome);
   // One entry per dialogue, in the order of their paths.
   std::vector<DialogueCoverage> Result() const;

@@ -208,6 +208,10 @@ TEST_F(WalkReplayTest, coverageUnitesTheWalksOfADialogue) {
   collector.Add(Replay());
   walk_.choices = {102};
   collector.Add(Replay());
+  // A walk whose dialogue is gone counts for nothing.
+  WalkRecord gone = walk_;
+  gone.dialogue = "../game/dlg/gone.dlg";
+  collector.Add(ReplayWalk(gone, walk_file(), setup_, clock_));
   auto result = collector.Result();
   ASSERT_EQ(result.size(), 1u);
   const DialogueCoverage& coverage = result[0];
