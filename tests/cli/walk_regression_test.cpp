@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "character/character_file.h"
 #include "engine/dialogue_graph.h"
 #include "engine/walk_replay.h"
@@ -11,7 +13,6 @@
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
 #include "support/temp_folder.h"
-#include "text/words.h"
 
 namespace quorrin {
 namespace {
@@ -58,7 +59,16 @@ TEST_P(CommittedWalkTest, replaysAsRecordedAndFailsWithADiffOnceALineItPassesCha
   const dlgfilex& line = outcome.records.at(static_cast<std::size_t>(outcome.shown.front()));
   std::string text = ReadWholeFile(outcome.dialogue);
   for (const std::string* field : {&line.text, &line.genderField}) {
-    if (!field->empty()) text = ReplaceAll("{" + *field + "}", "{" + *field + " Or so they say.}", text);
+    if (field->empty()) continue;
+    // The field as written, blanks inside its braces allowed.
+    std::string pattern = "\\{[ \\t]*";
+    for (char c : *field) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+      pattern += c;
+    }
+    pattern += "[ \\t]*\\}";
+    text = std::regex_replace(text, std::regex(pattern), "{" + *field + " Or so they say.}",
+                              std::regex_constants::format_literal);
   }
   const auto copy = folder_.Write("game/dlg/" + outcome.dialogue.filename().string(), text);
   const auto script = ScriptFileOf(outcome.dialogue);
