@@ -67,8 +67,10 @@ TEST_P(CommittedWalkTest, replaysAsRecordedAndFailsWithADiffOnceALineItPassesCha
       pattern += c;
     }
     pattern += "[ \\t]*\\}";
-    text = std::regex_replace(text, std::regex(pattern), "{" + *field + " Or so they say.}",
-                              std::regex_constants::format_literal);
+    // "$" starts a back reference in the replacement; "$$" is a plain one.
+    std::string replacement;
+    for (char c : *field) replacement += c == '$' ? std::string("$$") : std::string(1, c);
+    text = std::regex_replace(text, std::regex(pattern), "{" + replacement + " Or so they say.}");
   }
   const auto copy = folder_.Write("game/dlg/" + outcome.dialogue.filename().string(), text);
   const auto script = ScriptFileOf(outcome.dialogue);
