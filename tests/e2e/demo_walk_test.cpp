@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -96,6 +97,23 @@ int CharacterRow(const fs::path& program_folder, const std::string& file) {
   return static_cast<int>(std::find(names.begin(), names.end(), file) - names.begin());
 }
 
+// Copies what the build made of the demo module, leaving out what a run of
+// ./run may have left there: logs, settings, transcripts, copies taken out
+// of the archives.
+void CopyBuilt(const fs::path& from, const fs::path& to) {
+  static const std::set<std::string> kBuilt = {".dlg", ".scr", ".txt", ".mes", ".dat", ".inf", ".chr", ".scp"};
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path relative = entry.path().lexically_relative(from);
+    const bool taken_out = relative.parent_path() == "modules" && entry.path().extension() != ".dat";
+    if (!entry.is_regular_file() || taken_out || !kBuilt.contains(entry.path().extension().string()) ||
+        relative == "dialog_transcript.txt") {
+      continue;
+    }
+    fs::create_directories((to / relative).parent_path());
+    fs::copy_file(entry.path(), to / relative);
+  }
+}
+
 // A copy of the built demo module: its game folder, named in a registry file,
 // and one program folder per program, so the two walks share nothing but the
 // game.
@@ -103,8 +121,8 @@ class DemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::is_regular_file(kDemo / "game" / "modules" / "morvane.dat")) << "the demo module is not built";
-    fs::copy(kDemo / "game", game(), fs::copy_options::recursive);
-    for (const char* program : {"gui", "cli"}) fs::copy(kDemo / "program", folder_.path() / program, fs::copy_options::recursive);
+    CopyBuilt(kDemo / "game", game());
+    for (const char* program : {"gui", "cli"}) CopyBuilt(kDemo / "program", folder_.path() / program);
     const fs::path registry = folder_.Write("registry.ini", "[Software\\Halvek\\Morvane]\r\ninstalled_to=" +
                                                                  game().string() + "/\r\n");
     setenv("QUORRIN_REGISTRY", registry.c_str(), 1);
