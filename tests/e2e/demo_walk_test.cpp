@@ -9,12 +9,10 @@
 // QUORRIN_SCREENSHOTS=<folder> saves the pictures of the README's guide.
 
 #include <QAction>
-#include <QApplication>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTest>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +26,15 @@
 #include "platform/files.h"
 #include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
+#include "support/window_helpers.h"
 
 namespace quorrin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DoubleClickRow;
+using testing::Rows;
+using testing::Screenshot;
 
 const fs::path kDemo = QUORRIN_DEMO_DIR;
 const fs::path kTranscripts = fs::path(QUORRIN_E2E_DATA) / "transcripts";
@@ -65,25 +67,6 @@ bool EveryLineEndsInCrLf(const std::string& text) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
   }
   return !text.empty() && text.back() == '\n';
-}
-
-QStringList Rows(const QAbstractItemModel* model) {
-  QStringList rows;
-  for (int row = 0; row < model->rowCount(); ++row) rows << model->index(row, 0).data().toString();
-  return rows;
-}
-
-void DoubleClickRow(QListView* list, int row) {
-  const QRect rect = list->visualRect(list->model()->index(row, 0));
-  // Well apart from the previous click, so the two presses make one double click.
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-void Screenshot(QWidget* window, const char* name) {
-  const char* folder = std::getenv("QUORRIN_SCREENSHOTS");
-  if (folder != nullptr) window->grab().save(QString(folder) + "/" + name);
 }
 
 // The position of a character file in "Load Char"'s list: the program
