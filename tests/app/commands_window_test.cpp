@@ -23,17 +23,12 @@
 #include "macro/gui/list_box_dialog.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
+#include "support/program_files.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
 namespace {
 
-const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "engine" / "walks";
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The program's own Ui with its list-box dialog, but with the file dialog
 // answered and message boxes recorded instead of waiting for a click.
@@ -78,12 +73,9 @@ void Screenshot(QWidget* window, const char* name) {
 class CommandsWindowTest : public ::testing::Test {
  protected:
   CommandsWindowTest() {
-    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
-      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
-    }
-    folder_.Write("messages.scp", ReadText(kWalks / "messages.scp") +
-                                      "char DialogStats = \"%d lines; NPC %d; option %d; longest option %d; "
-                                      "longest NPC %d\";\n");
+    testing::WriteProgramFiles(folder_, "program",
+                               "char DialogStats = \"%d lines; NPC %d; option %d; longest option %d; "
+                               "longest NPC %d\";\n");
     program_ = std::make_unique<Program>(session_, ui_);
     program_->main_window().show();
   }

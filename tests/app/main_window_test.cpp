@@ -19,6 +19,7 @@
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
+#include "support/program_files.h"
 #include "support/temp_folder.h"
 
 // Readable failures for Qt's strings.
@@ -30,12 +31,7 @@ QT_END_NAMESPACE
 namespace quorrin {
 namespace {
 
-const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "engine" / "walks";
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadText(const std::filesystem::path& file) { return testing::TempFolder::ReadFile(file); }
 
 QStringList Rows(const QAbstractItemModel* model, int column = 0) {
   QStringList rows;
@@ -61,10 +57,7 @@ void Screenshot(QWidget* window, const char* name) {
 class DesktopTest : public ::testing::Test {
  protected:
   DesktopTest() {
-    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
-      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
-    }
-    folder_.Write("messages.scp", ReadText(kWalks / "messages.scp"));
+    testing::WriteProgramFiles(folder_);
     folder_.Write("game/dlg/01500Kay_the_Clerk.dlg",
                   "{1}{The ledger is open.}{The ledger is open.}{}{}{}{lc 2 7}\n"
                   "{101}{Let me see it.}{}{1}{gv 12 5}{2}{gf 3 1}\n"
