@@ -18,7 +18,7 @@ function(quorrin_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR};QUORRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
