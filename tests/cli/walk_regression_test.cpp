@@ -1,6 +1,7 @@
 // The committed walks as regression tests: each replays as recorded, and an
 // edit of a line it passes makes the replay fail with a diff. Every .walk
-// file of module/walks and of the demo folder takes part.
+// file of module/walks and of the built demo module (whose scripts the build
+// compiles) takes part.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ const std::filesystem::path kTests = std::filesystem::path(QUORRIN_TEST_DATA);
 
 std::vector<std::filesystem::path> CommittedWalks() {
   std::vector<std::filesystem::path> walks;
-  for (const auto& root : {kTests / "cli" / "module" / "walks", kTests.parent_path() / "demo"}) {
+  for (const auto& root : {kTests / "cli" / "module" / "walks", std::filesystem::path(QUORRIN_DEMO_DIR) / "walks"}) {
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(root, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
