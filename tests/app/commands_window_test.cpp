@@ -25,6 +25,7 @@
 #include "scripts/scr_source.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
+#include "support/window_helpers.h"
 
 namespace quorrin {
 namespace {
@@ -64,11 +65,7 @@ void AnswerListBox(int row, int tries = 200) {
 
 int Field(const UpDownEdit* field) { return field->edit()->text().toInt(); }
 
-// Saves a picture of a window for the README when QUORRIN_SCREENSHOTS names a folder.
-void Screenshot(QWidget* window, const char* name) {
-  const char* folder = std::getenv("QUORRIN_SCREENSHOTS");
-  if (folder != nullptr) window->grab().save(QString(folder) + "/" + name);
-}
+using testing::Screenshot;
 
 class CommandsWindowTest : public ::testing::Test {
  protected:

@@ -21,6 +21,7 @@
 #include "scripts/scr_source.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
+#include "support/window_helpers.h"
 
 // Readable failures for Qt's strings.
 QT_BEGIN_NAMESPACE
@@ -33,26 +34,9 @@ namespace {
 
 std::string ReadText(const std::filesystem::path& file) { return testing::TempFolder::ReadFile(file); }
 
-QStringList Rows(const QAbstractItemModel* model, int column = 0) {
-  QStringList rows;
-  for (int row = 0; row < model->rowCount(); ++row) rows << model->index(row, column).data().toString();
-  return rows;
-}
-
-void DoubleClickRow(QListView* list, int row) {
-  const QRect rect = list->visualRect(list->model()->index(row, 0));
-  // Well apart from any earlier click, so the two presses make one double click.
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-// Saves a picture of a window for the README when QUORRIN_SCREENSHOTS names a folder.
-void Screenshot(QWidget* window, const char* name) {
-  const char* folder = std::getenv("QUORRIN_SCREENSHOTS");
-  if (folder == nullptr) return;
-  window->grab().save(QString(folder) + "/" + name);
-}
+using testing::DoubleClickRow;
+using testing::Rows;
+using testing::Screenshot;
 
 class DesktopTest : public ::testing::Test {
  protected:
