@@ -18,6 +18,18 @@ function(quorrin_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR};QUORRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# quorrin_walk_replay(NAME FOLDER)
+# A CTest that replays every recorded walk (*.walk) below FOLDER with
+# `quorrin-cli replay` and fails on any difference from the recording. It
+# runs in a program folder of its own and without a game folder, so nothing
+# of the machine's own settings or speech archive takes part.
+function(quorrin_walk_replay name folder)
+  set(program ${CMAKE_BINARY_DIR}/walk-program/${name})
+  add_test(NAME ${name}
+           COMMAND quorrin-cli --program-folder ${program} --game-folder ${program}/no-game replay ${folder})
+  set_tests_properties(${name} PROPERTIES LABELS walks ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR}")
 endfunction()

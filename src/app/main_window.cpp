@@ -53,9 +53,8 @@ Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
   connect(begin_test_, &QPushButton::clicked, this, [this, &engine] { run_([&engine] { engine.DlgBeginTest(); }); });
   connect(reset_variables_, &QPushButton::clicked, this,
           [this, &engine] { run_([&engine] { engine.vars().WorldVarReset(); }); });
-  connect(edit_character_, &QPushButton::clicked, this, [this, &engine] {
-    run_([&engine] { engine.update_char_editor(); });
-    if (windows_.character_editor != nullptr) ShowToolWindow(windows_.character_editor);
+  connect(edit_character_, &QPushButton::clicked, this, [this] {
+    if (edit_character_command_) run_(edit_character_command_);
   });
   connect(options_, &QListView::doubleClicked, this, [this, &engine](const QModelIndex& index) {
     run_([&engine, row = index.row()] { engine.DlgChooseOption(row); });

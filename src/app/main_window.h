@@ -19,7 +19,6 @@ struct ToolWindows {
   QWidget* variables = nullptr;
   QWidget* script_debugger = nullptr;
   QWidget* command_tracer = nullptr;
-  QWidget* character_editor = nullptr;
 };
 
 class Tmainwindow : public QMainWindow {
@@ -28,6 +27,8 @@ class Tmainwindow : public QMainWindow {
  public:
   Tmainwindow(Session& session, Runner run, QWidget* parent = nullptr);
   void set_tool_windows(ToolWindows windows) { windows_ = windows; }
+  // What "Edit Character" does: shows the character editor.
+  void set_edit_character(std::function<void()> edit) { edit_character_command_ = std::move(edit); }
 
   QCheckBox* line_numbers() const { return line_numbers_; }
   QPushButton* begin_test() const { return begin_test_; }
@@ -47,6 +48,7 @@ class Tmainwindow : public QMainWindow {
   Session& session_;
   Runner run_;
   ToolWindows windows_;
+  std::function<void()> edit_character_command_;
   QCheckBox* line_numbers_;
   QPushButton* edit_character_;
   QPushButton* reset_variables_;

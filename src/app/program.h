@@ -9,6 +9,8 @@
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/tool_windows.h"
+#include "character/character_editor.h"
+#include "character/gui/character_windows.h"
 #include "engine/session.h"
 
 namespace quorrin {
@@ -30,6 +32,9 @@ class Program {
   Tstartlinesel& start_line_selection() { return *start_lines_; }
   Tabtbox& about_box() { return *about_; }
   Tscriptrefwindow& script_references() { return *script_refs_; }
+  CharacterEditor& character_editor() { return editor_; }
+  TCharcreatewnd& character_window() { return *editor_window_; }
+  Tskillswin& skills_window() { return *skills_window_; }
 
   // Whether a command ended the program.
   bool ended() const { return ended_; }
@@ -41,9 +46,12 @@ class Program {
   Session& session_;
   Ui& ui_;
   bool ended_ = false;
+  CharacterEditor editor_;
   std::unique_ptr<Tmainwindow> main_;
+  std::unique_ptr<TCharcreatewnd> editor_window_;
   std::unique_ptr<Tscriptdebugger> script_debugger_;
   std::unique_ptr<Tvars> vars_;
+  std::unique_ptr<Tskillswin> skills_window_;
   std::unique_ptr<TErrorlogWND> error_log_;
   std::unique_ptr<Tcommandtracer> tracer_;
   std::unique_ptr<Tabtbox> about_;

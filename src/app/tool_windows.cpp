@@ -39,6 +39,7 @@ Tvars::Tvars(Session& session, QWidget* parent) : QWidget(parent, Qt::Window | Q
   grid_->setModel(new WorldVariablesModel(session.engine().vars(), this));
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->verticalHeader()->hide();
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->setColumnWidth(0, 170);
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);

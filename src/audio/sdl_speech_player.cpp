@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <bit>
+#include <cstdlib>
 
 namespace quorrin {
 
@@ -68,6 +69,9 @@ bool SdlSpeechPlayer::StartOutput() {
   if (!library_loaded()) return false;
   if (output_open_) return true;
   start_error_.clear();
+  // SDL would otherwise take over SIGINT and SIGTERM, and the program would
+  // no longer end on Ctrl-C or kill. A value the user set stays.
+  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
   if (api_.SDL_InitSubSystem(sdl::kInitAudio) != 0) {
     Fail("cannot start SDL audio");
     start_error_ = last_error_;

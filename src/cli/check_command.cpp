@@ -1,29 +1,64 @@
-// quorrin-cli check FILE.dlg...
+// quorrin-cli check [--reach] FILE.dlg...
 //
 // Loads each dialogue with the program's messages.scp, as the desktop program
 // does, and prints every report with the file and the physical line, then the
 // summary. Exit status: 0 when every file is clean, 1 when any report was
 // made, 2 when a file cannot be read. This is what a mod's CI runs over a
 // folder of dialogues.
+//
+// --reach adds the findings of the static analysis (engine/dialogue_graph.h):
+// NPC lines nothing reaches, options that end the dialogue where their line
+// has no other way on, returns into script lines that do not exist, voiced
+// lines whose sample the speech archive lacks. They count as reports.
 
 #include <CLI/CLI.hpp>
 
 #include "cli/context.h"
+#include "cli/dialogue_analysis.h"
 #include "engine/dlg_library.h"
-#include "platform/data_files.h"
 #include "platform/errors.h"
 
 namespace quorrin {
 
+namespace {
+
+// The reachability findings of a loaded dialogue; false when its script
+// cannot be read.
+bool CheckReach(CliContext& context, DlgLib& dlg, SpeechArchiveCheck& speech, const std::string& file,
+                int& reports) {
+  std::optional<DialogueGraph> graph;
+  try {
+    graph.emplace(DialogueSourceFromTable(dlg, context.env.Resolve(file), file));
+  } catch (const QuorrinError& failure) {
+    context.err << "quorrin-cli: " << TerminalText(failure.what()) << '\n';
+    return false;
+  }
+  std::vector<std::string> notes = graph->notes();
+  auto findings = graph->Findings();
+  auto voiced = speech.Check(graph->source(), notes);
+  findings.insert(findings.end(), voiced.begin(), voiced.end());
+  PrintNotes(context, file, notes);
+  for (const auto& finding : findings) {
+    ++reports;
+    context.out << TerminalText(finding.file) << ':' << finding.line << ": " << TerminalText(finding.text) << '\n';
+  }
+  return true;
+}
+
+}  // namespace
+
 void AddCheckCommands(CLI::App& app, CliContext& context) {
   auto* check = app.add_subcommand("check", "Check dialogue files for format and link errors");
   auto files = std::make_shared<std::vector<std::string>>();
+  auto reach = std::make_shared<bool>(false);
   check->add_option("FILE", *files, "Dialogue files (.dlg)")->required();
-  check->callback([&context, files] {
-    const auto program_folder = context.ProgramFolder();
+  check->add_flag("--reach", *reach,
+                  "Also report unreached lines, dead ends, returns into missing script lines and voiced lines "
+                  "without speech");
+  check->callback([&context, files, reach] {
     DlgLib dlg(context.env);
-    dlg.DlgLibInit(FindDataFile(program_folder, "messages.scp").string());
-    dlg.DlgLogStart(program_folder);
+    StartDialogueLibrary(context, dlg);
+    SpeechArchiveCheck speech(context);
     int reports = 0;
     dlg.set_report_listener([&](const DlgReport& report) {
       ++reports;
@@ -43,6 +78,7 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
         unreadable = true;
         continue;
       }
+      if (*reach && !CheckReach(context, dlg, speech, file, reports)) unreadable = true;
       if (reports == before) context.out << TerminalText(file) << ": No errors.\n";
     }
     context.status = unreadable ? 2 : reports > 0 ? 1 : 0;

@@ -28,6 +28,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   AddScriptCommands(app, context);
   AddAudioCommands(app, context);
   AddDatCommands(app, context);
+  AddWalkCommands(app, context);
+  AddDialogueCommands(app, context);
 
   // CLI11 wants the arguments in reverse order, without the program name.
   std::vector<std::string> reversed(args.rbegin(), args.rend());

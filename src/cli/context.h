@@ -51,5 +51,7 @@ void AddPlayCommands(CLI::App& app, CliContext& context);
 void AddScriptCommands(CLI::App& app, CliContext& context);
 void AddAudioCommands(CLI::App& app, CliContext& context);
 void AddDatCommands(CLI::App& app, CliContext& context);
+void AddWalkCommands(CLI::App& app, CliContext& context);
+void AddDialogueCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin

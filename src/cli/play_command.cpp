@@ -1,5 +1,5 @@
 // quorrin-cli play FILE.dlg [--start N] [--choose 2,1,3] [--trace] [--script-trace] [--seed N]
-//                  [--character FILE.chr]
+//                  [--character FILE.chr] [--member NAME=VALUE]... [--set NAME=VALUE]... [--record WALK]
 //
 // Walks a dialogue in the terminal as the desktop program does: the session
 // starts up in the program folder, loads the dialogue with its script from the
@@ -7,15 +7,19 @@
 // test and follows the choices. With --character the test character is read
 // from a character file once the dialogue is loaded, as "Load Char" reads it.
 // NPC lines and options go to stdout, message boxes to stderr; the transcript
-// is printed at the end.
+// is printed at the end. --record writes the walk to a file that
+// quorrin-cli replay plays again (engine/walk_file.h).
 
 #include <CLI/CLI.hpp>
+#include <random>
 #include <sstream>
 
 #include "audio/sdl_speech_player.h"
 #include "character/character_editor.h"
 #include "cli/context.h"
 #include "engine/session.h"
+#include "engine/walk_file.h"
+#include "engine/walk_replay.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -34,6 +38,9 @@ struct PlayOptions {
   bool extended = false;
   std::optional<std::uint32_t> seed;
   std::string character;
+  std::vector<std::string> members;
+  std::vector<std::string> sets;
+  std::string record;
 };
 
 // The terminal, except that the dialogue file and, when given, the start
@@ -74,7 +81,10 @@ class Walk {
     CharacterEditor editor(session);
     session.Start();
     DialogEngine& engine = session.engine();
-    if (options_.seed) session.env().random().Seed(*options_.seed);
+    // A recorded walk needs the seed its generic lines were drawn with.
+    std::optional<std::uint32_t> seed = options_.seed;
+    if (!seed && !options_.record.empty()) seed = std::random_device{}();
+    if (seed) session.env().random().Seed(*seed);
     if (options_.extended) engine.extended_trace = true;
     if (options_.trace) Follow(engine.tracer(), "| ");
     if (options_.script_trace) Follow(engine.script_window(), "script: ");
@@ -89,7 +99,7 @@ class Walk {
     session.LoadDLGSCR1Click();
     // Loading a dialogue only clears metbefore, which character files do not
     // hold, so the loaded character is the one the walk meets.
-    if (!options_.character.empty() && !LoadCharacter(editor)) {
+    if ((!options_.character.empty() && !LoadCharacter(editor)) || !SetUp(engine)) {
       session.FormClose();
       return;
     }
@@ -105,6 +115,9 @@ class Walk {
       } else if (!Ask(engine.OptionCount, choice)) {
         break;
       }
+      if (choice >= 1 && choice <= engine.OptionCount) {
+        chosen_.push_back(engine.OptionNumbers[static_cast<std::size_t>(choice - 1)]);
+      }
       Guarded([&] { engine.DlgChooseOption(choice - 1); });
     }
     if (!engine.DlgRunning) context_.out << "(the dialogue has ended)\n";
@@ -113,6 +126,7 @@ class Walk {
     if (std::filesystem::exists(transcript, error)) {
       context_.out << "\nTranscript (" << transcript.string() << "):\n" << TerminalText(ReadWholeFile(transcript));
     }
+    if (!options_.record.empty()) Record(dialogue, seed, engine, transcript);
     session.FormClose();
   }
 
@@ -165,6 +179,54 @@ class Walk {
     }
   }
 
+  // --member and --set, after the dialogue is loaded (which forgets that
+  // the NPC has met the player) and after the character file.
+  bool SetUp(DialogEngine& engine) {
+    try {
+      for (const auto& text : options_.members) {
+        members_.push_back(SplitAssignment(text));
+        SetCharacterMember(engine.character(), members_.back().first, members_.back().second);
+      }
+      for (const auto& text : options_.sets) {
+        sets_.push_back(SplitAssignment(text));
+        const auto& [name, value] = sets_.back();
+        if (!engine.vars().WorldVarExists(name)) {
+          throw InvalidOperation("The dialogue has no world variable row '" + name + "'.");
+        }
+        engine.vars().WorldVarSet(name, value);
+      }
+      return true;
+    } catch (const QuorrinError& failure) {
+      context_.ui.ShowMessage(MessageKind::kError, failure.what());
+      context_.status = 1;
+      return false;
+    }
+  }
+
+  void Record(const std::filesystem::path& dialogue, std::optional<std::uint32_t> seed, DialogEngine& engine,
+              const std::filesystem::path& transcript) {
+    const std::filesystem::path file = context_.env.Resolve(options_.record);
+    WalkRecord walk;
+    walk.dialogue = WalkRelativePath(dialogue, file);
+    if (!options_.character.empty()) {
+      walk.character_file = WalkRelativePath(context_.env.Resolve(options_.character), file);
+    }
+    walk.members = members_;
+    walk.sets = sets_;
+    walk.seed = seed;
+    if (engine.load.NoScriptMode) walk.start = engine.load.StartLine;
+    walk.choices = chosen_;
+    walk.transcript = ReadTranscriptLines(transcript);
+    walk.variables = VariableLines(engine.vars());
+    Guarded([&] {
+      std::error_code error;
+      std::filesystem::create_directories(file.parent_path(), error);
+      WriteWalkFile(file, walk);
+      context_.out << "Recorded the walk in " << PathText(file) << " (" << chosen_.size()
+                   << (chosen_.size() == 1 ? " choice).\n" : " choices).\n");
+    });
+  }
+
   // A failing step is shown as the desktop program's error box would show it.
   void Guarded(const std::function<void()>& step) {
     try {
@@ -177,6 +239,9 @@ class Walk {
 
   CliContext& context_;
   const PlayOptions& options_;
+  std::vector<std::int32_t> chosen_;  // the options chosen, by line number
+  std::vector<std::pair<std::string, std::string>> members_;
+  std::vector<std::pair<std::string, std::string>> sets_;
 };
 
 }  // namespace
@@ -192,6 +257,13 @@ void AddPlayCommands(CLI::App& app, CliContext& context) {
   play->add_flag("--extended", options->extended, "The extended trace (conditions and nodes in detail)");
   play->add_option("--seed", options->seed, "The random generator's seed (generic lines)");
   play->add_option("--character", options->character, "A character file (.chr) to play with, as \"Load Char\" reads it");
+  play->add_option("--member", options->members,
+                   "A member of the test character, after the character file (stat_intelligence=9, "
+                   "metbefore=1, skills[11]=40)")
+      ->allow_extra_args(false);
+  play->add_option("--set", options->sets, "A world variable row, after the dialogue is loaded (\"Global Flag 12=1\")")
+      ->allow_extra_args(false);
+  play->add_option("--record", options->record, "Write the walk to this file for quorrin-cli replay");
   play->callback([&context, options] { Walk(context, *options).Run(); });
 }
 

@@ -80,6 +80,9 @@ class DialogEngine {
   // The main window's "NPC Line:" memo and "Player Choices" list.
   TextModel& npc_line() { return npc_line_; }
   TextLinesModel& options() { return options_; }
+  // Told the number of every NPC line presented, flashed ones included, once
+  // its text is on screen (recorded walks and coverage listen).
+  Notifier<std::int32_t> node_shown;
 
   bool extended_trace = false;  // EXTENDED_DLGTRACE_INFO
   bool INIT_SOUND = false;

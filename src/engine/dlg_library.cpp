@@ -158,6 +158,7 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
   auto& slot = lines_[static_cast<std::size_t>(line_count_)];
   if (!slot) slot = std::make_unique<dlgfilex>();
   dlgfilex& r = *slot;
+  r.source_line = physical_line_;
   // The first record has no predecessor; its missing number counts on from 0.
   const std::int32_t previous = line_count_ > 0 ? lines_[static_cast<std::size_t>(line_count_ - 1)]->number : 0;
 

@@ -42,6 +42,9 @@ struct dlgfilex {
   std::string conditionField;  // field 5
   std::string responseField;   // field 6; "0" for an option without a link
   std::string actionField;     // field 7
+  // Where the record stands in its file: the line feeds read before its
+  // seventh closing brace, counted from 0 as the event log counts them.
+  int source_line = 0;
 };
 
 // One report written to the event log, for listeners such as quorrin-cli check.

@@ -169,6 +169,7 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
   if (show_line_numbers_) s = "(" + IntToStr(n) + ") " + s;
   TranscriptAppend(WrapText(load.NpcName + ": " + s, kTranscriptWidth));
   npc_line_.Set(s);
+  node_shown.Notify(n);
   OptionCount = 0;
 
   if (INIT_SOUND && load.SpeechEnabled && audio_.speech_sample() != 0) audio_.PlaySpeechSample();

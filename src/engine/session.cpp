@@ -180,13 +180,7 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
 
   engine_.vars().WorldVarRestoreDefaults(program_folder_);
   caption.Set("Quorrin - [" + name + "]");
-  start_lines.clear();
-  for (int i = 0; i < dlg_.DlgLineCount(); ++i) {
-    const dlgfilex& r = dlg_.DlgLines(i);
-    if (r.lineKind == DLG_NPC_LINE) start_lines.push_back({r.number, r.text});
-    if (!r.conditionField.empty()) engine_.vars().WorldVarRegister(r.conditionField);
-    if (!r.actionField.empty()) engine_.vars().WorldVarRegister(r.actionField);
-  }
+  ListAndRegisterLines();
   variables_window.Request();
 
   std::error_code error;
@@ -211,20 +205,34 @@ void Session::LoadScript(const std::string& dialogue_name) {
     load.NoScriptMode = false;
     scr_.ScrLoad(script_path);
     load.ScriptFileName = script_name;
-    const std::int32_t id = scr_.script().script_id;
-    if (id > 1000) {
-      const std::string folder = Format("sound\\speech\\%0.5d", {id});
-      if (DatFolderExists(folder, speech_archive_)) {
-        load.SpeechEnabled = true;
-        load.SpeechFolder = folder;
-      }
-    }
+    FindSpeech();
     return;
   }
   env_.ui().ShowMessage(MessageKind::kPlain, "Oi! Wanker! No script! Select a start line.");
   load.NoScriptMode = true;
   scr_.script() = scriptrec{};
   AskStartLine();
+}
+
+void Session::ListAndRegisterLines() {
+  start_lines.clear();
+  for (int i = 0; i < dlg_.DlgLineCount(); ++i) {
+    const dlgfilex& r = dlg_.DlgLines(i);
+    if (r.lineKind == DLG_NPC_LINE) start_lines.push_back({r.number, r.text});
+    if (!r.conditionField.empty()) engine_.vars().WorldVarRegister(r.conditionField);
+    if (!r.actionField.empty()) engine_.vars().WorldVarRegister(r.actionField);
+  }
+}
+
+void Session::FindSpeech() {
+  // Scripts numbered 1000 and below never have speech.
+  const std::int32_t id = scr_.script().script_id;
+  if (id <= 1000) return;
+  const std::string folder = Format("sound\\speech\\%0.5d", {id});
+  if (DatFolderExists(folder, speech_archive_)) {
+    engine_.load.SpeechEnabled = true;
+    engine_.load.SpeechFolder = folder;
+  }
 }
 
 void Session::AskStartLine() {

@@ -127,6 +127,11 @@ class Session {
   std::string FolderOf(const std::string& file) const;
   void LoadScript(const std::string& dialogue_name);
   void PrepareScript();
+  // The start line list from the dialogue's NPC lines, and rows for the
+  // variables its fields name.
+  void ListAndRegisterLines();
+  // Speech for the loaded script's number, when the speech archive has it.
+  void FindSpeech();
   void AskStartLine();
   void SelectDialogueFromArchive();
 

@@ -72,13 +72,8 @@ void Session::SelectDialogueFromArchive() {
   load.GlobalVarNamesFound = false;
   load.QuestNamesFound = false;
   load.SpeechEnabled = false;
-  start_lines.clear();
-  for (int i = 0; i < dlg_.DlgLineCount(); ++i) {
-    const dlgfilex& r = dlg_.DlgLines(i);
-    if (r.lineKind == DLG_NPC_LINE) start_lines.push_back({r.number, r.text});
-    if (!r.conditionField.empty()) engine_.vars().WorldVarRegister(r.conditionField);
-    if (!r.actionField.empty()) engine_.vars().WorldVarRegister(r.actionField);
-  }
+  // The start line list is filled too: a dialogue without a script asks for one.
+  ListAndRegisterLines();
   variables_window.Request();
 
   struct NameFile {
@@ -100,14 +95,7 @@ void Session::SelectDialogueFromArchive() {
     load.ScriptFileName = script_name;
     load.NoScriptMode = false;
     scr_.ScrLoad(script_name);
-    const std::int32_t id = scr_.script().script_id;
-    if (id > 1000) {
-      const std::string folder = Format("sound\\speech\\%0.5d", {id});
-      if (DatFolderExists(folder, speech_archive_)) {
-        load.SpeechEnabled = true;
-        load.SpeechFolder = folder;
-      }
-    }
+    FindSpeech();
   } else {
     // Without a script of its own the dialogue starts at a line the user picks.
     load.NoScriptMode = true;

@@ -89,7 +89,8 @@ std::string WrapText(std::string_view text, std::size_t width) {
     }
     if (quote != 0) {
       if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
+    } else if (c == '"' || (c == '\'' && (i == line_start || text[i - 1] == ' ' || text[i - 1] == '\t'))) {
+      // An apostrophe inside a word (I'm, Maud's) opens no quotation.
       quote = c;
     } else if (c == ' ' || c == '-' || c == '\t') {
       break_after = i;

@@ -19,7 +19,9 @@
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
+#include "support/program_files.h"
 #include "support/temp_folder.h"
+#include "support/window_helpers.h"
 
 // Readable failures for Qt's strings.
 QT_BEGIN_NAMESPACE
@@ -30,41 +32,16 @@ QT_END_NAMESPACE
 namespace quorrin {
 namespace {
 
-const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "engine" / "walks";
+std::string ReadText(const std::filesystem::path& file) { return testing::TempFolder::ReadFile(file); }
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-QStringList Rows(const QAbstractItemModel* model, int column = 0) {
-  QStringList rows;
-  for (int row = 0; row < model->rowCount(); ++row) rows << model->index(row, column).data().toString();
-  return rows;
-}
-
-void DoubleClickRow(QListView* list, int row) {
-  const QRect rect = list->visualRect(list->model()->index(row, 0));
-  // Well apart from any earlier click, so the two presses make one double click.
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-// Saves a picture of a window for the README when QUORRIN_SCREENSHOTS names a folder.
-void Screenshot(QWidget* window, const char* name) {
-  const char* folder = std::getenv("QUORRIN_SCREENSHOTS");
-  if (folder == nullptr) return;
-  window->grab().save(QString(folder) + "/" + name);
-}
+using testing::DoubleClickRow;
+using testing::Rows;
+using testing::Screenshot;
 
 class DesktopTest : public ::testing::Test {
  protected:
   DesktopTest() {
-    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
-      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
-    }
-    folder_.Write("messages.scp", ReadText(kWalks / "messages.scp"));
+    testing::WriteProgramFiles(folder_);
     folder_.Write("game/dlg/01500Kay_the_Clerk.dlg",
                   "{1}{The ledger is open.}{The ledger is open.}{}{}{}{lc 2 7}\n"
                   "{101}{Let me see it.}{}{1}{gv 12 5}{2}{gf 3 1}\n"
@@ -173,9 +150,3 @@ TEST_F(DesktopTest, quitWritesTheSettings) {
 }  // namespace
 }  // namespace quorrin
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

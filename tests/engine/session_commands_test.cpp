@@ -1,34 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "archive/dat_writer.h"
 #include "engine/session.h"
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
+#include "support/program_files.h"
 #include "support/temp_folder.h"
 #include "text/words.h"
 
 namespace quorrin {
 namespace {
 
-const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "walks";
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class SessionCommandsTest : public ::testing::Test {
  protected:
   SessionCommandsTest() {
-    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
-      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
-    }
-    folder_.Write("messages.scp", ReadText(kWalks / "messages.scp") +
-                                      "char DialogStats = \"%d lines, NPC %d, option %d, longest option %d, "
-                                      "longest NPC %d\";\nchar AboutBoxText = \"About us\";\n");
+    testing::WriteProgramFiles(folder_, "program",
+                               "char DialogStats = \"%d lines, NPC %d, option %d, longest option %d, "
+                               "longest NPC %d\";\nchar AboutBoxText = \"About us\";\n");
     session_.Start();
     ui_.Clear();
   }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "archive/dat_writer.h"
 #include "engine/session.h"
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
+#include "support/program_files.h"
 #include "support/temp_folder.h"
 #include "text/words.h"
 #include "text/words.h"
@@ -14,21 +13,9 @@
 namespace quorrin {
 namespace {
 
-const std::filesystem::path kWalks = std::filesystem::path(QUORRIN_TEST_DATA) / "walks";
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class SessionTest : public ::testing::Test {
  protected:
-  SessionTest() {
-    for (const char* file : {"action.mes", "condition.mes", "focus.mes", "value.mes"}) {
-      folder_.Write("program/semes/" + std::string(file), ReadText(kWalks / "semes" / file));
-    }
-    messages_ = ReadText(kWalks / "messages.scp");
-  }
+  SessionTest() { messages_ = testing::TempFolder::ReadFile(testing::WriteProgramFiles(folder_)); }
 
   std::unique_ptr<Session> NewSession() {
     folder_.Write("messages.scp", messages_);

@@ -71,6 +71,8 @@ TEST(WrapTextTest, breaksAfterBlanksHyphensAndTabsButNotInsideQuotes) {
       {"well-known words", 8, "well-\r\nknown \r\nwords"},
       {"tab\tseparated", 5, "tab\t\r\nseparated"},
       {"say \"a b c d\" now", 8, "say \r\n\"a b c d\" \r\nnow"},
+      {"say 'a b c d' now", 8, "say \r\n'a b c d' \r\nnow"},
+      {"I'm here and there", 8, "I'm here \r\nand \r\nthere"},  // an apostrophe quotes nothing
       {"unbreakable_word here", 5, "unbreakable_word \r\nhere"},
       {"first\r\nsecond line", 8, "first\r\nsecond \r\nline"},
   };

@@ -1,0 +1,229 @@
+#include "character/gui/character_windows.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/encoding.h"
+
+namespace quorrin {
+
+namespace {
+
+QString Shown(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+std::string Typed(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+// Shows a value in a field without sending it back as typed.
+void SetText(QLineEdit* edit, const QString& text) {
+  if (edit->text() != text) edit->setText(text);
+}
+
+QComboBox* ListOf(const auto& names, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  for (std::string_view name : names) box->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  return box;
+}
+
+}  // namespace
+
+UpDownEdit::UpDownEdit(UpDownField& field, std::function<void(int)> click, QWidget* parent, int width_chars)
+    : QWidget(parent), field_(field) {
+  edit_ = new QLineEdit(this);
+  edit_->setFixedWidth(edit_->fontMetrics().horizontalAdvance('0') * width_chars + 12);
+  up_ = new QToolButton(this);
+  up_->setArrowType(Qt::UpArrow);
+  down_ = new QToolButton(this);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* button : {up_, down_}) button->setFixedSize(16, 12);
+  auto* arrows = new QVBoxLayout;
+  arrows->setSpacing(0);
+  arrows->addWidget(up_);
+  arrows->addWidget(down_);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  layout->addWidget(edit_);
+  layout->addLayout(arrows);
+  if (!click) click = [this](int step) { field_.Click(step); };
+  connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) { field_.Type(Typed(text)); });
+  connect(up_, &QToolButton::clicked, this, [this, click] {
+    click(+1);
+    Refresh();
+  });
+  connect(down_, &QToolButton::clicked, this, [this, click] {
+    click(-1);
+    Refresh();
+  });
+  Refresh();
+}
+
+void UpDownEdit::Refresh() { SetText(edit_, Shown(field_.text())); }
+
+TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
+    : QWidget(parent, Qt::Window), editor_(editor) {
+  setObjectName("Charcreatewnd");
+  setWindowTitle("Edit Character attributes");
+  CharacterControls& c = editor.controls();
+
+  namebox_ = new QLineEdit(this);
+  connect(namebox_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.namebox = Typed(text); });
+
+  auto* attributes = new QGridLayout;
+  for (std::size_t i = 0; i < stats_.size(); ++i) {
+    stats_[i] = new UpDownEdit(c.stats[i], nullptr, this, 2);
+    attributes->addWidget(new QLabel(Shown(std::string(kStatLabels[i])), this), static_cast<int>(i / 4) * 2,
+                          static_cast<int>(i % 4));
+    attributes->addWidget(stats_[i], static_cast<int>(i / 4) * 2 + 1, static_cast<int>(i % 4));
+  }
+
+  genderbox_ = ListOf(kGenderNames, this);
+  racebox_ = ListOf(kRaceNames, this);
+  armorbox_ = ListOf(kArmorNames, this);
+  connect(genderbox_, &QComboBox::activated, this, [&editor](int index) { editor.genderboxClick(index); });
+  connect(racebox_, &QComboBox::activated, this, [&editor](int index) { editor.RaceboxClick(index); });
+  connect(armorbox_, &QComboBox::activated, this, [&editor](int index) { editor.armorboxClick(index); });
+
+  level_ = new UpDownEdit(c.level, nullptr, this);
+  magical_ = new UpDownEdit(c.magical_aptitude, [&editor](int step) { editor.UpDown13Click(step); }, this);
+  tech_ = new UpDownEdit(c.tech_aptitude, [&editor](int step) { editor.UpDown14Click(step); }, this);
+  money_ = new QLineEdit(this);
+  connect(money_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.moneylabel = Typed(text); });
+
+  auto* form = new QGridLayout;
+  int row = 0;
+  auto add_row = [&](const char* label, QWidget* widget) {
+    form->addWidget(new QLabel(label, this), row, 0);
+    form->addWidget(widget, row++, 1, Qt::AlignLeft);
+  };
+  add_row("Name:", namebox_);
+  add_row("Gender", genderbox_);
+  add_row("Race", racebox_);
+  add_row("Armor", armorbox_);
+  add_row("Level", level_);
+  add_row("Magical Aptitude", magical_);
+  add_row("Tech Aptitude", tech_);
+  add_row("Money", money_);
+
+  auto* settings = new QGroupBox("Global Settings", this);
+  daytime_ = new QCheckBox("Daytime", settings);
+  metbefore_ = new QCheckBox("NPC has met player before", settings);
+  npcisfollower_ = new QCheckBox("NPC is a follower of player", settings);
+  connect(daytime_, &QCheckBox::clicked, this, [&c](bool on) { c.daytime = on; });
+  connect(metbefore_, &QCheckBox::clicked, this, [&c](bool on) { c.metbefore = on; });
+  connect(npcisfollower_, &QCheckBox::clicked, this, [&c](bool on) { c.npcisfollower = on; });
+  reaction_ = new UpDownEdit(c.reaction, nullptr, settings);
+  hour_ = new UpDownEdit(c.hour, nullptr, settings);
+  minute_ = new UpDownEdit(c.minute, nullptr, settings);
+  auto* global = new QGridLayout(settings);
+  global->addWidget(daytime_, 0, 0, 1, 2);
+  global->addWidget(metbefore_, 1, 0, 1, 2);
+  global->addWidget(npcisfollower_, 2, 0, 1, 2);
+  global->addWidget(new QLabel("NPC Reaction to player", settings), 3, 0);
+  global->addWidget(reaction_, 3, 1, Qt::AlignLeft);
+  global->addWidget(new QLabel("Game hour", settings), 4, 0);
+  global->addWidget(hour_, 4, 1, Qt::AlignLeft);
+  global->addWidget(new QLabel("Game minute", settings), 5, 0);
+  global->addWidget(minute_, 5, 1, Qt::AlignLeft);
+
+  auto* buttons = new QHBoxLayout;
+  struct Button {
+    const char* caption;
+    void (CharacterEditor::*handler)();
+  };
+  for (const Button& b : {Button{"OK", &CharacterEditor::Button1Click}, Button{"Skills...", &CharacterEditor::Button2Click},
+                          Button{"Save Char", &CharacterEditor::Button3Click},
+                          Button{"Load Char", &CharacterEditor::Button4Click}}) {
+    auto* button = new QPushButton(b.caption, this);
+    connect(button, &QPushButton::clicked, this, [&editor, handler = b.handler] { (editor.*handler)(); });
+    buttons->addWidget(button);
+  }
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(form);
+  left->addLayout(attributes);
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left);
+  columns->addWidget(settings, 0, Qt::AlignTop);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(columns);
+  layout->addLayout(buttons);
+
+  subscriptions_.Add(editor.changed, [this] { Refresh(); });
+  Refresh();
+}
+
+QPushButton* TCharcreatewnd::button(const char* caption) const {
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    if (b->text() == caption) return b;
+  }
+  return nullptr;
+}
+
+void TCharcreatewnd::Refresh() {
+  const CharacterControls& c = editor_.controls();
+  SetText(namebox_, Shown(c.namebox));
+  for (UpDownEdit* field : stats_) field->Refresh();
+  genderbox_->setCurrentIndex(c.genderbox);
+  racebox_->setCurrentIndex(c.Racebox);
+  armorbox_->setCurrentIndex(c.armorbox);
+  for (UpDownEdit* field : {level_, magical_, tech_, reaction_, hour_, minute_}) field->Refresh();
+  SetText(money_, Shown(c.moneylabel));
+  daytime_->setChecked(c.daytime);
+  metbefore_->setChecked(c.metbefore);
+  npcisfollower_->setChecked(c.npcisfollower);
+  if (editor_.visible() && !isVisible()) {
+    show();
+    raise();
+  } else if (!editor_.visible() && isVisible()) {
+    hide();
+  }
+}
+
+void TCharcreatewnd::closeEvent(QCloseEvent* event) {
+  editor_.Close();
+  event->accept();
+}
+
+Tskillswin::Tskillswin(SkillsWindow& skills, QWidget* parent) : QWidget(parent, Qt::Window), skills_(skills) {
+  setObjectName("skillswin");
+  setWindowTitle("Skills");
+  auto* grid = new QGridLayout;
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    const int index = static_cast<int>(k);
+    fields_[k] = new UpDownEdit(skills.fields()[k], [&skills, index](int step) { skills.UpDownChanging(index, step); }, this);
+    grid->addWidget(new QLabel(Shown(std::string(kSkillNames[k])), this), index % 8, (index / 8) * 2);
+    grid->addWidget(fields_[k], index % 8, (index / 8) * 2 + 1);
+  }
+  auto* ok = new QPushButton("OK", this);
+  connect(ok, &QPushButton::clicked, this, [&skills] { skills.Button1Click(); });
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  subscriptions_.Add(skills.changed, [this] { Refresh(); });
+  Refresh();
+}
+
+void Tskillswin::Refresh() {
+  for (UpDownEdit* field : fields_) field->Refresh();
+  if (skills_.visible() && !isVisible()) {
+    show();
+    raise();
+  } else if (!skills_.visible() && isVisible()) {
+    hide();
+  }
+}
+
+void Tskillswin::closeEvent(QCloseEvent* event) {
+  skills_.Close();
+  event->accept();
+}
+
+}  // namespace quorrin

@@ -1,0 +1,92 @@
+#pragma once
+// The character editor's windows: TCharcreatewnd ("Edit Character
+// attributes") and Tskillswin ("Skills"). They show the editor model's
+// controls and forward every typed text and click to it; the rules live in
+// the model.
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "character/character_editor.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace quorrin {
+
+// A text field with an up-down beside it, bound to an UpDownField.
+class UpDownEdit : public QWidget {
+ public:
+  // `click` runs for a click on the up-down with +1 or -1; by default the
+  // field itself moves.
+  UpDownEdit(UpDownField& field, std::function<void(int)> click, QWidget* parent, int width_chars = 4);
+  void Refresh();
+  QLineEdit* edit() const { return edit_; }
+  QToolButton* up() const { return up_; }
+  QToolButton* down() const { return down_; }
+
+ private:
+  UpDownField& field_;
+  QLineEdit* edit_;
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+class TCharcreatewnd : public QWidget {
+ public:
+  TCharcreatewnd(CharacterEditor& editor, QWidget* parent = nullptr);
+  void Refresh();
+
+  QLineEdit* namebox() const { return namebox_; }
+  UpDownEdit* stat(int index) const { return stats_.at(static_cast<std::size_t>(index)); }
+  QComboBox* genderbox() const { return genderbox_; }
+  QComboBox* Racebox() const { return racebox_; }
+  QComboBox* armorbox() const { return armorbox_; }
+  UpDownEdit* magical_aptitude() const { return magical_; }
+  UpDownEdit* tech_aptitude() const { return tech_; }
+  QLineEdit* moneylabel() const { return money_; }
+  QPushButton* button(const char* caption) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  CharacterEditor& editor_;
+  QLineEdit* namebox_;
+  std::array<UpDownEdit*, 8> stats_{};
+  QComboBox* genderbox_;
+  QComboBox* racebox_;
+  QComboBox* armorbox_;
+  UpDownEdit* level_;
+  UpDownEdit* magical_;
+  UpDownEdit* tech_;
+  QLineEdit* money_;
+  QCheckBox* daytime_;
+  QCheckBox* metbefore_;
+  QCheckBox* npcisfollower_;
+  UpDownEdit* reaction_;
+  UpDownEdit* hour_;
+  UpDownEdit* minute_;
+  Subscriptions subscriptions_;
+};
+
+class Tskillswin : public QWidget {
+ public:
+  Tskillswin(SkillsWindow& skills, QWidget* parent = nullptr);
+  void Refresh();
+  UpDownEdit* skill(int k) const { return fields_.at(static_cast<std::size_t>(k)); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  SkillsWindow& skills_;
+  std::array<UpDownEdit*, 16> fields_{};
+  Subscriptions subscriptions_;
+};
+
+}  // namespace quorrin

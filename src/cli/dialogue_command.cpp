@@ -1,0 +1,104 @@
+// quorrin-cli path FILE.dlg LINE
+// quorrin-cli graph FILE.dlg [--output FILE.dot]
+//
+// path prints the shortest way to a line (an NPC line, or an option: then
+// its choice is the last step): the script lines on the way with the
+// conditions they need to hold or fail, and each choice with the option's
+// restrictions, so a writer can set up the test character and start there.
+// Exit status: 0 when the line is reached, 1 when nothing leads to it, 2
+// when the dialogue cannot be read or has no such line.
+//
+// graph writes the dialogue as a Graphviz DOT graph (UTF-8), for
+// `dot -Tsvg`.
+
+#include <CLI/CLI.hpp>
+
+#include "cli/context.h"
+#include "cli/dialogue_analysis.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "scripts/vocabulary.h"
+#include "text/numbers.h"
+
+namespace quorrin {
+
+namespace {
+
+// The opcode words of the program folder's vocabulary, when it has one;
+// statements without words show their opcode numbers.
+void LoadVocabulary(CliContext& context, ScrVocabulary& vocabulary) {
+  const auto program_folder = context.ProgramFolder();
+  std::error_code error;
+  if (!std::filesystem::is_directory(program_folder / "semes", error) &&
+      !std::filesystem::is_directory(program_folder / "data" / "semes", error)) {
+    return;
+  }
+  try {
+    ScrLoadVocabulary(PathText(program_folder), context.env, vocabulary);
+  } catch (const QuorrinError& failure) {
+    context.err << "quorrin-cli: the vocabulary is incomplete: " << TerminalText(failure.what()) << '\n';
+  }
+}
+
+void Path(CliContext& context, const std::string& file, std::int32_t number) {
+  auto graph = ReadDialogueGraph(context, file);
+  if (!graph) return;
+  PrintNotes(context, file, graph->notes());
+  const int index = graph->FindLine(number);
+  if (index < 0) {
+    context.err << "quorrin-cli: " << file << " has no line " << number << '\n';
+    context.status = 2;
+    return;
+  }
+  const auto path = graph->ShortestPath(number);
+  const dlgfilex& record = graph->source().records[static_cast<std::size_t>(index)];
+  const std::string what = (record.lineKind == DLG_PLAYER_OPTION ? "Option " : "Line ") + IntToStr(number);
+  if (!path) {
+    context.out << what << " of " << TerminalText(file) << " cannot be reached.\n";
+    for (const auto& finding : graph->Findings()) {
+      if (finding.file == file && finding.line == record.source_line) {
+        context.out << TerminalText(finding.text) << '\n';
+      }
+    }
+    context.status = 1;
+    return;
+  }
+  ScrVocabulary vocabulary;
+  LoadVocabulary(context, vocabulary);
+  context.out << what << " of " << TerminalText(file) << " \"" << TerminalText(record.text) << "\": " << path->choices
+              << (path->choices == 1 ? " choice" : " choices") << ".\n"
+              << TerminalText(PathText(*graph, *path, number, vocabulary, MissingTemplate::kOpcodeNumber));
+}
+
+void Graph(CliContext& context, const std::string& file, const std::string& output) {
+  auto graph = ReadDialogueGraph(context, file);
+  if (!graph) return;
+  for (const auto& note : graph->notes()) context.err << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
+  const std::string dot = Cp1252ToUtf8(GraphDot(*graph));
+  if (output.empty()) {
+    context.out << dot;
+    return;
+  }
+  WriteFileAtomically(context.env.Resolve(output), dot);
+}
+
+}  // namespace
+
+void AddDialogueCommands(CLI::App& app, CliContext& context) {
+  auto* path = app.add_subcommand("path", "Print the shortest way to a line: script openings, choices, conditions");
+  auto path_file = std::make_shared<std::string>();
+  auto line = std::make_shared<std::int32_t>(0);
+  path->add_option("FILE", *path_file, "The dialogue (.dlg); its script is looked for in ../scr")->required();
+  path->add_option("LINE", *line, "The line number of an NPC line or an option")->required();
+  path->callback([&context, path_file, line] { Path(context, *path_file, *line); });
+
+  auto* graph = app.add_subcommand("graph", "Write the dialogue as a Graphviz DOT graph");
+  auto graph_file = std::make_shared<std::string>();
+  auto output = std::make_shared<std::string>();
+  graph->add_option("FILE", *graph_file, "The dialogue (.dlg); its script is looked for in ../scr")->required();
+  graph->add_option("--output,-o", *output, "Write the graph to this file instead of standard output");
+  graph->callback([&context, graph_file, output] { Graph(context, *graph_file, *output); });
+}
+
+}  // namespace quorrin

@@ -1,0 +1,185 @@
+// The remaining commands in the running program: a dialogue out of a DAT
+// archive through the real list-box dialog, the character editor, character
+// files, script dependencies and dialogue statistics.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "archive/dat_writer.h"
+#include "macro/gui/list_box_dialog.h"
+#include "scripts/scr_file.h"
+#include "scripts/scr_source.h"
+#include "support/program_files.h"
+#include "support/temp_folder.h"
+#include "support/window_helpers.h"
+
+namespace quorrin {
+namespace {
+
+
+// The program's own Ui with its list-box dialog, but with the file dialog
+// answered and message boxes recorded instead of waiting for a click.
+class TestQtUi : public QtUi {
+ public:
+  void ShowMessage(MessageKind, const std::string& text) override { messages.push_back(text); }
+  std::optional<std::string> ChooseFile(const FileRequest&) override {
+    if (files.empty()) return std::nullopt;
+    std::string file = files.front();
+    files.erase(files.begin());
+    return file;
+  }
+  void OpenInEditor(const std::string&, const std::string&) override {}
+
+  std::vector<std::string> messages;
+  std::vector<std::string> files;
+};
+
+// When the list-box dialog comes up, picks `row` and presses OK. Earlier
+// turns of the event loop (while an archive is read) just look again.
+void AnswerListBox(int row, int tries = 200) {
+  QTimer::singleShot(10, [row, tries] {
+    auto* dialog = qobject_cast<TForm15*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      if (tries > 0) AnswerListBox(row, tries - 1);
+      else ADD_FAILURE() << "no list-box dialog";
+      return;
+    }
+    dialog->ListBox1()->setCurrentRow(row);
+    QTest::mouseClick(dialog->Button1(), Qt::LeftButton);
+  });
+}
+
+int Field(const UpDownEdit* field) { return field->edit()->text().toInt(); }
+
+using testing::Screenshot;
+
+class CommandsWindowTest : public ::testing::Test {
+ protected:
+  CommandsWindowTest() {
+    testing::WriteProgramFiles(folder_, "program",
+                               "char DialogStats = \"%d lines; NPC %d; option %d; longest option %d; "
+                               "longest NPC %d\";\n");
+    program_ = std::make_unique<Program>(session_, ui_);
+    program_->main_window().show();
+  }
+
+  QAction* Action(const char* name) { return program_->main_window().findChild<QAction*>(name); }
+
+  testing::TempFolder folder_;
+  TestQtUi ui_;
+  FixedClock clock_{LocalTime{2026, 12, 16, 15, 0, 0}};
+  Session session_{ui_, clock_,
+                   SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
+  std::unique_ptr<Program> program_;
+};
+
+TEST_F(CommandsWindowTest, aDialogueIsTakenOutOfAnArchiveThroughTheListBox) {
+  const auto archive = folder_.path() / "mods" / "tales.dat";
+  std::filesystem::create_directories(archive.parent_path());
+  {
+    DatWriter writer(archive);
+    writer.Add("dlg\\00050Pim.dlg", "{1}{Hello from the archive.}{Hello from the archive.}{}{}{}{}", true);
+    writer.Add("dlg\\00051Quin.dlg", "{1}{Quin here.}{Quin here.}{}{}{}{}", true);
+    writer.Add("scr\\00051Quin.scr", ScrEncode(ScrCompileSource("line then 4 n1\n")), false);
+    writer.Finish();
+  }
+  ui_.files.push_back(archive.string());
+  AnswerListBox(1);
+  Action("ReadDLGfromaDATFile1")->trigger();
+  EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+  EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00051Quin.dlg]");
+  bool dat_menu = false;
+  for (QAction* menu : program_->main_window().menuBar()->actions()) dat_menu |= menu->text() == "DAT File" && menu->isVisible();
+  EXPECT_TRUE(dat_menu);
+  QTest::mouseClick(program_->main_window().begin_test(), Qt::LeftButton);
+  EXPECT_EQ(program_->main_window().npc_line()->toPlainText(), "Quin here.");
+}
+
+TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  TCharcreatewnd& window = program_->character_window();
+  EXPECT_TRUE(window.isVisible());
+  window.Racebox()->setCurrentIndex(1);
+  emit window.Racebox()->activated(1);  // "Dwarf"
+  const std::array<int, 8> dwarf = {9, 7, 9, 8, 8, 8, 8, 7};  // ST DX CN BE IN PE WP CH
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Field(window.stat(i)), dwarf[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(session_.engine().character().stat_strength, 9);
+
+  window.Racebox()->setCurrentIndex(0);
+  emit window.Racebox()->activated(0);  // "Human": every attribute back to 8
+  for (int gender : {1, 0, 1}) emit window.genderbox()->activated(gender);
+  EXPECT_EQ(Field(window.stat(0)), 9);  // ST: +1 -1 +1
+  EXPECT_EQ(Field(window.stat(2)), 9);  // CN: +1
+
+  Screenshot(&window, "character-editor.png");
+  QTest::mouseClick(window.magical_aptitude()->up(), Qt::LeftButton);
+  EXPECT_EQ(Field(window.magical_aptitude()), 1);
+  EXPECT_EQ(Field(window.tech_aptitude()), -1);
+  QTest::mouseClick(window.button("OK"), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(session_.engine().character().ma, 1);
+}
+
+TEST_F(CommandsWindowTest, aCharacterIsSavedAndLoadedBack) {
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  TCharcreatewnd& window = program_->character_window();
+  QTest::keyClicks(window.namebox(), "Arden");
+  window.stat(4)->edit()->clear();
+  QTest::keyClicks(window.stat(4)->edit(), "14");  // IN
+  QTest::mouseClick(window.button("Save Char"), Qt::LeftButton);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Character saved as \"Arden.chr\""});
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "Arden.chr"));
+
+  window.stat(4)->edit()->clear();
+  QTest::keyClicks(window.stat(4)->edit(), "3");
+  QTest::mouseClick(window.button("OK"), Qt::LeftButton);
+  EXPECT_EQ(session_.engine().character().stat_intelligence, 3);
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  AnswerListBox(0);
+  QTest::mouseClick(window.button("Load Char"), Qt::LeftButton);
+  EXPECT_EQ(session_.engine().character().stat_intelligence, 14);
+  EXPECT_EQ(Field(window.stat(4)), 14);
+  EXPECT_EQ(window.namebox()->text(), "Arden");
+
+  QTest::mouseClick(window.button("Skills..."), Qt::LeftButton);
+  EXPECT_TRUE(program_->skills_window().isVisible());
+  QTest::mouseClick(program_->skills_window().skill(11)->up(), Qt::LeftButton);
+  EXPECT_EQ(session_.engine().character().skills[11], 1);
+}
+
+TEST_F(CommandsWindowTest, scriptDependenciesAndDialogStatsShowTheirResults) {
+  folder_.Write("game/dlg/00012Al.dlg",
+                "{1}{Hi.}{Hi.}{}{}{}{}{101}{0123456789}{}{1}{}{}{}{102}{01234567890123456789}{}{1}{}{}{}"
+                "{103}{0123456789012345678901234567890}{}{1}{}{}{}");
+  std::filesystem::create_directories(folder_.path() / "game" / "scr");
+  ScrWriteFile(folder_.path() / "game" / "scr" / "00012Al.scr",
+               ScrCompileSource("line then 1\nline then 1\nline then 1\nline then 1\nline then 7 n123\n"));
+  folder_.Write("game/scr/00123guard.scr", "");
+  ui_.files.push_back((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
+  Action("LoadDLGSCR1")->trigger();
+  Action("ScriptDependencies1")->trigger();
+  Tscriptrefwindow& refs = program_->script_references();
+  EXPECT_TRUE(refs.isVisible());
+  EXPECT_EQ(refs.list()->model()->index(0, 0).data().toString(), "script 00123guard.scr on line 4");
+
+  ui_.messages.clear();
+  Action("DialogStats1")->trigger();
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"4 lines; NPC 3; option 20; longest option 31; longest NPC 3"});
+}
+
+}  // namespace
+}  // namespace quorrin

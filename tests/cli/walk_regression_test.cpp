@@ -1,0 +1,107 @@
+// The committed walks as regression tests: each replays as recorded, and an
+// edit of a line it passes makes the replay fail with a diff. Every .walk
+// file of module/walks and of the built demo module (whose scripts the build
+// compiles) takes part.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "character/character_file.h"
+#include "engine/dialogue_graph.h"
+#include "engine/walk_replay.h"
+#include "platform/files.h"
+#include "scripts/scr_file.h"
+#include "scripts/scr_source.h"
+#include "support/temp_folder.h"
+
+namespace quorrin {
+namespace {
+
+const std::filesystem::path kTests = std::filesystem::path(QUORRIN_TEST_DATA);
+
+std::vector<std::filesystem::path> CommittedWalks() {
+  std::vector<std::filesystem::path> walks;
+  for (const auto& root : {kTests / "cli" / "module" / "walks", std::filesystem::path(QUORRIN_DEMO_DIR) / "walks"}) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (it->is_regular_file() && it->path().extension() == kWalkExtension) walks.push_back(it->path());
+    }
+  }
+  std::sort(walks.begin(), walks.end());
+  return walks;
+}
+
+class CommittedWalkTest : public ::testing::TestWithParam<std::filesystem::path> {
+ protected:
+  CommittedWalkTest() {
+    setup_.program_folder = folder_.path() / "program";
+    setup_.game_folder = (folder_.path() / "no-game").string();
+    setup_.read_character = [](const std::filesystem::path& file, TestCharacter& character, const Env& env) {
+      ReadCharacterFile(file, character, env);
+    };
+  }
+
+  testing::TempFolder folder_;
+  ReplaySetup setup_;
+  FixedClock clock_{LocalTime{2026, 12, 16, 11, 0, 0}};
+};
+
+TEST_P(CommittedWalkTest, replaysAsRecordedAndFailsWithADiffOnceALineItPassesChanges) {
+  const std::filesystem::path file = GetParam();
+  WalkRecord walk = ReadWalkFile(file);
+  const WalkOutcome outcome = ReplayWalk(walk, file, setup_, clock_);
+  ASSERT_EQ(WalkDifferences(walk, file.filename().string(), outcome), "");
+  ASSERT_FALSE(outcome.shown.empty());
+
+  // The same walk over a copy of its dialogue and script, where the first
+  // line it shows says something else.
+  const dlgfilex& line = outcome.records.at(static_cast<std::size_t>(outcome.shown.front()));
+  std::string text = ReadWholeFile(outcome.dialogue);
+  for (const std::string* field : {&line.text, &line.genderField}) {
+    if (field->empty()) continue;
+    // The field as written, blanks inside its braces allowed.
+    std::string pattern = "\\{[ \\t]*";
+    for (char c : *field) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+      pattern += c;
+    }
+    pattern += "[ \\t]*\\}";
+    // "$" starts a back reference in the replacement; "$$" is a plain one.
+    std::string replacement;
+    for (char c : *field) replacement += c == '$' ? std::string("$$") : std::string(1, c);
+    text = std::regex_replace(text, std::regex(pattern), "{" + replacement + " Or so they say.}");
+  }
+  const auto copy = folder_.Write("game/dlg/" + outcome.dialogue.filename().string(), text);
+  const auto script = ScriptFileOf(outcome.dialogue);
+  if (std::filesystem::exists(script)) {
+    std::filesystem::create_directories(folder_.path() / "game" / "scr");
+    std::filesystem::copy_file(script, folder_.path() / "game" / "scr" / script.filename());
+  }
+  WalkRecord edited = walk;
+  edited.dialogue = "../game/dlg/" + copy.filename().string();
+  if (!walk.character_file.empty()) edited.character_file = WalkResolvePath(walk.character_file, file).string();
+  const std::string differences =
+      WalkDifferences(edited, "edited", ReplayWalk(edited, folder_.path() / "walks" / "edited.walk", setup_, clock_));
+  EXPECT_NE(differences.find("--- recorded transcript (edited)\n+++ replayed transcript\n"), std::string::npos)
+      << differences;
+  EXPECT_NE(differences.find(" Or so they say."), std::string::npos) << differences;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, CommittedWalkTest, ::testing::ValuesIn(CommittedWalks()), [](const auto& test) {
+  std::string name = test.param.lexically_relative(kTests.parent_path()).generic_string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
+
+TEST(ModuleScriptTest, theModulesScriptIsCompiledFromItsSource) {
+  const auto folder = kTests / "cli" / "module" / "scr";
+  EXPECT_EQ(ScrEncode(ScrCompileSource(ReadWholeFile(folder / "00051Ida.scr.txt"))),
+            ReadWholeFile(folder / "00051Ida.scr"));
+}
+
+}  // namespace
+}  // namespace quorrin
