@@ -49,9 +49,9 @@ build_targets() {
   nice -n 19 cmake --build "$build" --parallel 2 --target quorrin-cli "${targets[@]}"
 }
 
-# Seeds from the tests' fixtures, remade on every run.
+# Seeds from the tests' fixtures and the demo module, remade on every run.
 prepare_seeds() {
-  local seeds="$build/seeds" walks="$root/tests/engine/walks" scratch
+  local seeds="$build/seeds" walks="$root/tests/engine/walks" demo="$root/demo" scratch
   rm -rf "$seeds"
   mkdir -p "$seeds"/{fuzz_dlg,fuzz_scr,fuzz_dat_directory,fuzz_dat_extract,fuzz_mes,fuzz_macro,fuzz_character}
   scratch="$(mktemp -d)"
@@ -62,6 +62,7 @@ prepare_seeds() {
   for dialogue in "$walks"/*/*.dlg; do
     cp "$dialogue" "$seeds/fuzz_dlg/$(basename "$(dirname "$dialogue")")-$(basename "$dialogue")"
   done
+  cp "$demo"/game/dlg/*.dlg "$seeds/fuzz_dlg/"
   printf '%s\r\n' '// a comment {1}{x}{x}{}{}{}{}' '{1}{Hello}{Hello}{}{}{}{}' '{2}{Yes.}{}{1}{}{0}{}' \
     '{ 3 }{ Hi }{ Hi }{}{}{}{}' '{3}{Hi}  {Hi}{}{}{}{}' '{4}{and/or}{x}{}{}{}{}' '{}{Text}{Text}{}{}{}{}' \
     '{abc}{T}{T}{}{}{}{}' '{6}{G:}{}{}{}{}{}' '{7}{Y}{Y}{}{}{}{} {Y}' '{8}{opt}{x}{0}{gf 12 1}{abc}{gv 3 1}' \
@@ -71,8 +72,11 @@ prepare_seeds() {
   for source in "$walks"/*/script.txt; do
     "${cli[@]}" script compile "$source" "$seeds/fuzz_scr/$(basename "$(dirname "$source")").scr" >/dev/null
   done
+  for source in "$demo"/game/scr/*.txt; do
+    "${cli[@]}" script compile "$source" "$seeds/fuzz_scr/$(basename "$source" .txt).scr" >/dev/null
+  done
 
-  cp "$walks"/semes/*.mes "$seeds/fuzz_mes/"
+  cp "$walks"/semes/*.mes "$demo"/game/mes/*.mes "$demo"/game/semes/*.mes "$seeds/fuzz_mes/"
   printf '%s\r\n' '{0}{Zero}' '// header' '{1}{One}  // note' '{2}{}' '{3}{Three}  ' '{x}{y}' '{$1F}{hex}' \
     '  {5}{a//b}' >"$seeds/fuzz_mes/comments.mes"
 
@@ -95,7 +99,7 @@ EndSection(); Import_Shortcuts(); ReplaceShortcuts(); ImportScriptData(); ShowMe
 RegisterScript(other, other.scp, "another script"); add_text(a, b, greeting, "Hello"); slong big;
 SCP
 
-  cat >"$seeds/fuzz_character/Bryn.chr" <<'CHR'
+  cat >"$seeds/fuzz_character/written.chr" <<'CHR'
 char charname = "Bryn";
 int charrace = 1; // Dwarf
 int armor = 2; // Leather
@@ -131,7 +135,8 @@ int skills[13] = 14;
 int skills[14] = 15;
 int skills[15] = 16;
 CHR
-  sed 's/$/\r/' "$seeds/fuzz_character/Bryn.chr" >"$seeds/fuzz_character/BrynCrLf.chr"
+  sed 's/$/\r/' "$seeds/fuzz_character/written.chr" >"$seeds/fuzz_character/written-crlf.chr"
+  cp "$demo"/program/*.chr "$seeds/fuzz_character/"
 
   # Archives of the fixtures, stored and compressed, with their caches.
   mkdir -p "$scratch/pack/semes" "$scratch/pack/dlg" "$scratch/pack/sound/speech/00042"
