@@ -17,14 +17,17 @@ using namespace quorrin;
 namespace {
 
 void Check(std::vector<datfilerec> entries) {
-  if (entries.size() > static_cast<std::size_t>(kDatMaxEntries)) fuzz::Fail("more entries than the table holds");
+  if (entries.size() > static_cast<std::size_t>(kDatMaxEntries))
+    fuzz::Fail("more entries than the table holds");
   for (const datfilerec& entry : entries) {
-    if (entry.filename.size() > static_cast<std::size_t>(kDatMaxNameLength)) fuzz::Fail("a name past its buffer");
+    if (entry.filename.size() > static_cast<std::size_t>(kDatMaxNameLength))
+      fuzz::Fail("a name past its buffer");
   }
   // Written as a cache and read back, the directory keeps every name and field.
   const std::string cache = DatEncodeDirectory(entries);
   std::istringstream in(cache);
-  std::vector<datfilerec> again = DatReadCacheEntries(in, static_cast<std::int64_t>(cache.size()), "again.inf");
+  std::vector<datfilerec> again =
+      DatReadCacheEntries(in, static_cast<std::int64_t>(cache.size()), "again.inf");
   if (again.size() != entries.size()) fuzz::Fail("the cache of a directory holds another number of entries");
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const datfilerec& a = entries[i];

@@ -60,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.AttachScriptView(&view);
   host.AttachMessageLog(&log);
   host.set_input(input);
-  host.set_script_data([] {
-    return GameScriptData{3, 42, "a script", "flags MAGICAL_TRAP ", 0x80000001u, 300};
-  });
+  host.set_script_data(
+      [] { return GameScriptData{3, 42, "a script", "flags MAGICAL_TRAP ", 0x80000001u, 300}; });
   perl_rec& tools = host.ToolScripts();
   tools.set_diagnostics(&diagnostics);
   try {
