@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -56,7 +57,9 @@ void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::st
 }
 
 // Inflates the zlib stream of `input` into `output`. Bytes after the end of
-// the stream are ignored.
+// the stream are ignored. With a `limit`, a stream that inflates to more
+// bytes than that is refused before anything past the limit is written: a
+// few kilobytes in an archive can otherwise fill the disk.
 //
 // Two things keep this near the speed of zlib inflating in memory. zlib keeps
 // a 32 KB window of recent output for back references and copies every output
@@ -65,7 +68,7 @@ void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::st
 // And the file system takes about a tenth as long to store the output as zlib
 // takes to make it, so a second thread writes each block while the next one
 // is inflated.
-void InflateInto(DatInput& input, DatOutput& output) {
+void InflateInto(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit = std::nullopt) {
   constexpr std::size_t kInflateBytes = 1024 * 1024;
   constexpr std::size_t kInputBytes = 64 * 1024;
   const std::filesystem::path& source = input.path();
@@ -94,6 +97,9 @@ void InflateInto(DatInput& input, DatOutput& output) {
       if (status == Z_NEED_DICT) fail("the stream needs a preset dictionary");
       if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
         fail(stream.msg != nullptr ? stream.msg : zError(status));
+      }
+      if (limit && static_cast<std::int64_t>(stream.total_out) > *limit) {
+        fail("it inflates to more than the " + std::to_string(*limit) + " bytes its directory entry states");
       }
       writer.Write(block.size() - stream.avail_out);
       if (status == Z_STREAM_END) {
@@ -232,7 +238,7 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
     try {
       DatInput packed_input(packed);
       DatOutput output(target, mode);
-      InflateInto(packed_input, output);
+      InflateInto(packed_input, output, std::max<std::int64_t>(entry.size, 0));
       output.Commit();
     } catch (...) {
       std::error_code ignored;

@@ -63,7 +63,9 @@ class DatLib {
   // Copies the entry `name` into the working folder under its plain file
   // name, inflating a zlib entry through the intermediate plain name +
   // ".zlib". Answers the file written, or nullopt (and writes nothing) when
-  // the directory has no such entry.
+  // the directory has no such entry. A zlib entry that inflates to more
+  // bytes than its `size` states is refused with an IoError once it passes
+  // that size, and nothing is left behind.
   std::optional<std::filesystem::path> DatExtractFile(datfileheader& header, std::string_view name);
 
   // Inflates the zlib stream in `source` into `target` (replacing it), then

@@ -130,6 +130,10 @@ void DlgLib::ReadRecords(std::string_view bytes, std::string_view path) {
 }
 
 void DlgLib::DlgParseLine(std::string s, std::string_view path) {
+  // Once the table is full and that was said, the rest of the file is
+  // dropped unread: a megabyte of brace runs would otherwise log a report
+  // for each of its hundred thousand records.
+  if (line_count_ >= kMaxRecords && overflow_reported_) return;
   if (Contains(s, "\t")) s = ReplaceAll("\t", "", s);
   if (Contains(s, "{ ")) s = ReplaceAll("{ ", "{", s);
   if (Contains(s, " }")) s = ReplaceAll(" }", "}", s);

@@ -11,7 +11,7 @@
 // The line table has 1001 slots, but 999 is also the lookups' answer for a
 // line number no record has. So that this answer is never ambiguous, a load
 // keeps at most 999 records (indexes 0 to 998); the records after them are
-// reported once, counted as an error, and dropped.
+// reported once, counted as an error, and dropped without further checks.
 
 #include <cstdint>
 #include <filesystem>

@@ -16,9 +16,12 @@ namespace {
 // The action opcodes that call another script.
 bool CallsScript(std::int32_t opcode) { return opcode == 7 || opcode == 54 || opcode == 55; }
 
+// Unsigned, so that the product wraps instead of overflowing: a date of this
+// century already takes it past 32 bits.
 std::uint32_t SeedFrom(const LocalTime& t) {
-  return static_cast<std::uint32_t>(((((t.year * 12 + t.month) * 31 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
-                                    t.second);
+  auto u = [](int value) { return static_cast<std::uint32_t>(value); };
+  return ((((u(t.year) * 12u + u(t.month)) * 31u + u(t.day)) * 24u + u(t.hour)) * 60u + u(t.minute)) * 60u +
+         u(t.second);
 }
 
 }  // namespace

@@ -28,6 +28,19 @@ class StatementPass {
       : tokens_(tokens), state_(state), ui_(state.ui()) {}
 
   void Run() {
+    try {
+      Pass();
+    } catch (...) {
+      // Reading stops here, but the commands kept so far are run: an if
+      // opened before the error still needs the end of its block.
+      EndUnclosedIfs();
+      throw;
+    }
+    EndUnclosedIfs();
+  }
+
+ private:
+  void Pass() {
     // Every check is made at every position, in this order; several may act
     // on one token and none skips positions.
     for (pos_ = 0; pos_ < static_cast<long>(tokens_.size()); ++pos_) {
@@ -56,10 +69,8 @@ class StatementPass {
       if (lower == "printf" || lower == "fprintf") Printf(lower == "printf" ? kStmtPrintf : kStmtFprintf);
       if (lower == "print" || lower == "fprint") Print(lower == "print" ? kStmtPrint : kStmtFprint);
     }
-    EndUnclosedIfs();
   }
 
- private:
   // Token k places after the current one; empty outside the list.
   const std::string& T(long k) const {
     static const std::string kNone;

@@ -170,6 +170,71 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
   }
 }
 
+// A zlib stream that inflates to `megabytes` MiB of zeros from about a
+// thousandth of that. After a full flush a block of zeros compresses to the
+// same bytes every time and refers to nothing before it, so one block is
+// made and repeated. The stream has no end: a reader that does not stop
+// early fails only after inflating all of it.
+std::string ZlibBomb(int megabytes) {
+  const std::string zeros(1 << 20, '\0');
+  z_stream stream{};
+  deflateInit(&stream, Z_BEST_COMPRESSION);
+  std::string block(compressBound(static_cast<uLong>(zeros.size())) + 64, '\0');
+  auto flush_once = [&](std::string& out) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    stream.next_out = reinterpret_cast<Bytef*>(block.data());
+    stream.avail_out = static_cast<uInt>(block.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    out.assign(block.data(), block.size() - stream.avail_out);
+  };
+  std::string first;
+  flush_once(first);  // the zlib header, then the first block
+  std::string repeated;
+  flush_once(repeated);
+  deflateEnd(&stream);
+  std::string bomb = first;
+  for (int i = 1; i < megabytes; ++i) bomb += repeated;
+  return bomb;
+}
+
+TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothing) {
+  // One GiB of zeros in about a megabyte, stated as 4096 bytes.
+  const std::string bomb = ZlibBomb(1024);
+  ASSERT_LT(bomb.size(), 2u << 20);
+  const std::string exact = Deflated(SampleText(4096));
+  OpenRaw({{datfilerec{.filename = "mes\\bomb.mes", .storage = 2, .size = 4096,
+                       .packedsize = static_cast<std::int32_t>(bomb.size())},
+            bomb},
+           {datfilerec{.filename = "mes\\exact.mes", .storage = 2, .size = 4096,
+                       .packedsize = static_cast<std::int32_t>(exact.size())},
+            exact},
+           {datfilerec{.filename = "mes\\short.mes", .storage = 2, .size = 4095,
+                       .packedsize = static_cast<std::int32_t>(exact.size())},
+            exact}});
+  auto before = FilesInFolder();
+  struct Case {
+    const char* name;
+    const char* stated;
+  };
+  for (const Case& c : {Case{"mes\\bomb.mes", "4096"}, Case{"mes\\short.mes", "4095"}}) {
+    try {
+      lib_.DatExtractFile(header_, c.name);
+      ADD_FAILURE() << "extracted " << c.name;
+    } catch (const IoError& error) {
+      EXPECT_NE(std::string(error.what()).find("more than the " + std::string(c.stated) +
+                                               " bytes its directory entry states"),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(FilesInFolder(), before) << c.name;
+    EXPECT_FALSE(header_.entry(*DatFindEntry(header_, c.name)).extracted);
+  }
+  // An entry exactly as large as it says is extracted whole.
+  ASSERT_TRUE(lib_.DatExtractFile(header_, "mes\\exact.mes").has_value());
+  EXPECT_EQ(folder_.Read("exact.mes"), SampleText(4096));
+}
+
 TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
   std::string text = SampleText(20000);
   folder_.Write("in.zlib", Deflated(text));

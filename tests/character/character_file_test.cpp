@@ -280,5 +280,58 @@ TEST_F(CharacterFilesTest, aMissingVariableStopsTheLoadWithTheMembersReadSoFar) 
   EXPECT_EQ(controls().namebox, "") << "the editor still shows what it showed";
 }
 
+TEST(CharacterFileTest, textsWhereNumbersBelongStopTheReadWithAConversionError) {
+  testing::TempFolder folder;
+  ScriptedUi ui;
+  FixedClock clock{LocalTime{}};
+  Env env(ui, clock, folder.path());
+  const std::string whole = CharacterFileText(TestCharacter{.charname = "Eve", .money = 9});
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  // An int declared from a word fails while the file is read, and the
+  // variable is then missing; a char holding a word fails when it is taken.
+  for (const Case& c : {Case{"int money = 9;", "int money = lots;", "'' is not a valid integer value"},
+                        Case{"int money = 9;", "char money = \"lots\";", "'lots' is not a valid integer value"},
+                        Case{"int skills[3] = 0;", "char skills[3] = \"3.5\";", "'3.5' is not a valid integer value"},
+                        Case{"int level = 1;", "int level = 99999999999;", "'' is not a valid integer value"}}) {
+    std::string text = whole;
+    text.replace(text.find(c.from), std::string_view(c.from).size(), c.to);
+    const auto file = folder.Write("Eve.chr", text);
+    TestCharacter character;
+    try {
+      ReadCharacterFile(file, character, env);
+      ADD_FAILURE() << "no error for " << c.to;
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message) << c.to;
+    }
+    EXPECT_EQ(character.charname, "Eve") << "the members before it are read";
+  }
+}
+
+TEST(CharacterFileTest, aLoadedNameHoldingPathSeparatorsIsNeverAFileName) {
+  testing::TempFolder folder;
+  ScriptedUi ui;
+  FixedClock clock{LocalTime{}};
+  Env env(ui, clock, folder.path());
+  std::filesystem::create_directories(folder.path() / "program");
+  for (const char* name : {"../../escape", "..\\up", "/tmp/abs", "C:evil", "sub/dir"}) {
+    std::string text = CharacterFileText(TestCharacter{.charname = "Placeholder"});
+    text.replace(text.find("Placeholder"), 11, name);
+    const auto file = folder.Write("program/hostile.chr", text);
+    TestCharacter character;
+    ReadCharacterFile(file, character, env);
+    EXPECT_EQ(character.charname, name) << "a name is only text while it is read";
+    EXPECT_THROW(SaveCharacterFile(folder.path() / "program", character), InvalidOperation) << name;
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+    left.push_back(entry.path().lexically_relative(folder.path()).generic_string());
+  }
+  EXPECT_EQ(left, (Lines{"program", "program/hostile.chr"}));
+}
+
 }  // namespace
 }  // namespace quorrin

@@ -156,6 +156,30 @@ TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSo) {
   EXPECT_EQ(f.dlg_.error_count(), 1);
 }
 
+TEST(DlgReaderTest, recordsAfterAFullTableAddNoFurtherReports) {
+  DlgFixture f;
+  std::string file;
+  for (int n = 1; n <= 1000; ++n) file += "{" + std::to_string(n) + "}{Line}{Line}{}{}{}{}\n";
+  // A megabyte of brace runs is over a hundred thousand records, each with a brace problem.
+  for (int i = 0; i < 1 << 17; ++i) file += "{}}}}}}}";
+  ASSERT_TRUE(f.Load(file));
+  EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
+  EXPECT_EQ(f.reports_, std::vector<std::string>{"TooManyDialogLines 999"});
+  EXPECT_EQ(f.dlg_.error_count(), 1);
+}
+
+TEST(DlgReaderTest, fiveThousandRecordsAndALineOfAMegabyteLoadWhatFits) {
+  DlgFixture f;
+  const std::string megabyte(1 << 20, 'x');
+  std::string file = "{1}{" + megabyte + "}{Short}{}{}{}{}\n";
+  for (int n = 2; n <= 5000; ++n) file += "{" + std::to_string(n) + "}{Line}{Line}{}{}{}{}\n";
+  ASSERT_TRUE(f.Load(file));
+  EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
+  EXPECT_EQ(f.dlg_.DlgLines(0).text, megabyte);
+  EXPECT_EQ(f.dlg_.DlgLines(998).number, 999);
+  EXPECT_EQ(f.reports_, (std::vector<std::string>{"MaleNPCOptionTooLong 1 20 1048576", "TooManyDialogLines 999"}));
+}
+
 TEST(DlgReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {
   DlgFixture f;
   EXPECT_THROW(f.dlg_.DlgLoadFile("nowhere.dlg"), ProgramEnds);

@@ -167,5 +167,10 @@ TEST_F(ExecutorTest, anUnclosedIfWhoseConditionFailsEndsTheRun) {
   EXPECT_EQ(Value("a"), V::Integer(0));
 }
 
+TEST_F(ExecutorTest, anIfLeftOpenByAReadingErrorEndsTheRunWhenItFails) {
+  Run("int a; a = 0; if (a = 1) { ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12); } a = 4;");
+  EXPECT_EQ(Value("a"), V::Integer(0));
+}
+
 }  // namespace
 }  // namespace quorrin

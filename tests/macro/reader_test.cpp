@@ -177,6 +177,16 @@ TEST_F(ReaderTest, anIfWhoseBlockIsNeverClosedEndsTheScriptWhenItFails) {
   EXPECT_NE(ui_.messages()[0].find("never closed"), std::string::npos);
 }
 
+TEST_F(ReaderTest, anIfLeftOpenWhenAnErrorStopsReadingEndsTheScriptWhenItFails) {
+  // The call with twelve arguments stops reading inside the if's block.
+  Read("int a; a = 0; if (a = 1) { ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12); } a = 4;");
+  ASSERT_EQ(state_.commandCount, 2);
+  EXPECT_EQ(Command(1).elseTarget(), 2);
+  ASSERT_EQ(ui_.messages().size(), 2u);
+  EXPECT_NE(ui_.messages()[0].find("never closed"), std::string::npos);
+  EXPECT_NE(ui_.messages()[1].find("at most 11 arguments"), std::string::npos);
+}
+
 TEST_F(ReaderTest, forLoopsAndTheirBody) {
   Read("int i; int n; for (i = 0 to 3) { ; n = i; } for (k = 1 downto n) { } for (i = 0 upto 2) { }");
   const command& loop = Command(0);
@@ -251,6 +261,16 @@ TEST_F(ReaderTest, tablesThatWouldOverflowStopReadingWithAClearError) {
 
   Read("ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12);");
   EXPECT_NE(ui_.messages().back().find("at most 11 arguments"), std::string::npos);
+  EXPECT_EQ(state_.commandCount, 0);
+}
+
+TEST_F(ReaderTest, aScriptOfTenThousandTokensStopsAtTheTokenLimitWithNothingBuilt) {
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += "x = " + std::to_string(i) + ";";  // 4 tokens each
+  Read("int x; " + text);
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"ERROR loading test.scp\r\nToo many tokens: a script may hold at most 6001"});
+  EXPECT_EQ(state_.variableCount(), 0);
   EXPECT_EQ(state_.commandCount, 0);
 }
 

@@ -262,6 +262,24 @@ TEST_F(ScrLoadTest, aFileDeclaringMoreLinesThanTheTableHoldsIsRefused) {
   EXPECT_EQ(script.script_lines[0].action.opcode, 90);  // not read, and no longer valid
 }
 
+TEST_F(ScrLoadTest, aHugeDeclaredLineCountIsRefusedBeforeAnyLineIsRead) {
+  // Four real lines behind a header that promises thousands.
+  for (std::int32_t declared : {10000, 2147483647}) {
+    std::string bytes = Bytes().Header(declared, "huge").text();
+    for (int i = 0; i < 4; ++i) bytes += Bytes().PlainLine(7).text();
+    folder_.Write("00007.scr", bytes);
+    try {
+      lib_.ScrLoad("00007.scr");
+      ADD_FAILURE() << "no error for " << declared << " lines";
+    } catch (const LimitError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "\"00007.scr\" declares " + std::to_string(declared) + " lines; a script holds at most 301");
+    }
+    EXPECT_EQ(lib_.script().script_linecount, 0);
+    EXPECT_EQ(lib_.script().script_lines[0].action.opcode, 90) << "no line was read";
+  }
+}
+
 TEST_F(ScrLoadTest, aNegativeLineCountReadsNoLinesAndStays) {
   folder_.Write("00006.scr", Bytes().Header(-4).PlainLine(1).text());
   lib_.ScrLoad("00006.scr");

@@ -1,0 +1,75 @@
+// Extraction: the input is written as an archive, its directory read, and up
+// to 8 of its entries (stored and zlib) copied out into the work folder;
+// then the clean-up deletes the copies. Every copy must land directly in the
+// work folder, no larger than its entry states, and after the clean-up only
+// the archive may be left: no copy, no ".zlib" intermediate, no temporary
+// file. Then the input is inflated on its own as a zlib stream.
+
+#include <string>
+
+#include "archive/dat_lib.h"
+#include "fuzz_support.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+using namespace quorrin;
+
+namespace {
+
+constexpr int kMaxExtractions = 8;
+
+void ExtractAll(fuzz::World& world) {
+  DatLib library(world.env);
+  datfileheader header;
+  try {
+    library.DatOpenArchive(header, "fuzz.dat");
+  } catch (const QuorrinError&) {
+    return;
+  }
+  for (int i = 0; i < header.count() && i < kMaxExtractions; ++i) {
+    // A name may stand twice in a directory; extraction takes its first entry.
+    const datfilerec entry = header.entry(*DatFindEntry(header, header.entry(i).filename));
+    try {
+      std::optional<std::filesystem::path> written = library.DatExtractFile(header, entry.filename);
+      if (!written) fuzz::Fail("an entry of the directory was not found by its own name");
+      world.folder.ExpectInside(*written, "a copy");
+      const auto copied = static_cast<std::int64_t>(std::filesystem::file_size(*written));
+      if (copied > std::max<std::int32_t>(entry.size, 0)) {
+        fuzz::Fail("a copy of " + std::to_string(copied) + " bytes from an entry of " +
+                   std::to_string(entry.size));
+      }
+    } catch (const QuorrinError&) {
+    }
+  }
+  library.DatCleanTempFiles(header, PathText(world.folder.path()) + "/");
+  const std::vector<std::string> left = world.folder.Names();
+  if (left != std::vector<std::string>{"fuzz.dat"}) {
+    std::string names;
+    for (const std::string& name : left) names += " " + name;
+    fuzz::Fail("after the clean-up the work folder holds" + names);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::World& world = fuzz::TheWorld();
+  world.Begin();
+  world.folder.Write("fuzz.dat", fuzz::AsText(data, size));
+  ExtractAll(world);
+
+  world.Begin();
+  world.folder.Write("in.zlib", fuzz::AsText(data, size));
+  DatLib library(world.env);
+  try {
+    library.DatInflateFile("in.zlib", "out.bin");
+    if (world.folder.Names() != std::vector<std::string>{"out.bin"}) {
+      fuzz::Fail("an inflation kept its source or made other files");
+    }
+  } catch (const QuorrinError&) {
+    if (world.folder.Names() != std::vector<std::string>{"in.zlib"}) {
+      fuzz::Fail("a failed inflation left files behind or lost its source");
+    }
+  }
+  return 0;
+}
