@@ -1,10 +1,13 @@
 // The dialogue reader with its checks: DlgLoadFile reads the input as a
 // dialogue file, checks every record and every link and makes its summary;
-// then every record is looked up again by its number. One DlgLib serves the
-// whole run, as in the program, so slots are reused from load to load.
+// then every record is looked up again by its number, and the lint's
+// analyses (reachability findings, the shortest way to every line, the
+// graph) run over the table. One DlgLib serves the whole run, as in the
+// program, so slots are reused from load to load.
 
 #include <string>
 
+#include "engine/dialogue_graph.h"
 #include "engine/dlg_fixture.h"
 #include "engine/dlg_library.h"
 #include "fuzz_support.h"
@@ -49,5 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Fail("record " + std::to_string(i) + " has the kind " + std::to_string(line.lineKind));
     }
   }
+
+  DialogueSource source;
+  source.path = "fuzz.dlg";
+  for (int i = 0; i < count; ++i) source.records.push_back(library.DlgLines(i));
+  const DialogueGraph graph(std::move(source));
+  (void)graph.Findings();
+  for (const dlgfilex& line : graph.source().records) (void)graph.ShortestPath(line.number);
+  if (GraphDot(graph).find("digraph") == std::string::npos) fuzz::Fail("the graph is not a DOT graph");
   return 0;
 }
