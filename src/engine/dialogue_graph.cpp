@@ -40,7 +40,8 @@ std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
   const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
   for (int k = 1; k <= items; ++k) {
     std::string x = ExtractWord(k, field, kComma);
-    for (const char* code : {"gf", "gv", "lc", "lf", "qu", "ru", "re"}) x = ReplaceAll(code, std::string(code) + " ", x);
+    for (const char* code : {"gf", "gv", "lc", "lf", "qu", "ru", "re"})
+      x = ReplaceAll(code, std::string(code) + " ", x);
     if (!x.empty() && x.front() == ' ') x.erase(0, 1);
     if (!x.empty() && x.back() == ' ') x.pop_back();
     const std::string code = ExtractWord(1, x, kBlank);
@@ -57,7 +58,9 @@ std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
 
 bool IsLiteral(const ScriptStatement& statement) { return statement.operandKinds[0] == kKindNumber; }
 
-std::string StateLineText(const dlgfilex& record) { return IntToStr(record.number) + " " + Quoted(record.text); }
+std::string StateLineText(const dlgfilex& record) {
+  return IntToStr(record.number) + " " + Quoted(record.text);
+}
 
 }  // namespace
 
@@ -117,7 +120,8 @@ DialogueGraph::DialogueGraph(DialogueSource source)
     }
     p.flashes = ActionFlashes(r.actionField, p.actions_stop);
     p.listable_end = i + 1;
-    while (p.listable_end < count && records[static_cast<std::size_t>(p.listable_end)].lineKind == DLG_PLAYER_OPTION) {
+    while (p.listable_end < count &&
+           records[static_cast<std::size_t>(p.listable_end)].lineKind == DLG_PLAYER_OPTION) {
       const dlgfilex& option = records[static_cast<std::size_t>(p.listable_end)];
       // A link that is no number ends the listing at that option.
       if (!option.responseField.empty() && !TryStrToInt(option.responseField)) break;
@@ -137,11 +141,12 @@ DialogueGraph::DialogueGraph(DialogueSource source)
       Note("The script " + source_.script_path + " has no lines: it never opens the dialogue.");
     }
   } else {
-    auto first = std::find_if(records.begin(), records.end(), [](const dlgfilex& r) { return r.lineKind == DLG_NPC_LINE; });
+    auto first = std::find_if(records.begin(), records.end(),
+                              [](const dlgfilex& r) { return r.lineKind == DLG_NPC_LINE; });
     if (first != records.end()) {
       roots_.push_back({StateKind::kNode, static_cast<int>(first - records.begin())});
-      Note("No script (looked for " + source_.script_path + "): the walk is taken to start at the first NPC line, " +
-           IntToStr(first->number) + ".");
+      Note("No script (looked for " + source_.script_path +
+           "): the walk is taken to start at the first NPC line, " + IntToStr(first->number) + ".");
     }
   }
   Explore();
@@ -161,7 +166,8 @@ int DialogueGraph::FindLine(std::int32_t number) const {
 }
 
 int DialogueGraph::StateId(const State& state) const {
-  const int limit = state.kind == StateKind::kScript ? ScriptLineCount() : static_cast<int>(source_.records.size());
+  const int limit =
+      state.kind == StateKind::kScript ? ScriptLineCount() : static_cast<int>(source_.records.size());
   if (state.at < 0 || state.at >= limit) return -1;
   return static_cast<int>(state.kind) * stride_ + state.at;
 }
@@ -177,7 +183,8 @@ void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
   const State from{StateKind::kScript, line};
   const int count = ScriptLineCount();
   auto next = [&](Branch branch) {
-    if (line + 1 < count) edges.push_back({EdgeKind::kScriptNext, from, {StateKind::kScript, line + 1}, line, branch});
+    if (line + 1 < count)
+      edges.push_back({EdgeKind::kScriptNext, from, {StateKind::kScript, line + 1}, line, branch});
   };
   auto take = [&](const ScriptStatement& statement, Branch branch) {
     const std::int32_t value = statement.operandValues[0];
@@ -188,7 +195,8 @@ void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
         if (!IsLiteral(statement)) {
           return;
         }
-        if (value >= 0 && value < count) edges.push_back({EdgeKind::kScriptGoto, from, {StateKind::kScript, value}, line, branch});
+        if (value >= 0 && value < count)
+          edges.push_back({EdgeKind::kScriptGoto, from, {StateKind::kScript, value}, line, branch});
         return;
       case kOpenDialogue:
         if (IsLiteral(statement) && FindLine(value) >= 0) {
@@ -226,7 +234,9 @@ std::vector<Edge> DialogueGraph::Successors(const State& state) const {
   const Presentation& p = presentations_[static_cast<std::size_t>(state.at)];
   if (p.hands_off) {
     if (p.hand_off_to >= 0) {
-      edges.push_back({EdgeKind::kHandOff, state, {p.hand_off_hidden ? StateKind::kFlash : StateKind::kNode, p.hand_off_to}});
+      edges.push_back({EdgeKind::kHandOff,
+                       state,
+                       {p.hand_off_hidden ? StateKind::kFlash : StateKind::kNode, p.hand_off_to}});
     }
     return edges;
   }
@@ -299,7 +309,8 @@ void DialogueGraph::Explore() {
       const std::int32_t opcode = statement->opcode;
       if ((opcode == kGoto || opcode == kOpenDialogue || opcode == kFlashLine || opcode == kFlashLineToo) &&
           !IsLiteral(*statement)) {
-        Note("Script line " + IntToStr(line) + (opcode == kGoto ? " goes to a script line" : " presents a dialogue line") +
+        Note("Script line " + IntToStr(line) +
+             (opcode == kGoto ? " goes to a script line" : " presents a dialogue line") +
              " held in a variable; that way is not followed.");
       }
     }
@@ -355,16 +366,19 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
         add(r, "NPC line " + IntToStr(r.number) +
                    " is never reached: an earlier record has the same line number, and links lead there.");
       } else if (led_to.count(i) == 0) {
-        add(r, "NPC line " + IntToStr(r.number) +
-                   " is never reached: no option links to it and the script does not open the dialogue there.");
+        add(r,
+            "NPC line " + IntToStr(r.number) +
+                " is never reached: no option links to it and the script does not open the dialogue there.");
       } else {
-        add(r, "NPC line " + IntToStr(r.number) + " is never reached: what leads to it is never reached itself.");
+        add(r, "NPC line " + IntToStr(r.number) +
+                   " is never reached: what leads to it is never reached itself.");
       }
       continue;
     }
     const int owner = OwnerOf(i);
     if (owner < 0) {
-      add(r, "Player option " + IntToStr(r.number) + " stands before the first NPC line and is never listed.");
+      add(r,
+          "Player option " + IntToStr(r.number) + " stands before the first NPC line and is never listed.");
       continue;
     }
     const OptionFacts& o = options_[static_cast<std::size_t>(i)];
@@ -381,7 +395,8 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
     }
     if (o.link && *o.link == 0) {
       bool other_way = false;
-      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].lineKind == DLG_PLAYER_OPTION; ++j) {
+      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].lineKind == DLG_PLAYER_OPTION;
+           ++j) {
         const OptionFacts& other = options_[static_cast<std::size_t>(j)];
         if (j != i && (!other.link || *other.link != 0)) other_way = true;
       }
@@ -459,7 +474,9 @@ std::string OptionNeeds(const dlgfilex& option) {
     const std::string& iq = option.minimumIq;
     auto value = TryStrToInt(ReplaceAll("-", "", iq));
     std::string gloss;
-    if (value) gloss = Contains(iq, "-") ? " (IN " + IntToStr(*value) + " or less)" : " (IN " + IntToStr(*value) + " or more)";
+    if (value)
+      gloss = Contains(iq, "-") ? " (IN " + IntToStr(*value) + " or less)"
+                                : " (IN " + IntToStr(*value) + " or more)";
     needs.push_back("minimum IQ " + iq + gloss);
   }
   if (!option.conditionField.empty()) needs.push_back("conditions " + option.conditionField);
@@ -514,13 +531,16 @@ std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path
       case EdgeKind::kScriptFlash: {
         step = "Script line " + IntToStr(edge.script_line) + ": " +
                ScriptLineText(graph, edge.script_line, vocabulary, missing) + "." + BranchText(edge.branch);
-        if (edge.kind == EdgeKind::kScriptNext) step += " The script goes on at line " + IntToStr(edge.to.at) + ".";
-        if (edge.kind == EdgeKind::kScriptGoto) step += " The script goes to line " + IntToStr(edge.to.at) + ".";
+        if (edge.kind == EdgeKind::kScriptNext)
+          step += " The script goes on at line " + IntToStr(edge.to.at) + ".";
+        if (edge.kind == EdgeKind::kScriptGoto)
+          step += " The script goes to line " + IntToStr(edge.to.at) + ".";
         if (edge.kind == EdgeKind::kScriptOpen) {
           step += " The dialogue opens at line " + StateLineText(record(edge.to.at)) + ".";
         }
         if (edge.kind == EdgeKind::kScriptFlash) {
-          step += " Line " + StateLineText(record(edge.to.at)) + " is shown without options; the script goes on.";
+          step +=
+              " Line " + StateLineText(record(edge.to.at)) + " is shown without options; the script goes on.";
         }
         break;
       }
@@ -530,14 +550,15 @@ std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path
         break;
       case EdgeKind::kHandOff:
         step = "Line " + IntToStr(record(edge.from.at).number) + " hands its presentation to line " +
-               StateLineText(record(edge.to.at)) + (edge.to.kind == StateKind::kFlash ? ", without options." : ".");
+               StateLineText(record(edge.to.at)) +
+               (edge.to.kind == StateKind::kFlash ? ", without options." : ".");
         break;
       case EdgeKind::kChoose:
       case EdgeKind::kChooseFlash:
       case EdgeKind::kReturn: {
         const dlgfilex& option = record(edge.option);
-        step = "At line " + IntToStr(record(edge.from.at).number) + ", choose option " + IntToStr(option.number) +
-               " " + Quoted(option.text);
+        step = "At line " + IntToStr(record(edge.from.at).number) + ", choose option " +
+               IntToStr(option.number) + " " + Quoted(option.text);
         if (option.number == number && &edge == &path.edges.back() && edge.from == edge.to) {
           step += ".";
         } else if (edge.kind == EdgeKind::kChoose) {
@@ -555,7 +576,8 @@ std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path
     steps.push_back(step);
   }
   std::string text;
-  for (std::size_t k = 0; k < steps.size(); ++k) text += IntToStr(static_cast<std::int64_t>(k + 1)) + ". " + steps[k] + "\n";
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    text += IntToStr(static_cast<std::int64_t>(k + 1)) + ". " + steps[k] + "\n";
   return text;
 }
 

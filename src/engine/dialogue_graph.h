@@ -83,7 +83,7 @@ class DialogueGraph {
     State to;
     int script_line = -1;  // script edges: the line whose statement it is
     Branch branch = Branch::kAlways;
-    int option = -1;       // choice edges: the option's table index
+    int option = -1;  // choice edges: the option's table index
     std::int32_t flashed = 0;
   };
 
@@ -129,7 +129,7 @@ class DialogueGraph {
     int listable_end = 0;               // options from index+1 to this are listed
   };
   struct OptionFacts {
-    std::optional<std::int32_t> link;   // none: not a number
+    std::optional<std::int32_t> link;  // none: not a number
     std::vector<std::int32_t> flashes;
     bool actions_stop = false;
   };
@@ -146,8 +146,8 @@ class DialogueGraph {
   std::vector<Presentation> presentations_;
   std::vector<OptionFacts> options_;
   std::vector<State> roots_;
-  std::vector<int> distance_;   // by state id; -1 unreached
-  std::vector<Edge> parent_;    // by state id: the edge the shortest way came by
+  std::vector<int> distance_;  // by state id; -1 unreached
+  std::vector<Edge> parent_;   // by state id: the edge the shortest way came by
   std::vector<bool> has_parent_;
   std::vector<std::string> notes_;
 };
