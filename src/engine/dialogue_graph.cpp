@@ -323,9 +323,11 @@ bool DialogueGraph::Reached(const State& state) const {
 }
 
 bool DialogueGraph::Reached(int index) const {
-  const dlgfilex& record = source_.records[static_cast<std::size_t>(index)];
-  if (Reached(State{StateKind::kNode, index}) || Reached(State{StateKind::kFlash, index})) return true;
-  if (record.lineKind != DLG_PLAYER_OPTION) return false;
+  return Reached(State{StateKind::kNode, index}) || Reached(State{StateKind::kFlash, index}) || Listed(index);
+}
+
+bool DialogueGraph::Listed(int index) const {
+  if (source_.records[static_cast<std::size_t>(index)].lineKind != DLG_PLAYER_OPTION) return false;
   const int owner = OwnerOf(index);
   if (owner < 0 || !Reached(State{StateKind::kNode, owner})) return false;
   const Presentation& p = presentations_[static_cast<std::size_t>(owner)];
@@ -429,11 +431,11 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
 std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t number) const {
   const int index = FindLine(number);
   if (index < 0) return std::nullopt;
-  const dlgfilex& record = source_.records[static_cast<std::size_t>(index)];
   std::optional<Edge> last;
   State goal;
-  if (record.lineKind == DLG_PLAYER_OPTION) {
-    if (!Reached(index)) return std::nullopt;
+  // An option's way ends with its choice; an option that is never listed
+  // may still be presented itself, when a link names it.
+  if (Listed(index)) {
     goal = {StateKind::kNode, OwnerOf(index)};
     Edge choice{EdgeKind::kChoose, goal, goal, -1, Branch::kAlways, index};
     last = choice;

@@ -137,6 +137,9 @@ class DialogueGraph {
   // The state's index in the tables below; -1 for a line or record the
   // dialogue does not have.
   int StateId(const State& state) const;
+  // Whether option `index` is listed when the record before its run of
+  // options is presented.
+  bool Listed(int index) const;
   void ScriptSuccessors(int line, std::vector<Edge>& edges) const;
   void Explore();
   void Note(std::string text);

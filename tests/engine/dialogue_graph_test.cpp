@@ -150,6 +150,20 @@ TEST_F(DialogueGraphTest, withoutAScriptTheWalkStartsAtTheFirstNpcLine) {
             "2. At line 7, choose option 201 \"Back.\". Needs: minimum IQ 1 (IN 1 or more).\n");
 }
 
+TEST_F(DialogueGraphTest, anOptionNoLineListsButALinkPresentsHasTheWayToItsPresentation) {
+  // Option 5 stands before the first NPC line, so nothing lists it, but
+  // option 101 links to it, which presents it.
+  DialogueGraph graph =
+      Graph("{5}{Orphan.}{}{1}{}{1}{}\n{1}{Hello.}{Hello.}{}{}{}{}\n{101}{Ask.}{}{1}{}{5}{}\n", nullptr);
+  EXPECT_TRUE(graph.Reached(0));
+  EXPECT_EQ(
+      Path(graph, 5),
+      "1 choices\n"
+      "1. The test begins at line 1 (no script: pick it as the start line).\n"
+      "2. At line 1, choose option 101 \"Ask.\"; it leads to line 5 \"Orphan.\". Needs: minimum IQ 1 (IN 1 "
+      "or more).\n");
+}
+
 TEST_F(DialogueGraphTest, aScriptWithoutLinesOpensNothing) {
   DialogueGraph graph = Graph("{7}{Hi.}{Hi.}{}{}{}{}\n", "");
   EXPECT_NE(graph.notes().at(0).find("has no lines: it never opens the dialogue."), std::string::npos);
