@@ -48,9 +48,11 @@ Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
   BuildMenu();
   statusBar();
 
-  connect(line_numbers_, &QCheckBox::clicked, this,
-          [this, &engine](bool checked) { run_([&engine, checked] { engine.SetShowLineNumbers(checked); }); });
-  connect(begin_test_, &QPushButton::clicked, this, [this, &engine] { run_([&engine] { engine.DlgBeginTest(); }); });
+  connect(line_numbers_, &QCheckBox::clicked, this, [this, &engine](bool checked) {
+    run_([&engine, checked] { engine.SetShowLineNumbers(checked); });
+  });
+  connect(begin_test_, &QPushButton::clicked, this,
+          [this, &engine] { run_([&engine] { engine.DlgBeginTest(); }); });
   connect(reset_variables_, &QPushButton::clicked, this,
           [this, &engine] { run_([&engine] { engine.vars().WorldVarReset(); }); });
   connect(edit_character_, &QPushButton::clicked, this, [this] {
@@ -60,9 +62,11 @@ Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
     run_([&engine, row = index.row()] { engine.DlgChooseOption(row); });
   });
 
-  subscriptions_.Add(engine.npc_line().changed, [this, &engine] { npc_line_->setPlainText(ToQt(engine.npc_line().text())); });
+  subscriptions_.Add(engine.npc_line().changed,
+                     [this, &engine] { npc_line_->setPlainText(ToQt(engine.npc_line().text())); });
   subscriptions_.Add(session.caption.changed, [this] { setWindowTitle(ToQt(session_.caption.text())); });
-  subscriptions_.Add(session.status.changed, [this] { statusBar()->showMessage(ToQt(session_.status.text())); });
+  subscriptions_.Add(session.status.changed,
+                     [this] { statusBar()->showMessage(ToQt(session_.status.text())); });
   subscriptions_.Add(session.commands_changed, [this] { UpdateCommands(); });
   setWindowTitle(ToQt(session.caption.text()));
   UpdateCommands();
@@ -72,7 +76,8 @@ Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
   setFixedSize(624, 401 + chrome);
 }
 
-QAction* Tmainwindow::AddCommand(QMenu* menu, const char* caption, const char* name, std::function<void()> command) {
+QAction* Tmainwindow::AddCommand(QMenu* menu, const char* caption, const char* name,
+                                 std::function<void()> command) {
   QAction* action = menu->addAction(caption);
   action->setObjectName(name);
   connect(action, &QAction::triggered, this, [this, command = std::move(command)] { run_(command); });
@@ -99,7 +104,8 @@ void Tmainwindow::BuildMenu() {
   AddCommand(audio, "Stop audio", "Stopaudio1", [&s] { s.Stopaudio1Click(); });
 
   QMenu* script = menuBar()->addMenu("Script");
-  AddCommand(script, "Flush imported variables", "Flushimportedvariables1", [&s] { s.Flushimportedvariables1Click(); });
+  AddCommand(script, "Flush imported variables", "Flushimportedvariables1",
+             [&s] { s.Flushimportedvariables1Click(); });
   AddCommand(script, "Show entire script", "Showentirescript1", [&s] { s.Showentirescript1Click(); });
   AddCommand(script, "Script Dependencies", "ScriptDependencies1", [&s] { s.ScriptDependencies1Click(); });
   dialog_stats_ = AddCommand(script, "Dialog Stats", "DialogStats1", [&s] { s.DialogStats1Click(); });
@@ -111,7 +117,8 @@ void Tmainwindow::BuildMenu() {
     };
   };
   connect(window->addAction("Variable Editor"), &QAction::triggered, this, show(&ToolWindows::variables));
-  connect(window->addAction("Script Execute Log"), &QAction::triggered, this, show(&ToolWindows::script_debugger));
+  connect(window->addAction("Script Execute Log"), &QAction::triggered, this,
+          show(&ToolWindows::script_debugger));
   connect(window->addAction("Command Tracer"), &QAction::triggered, this, show(&ToolWindows::command_tracer));
   window->actions()[0]->setObjectName("VariableEditor1");
   window->actions()[1]->setObjectName("ScriptExecuteLog1");

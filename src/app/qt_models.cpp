@@ -58,7 +58,8 @@ int WorldVariablesModel::rowCount(const QModelIndex& parent) const { return pare
 int WorldVariablesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant WorldVariablesModel::data(const QModelIndex& index, int role) const {
-  if ((role != Qt::DisplayRole && role != Qt::EditRole) || index.row() < 0 || index.row() >= shown_) return {};
+  if ((role != Qt::DisplayRole && role != Qt::EditRole) || index.row() < 0 || index.row() >= shown_)
+    return {};
   const WorldVariable& row = vars_.rows().at(static_cast<std::size_t>(index.row()));
   return ToQt(index.column() == 0 ? row.name : row.value);
 }

@@ -42,8 +42,8 @@ ListChoice QtUi::ChooseFromList(const std::string& caption, const std::vector<st
 std::optional<std::string> QtUi::ChooseFile(const FileRequest& request) {
   // "Description (*.ext)|*.ext" becomes Qt's "Description (*.ext)".
   QString filter = ToQt(request.filter).section('|', 0, 0);
-  QString file = QFileDialog::getOpenFileName(parent_, ToQt(request.title),
-                                              ToQt(request.initial_folder), filter);
+  QString file =
+      QFileDialog::getOpenFileName(parent_, ToQt(request.title), ToQt(request.initial_folder), filter);
   if (file.isEmpty()) return std::nullopt;
   return file.toStdString();
 }

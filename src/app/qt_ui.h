@@ -17,10 +17,8 @@ class QtUi : public Ui {
   void set_start_line_window(Tstartlinesel* window) { start_lines_ = window; }
 
   void ShowMessage(MessageKind kind, const std::string& text) override;
-  std::optional<std::string> InputBox(const std::string& caption,
-                                      const std::string& prompt) override;
-  ListChoice ChooseFromList(const std::string& caption,
-                            const std::vector<std::string>& items) override;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt) override;
+  ListChoice ChooseFromList(const std::string& caption, const std::vector<std::string>& items) override;
   std::optional<std::string> ChooseFile(const FileRequest& request) override;
   std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override;
   void ProcessEvents() override;

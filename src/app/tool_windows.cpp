@@ -31,7 +31,8 @@ QString Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Tvars::Tvars(Session& session, QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), session_(session) {
+Tvars::Tvars(Session& session, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), session_(session) {
   setObjectName("vars");
   setWindowTitle("Dialog Variables");
   resize(330, 520);
@@ -49,13 +50,17 @@ Tvars::Tvars(Session& session, QWidget* parent) : QWidget(parent, Qt::Window | Q
   layout->addWidget(grid_, 3);
   layout->addWidget(new QLabel("Variable descriptions:", this));
   layout->addWidget(descriptions_, 1);
-  subscriptions_.Add(session.engine().vars().descriptions().changed, [this](TextLinesModel::Change) { ShowDescriptions(); });
+  subscriptions_.Add(session.engine().vars().descriptions().changed,
+                     [this](TextLinesModel::Change) { ShowDescriptions(); });
   subscriptions_.Add(session.variables_window.requested, [this] { ShowToolWindow(this); });
 }
 
-void Tvars::ShowDescriptions() { descriptions_->setPlainText(Joined(session_.engine().vars().descriptions().lines())); }
+void Tvars::ShowDescriptions() {
+  descriptions_->setPlainText(Joined(session_.engine().vars().descriptions().lines()));
+}
 
-TextLinesWindow::TextLinesWindow(const QString& caption, TextLinesModel& lines, bool multi_select, QWidget* parent)
+TextLinesWindow::TextLinesWindow(const QString& caption, TextLinesModel& lines, bool multi_select,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window) {
   setWindowTitle(caption);
   resize(520, 360);
@@ -63,7 +68,8 @@ TextLinesWindow::TextLinesWindow(const QString& caption, TextLinesModel& lines, 
   auto* model = new TextLinesListModel(lines, this);
   list_->setModel(model);
   list_->setUniformItemSizes(true);
-  list_->setSelectionMode(multi_select ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  list_->setSelectionMode(multi_select ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
   connect(model, &QAbstractItemModel::rowsInserted, list_, &QListView::scrollToBottom);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +106,8 @@ TErrorlogWND::TErrorlogWND(Session& session, Runner run, QWidget* parent) : QWid
   layout->addWidget(memo_);
   layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, &QWidget::hide);
-  connect(edit, &QPushButton::clicked, this, [&session, run] { run([&session] { session.EditErrorLogFile(); }); });
+  connect(edit, &QPushButton::clicked, this,
+          [&session, run] { run([&session] { session.EditErrorLogFile(); }); });
   DlgErrorLogModel& model = session.dlg().error_log_window();
   subscriptions_.Add(model.memo.changed, [this, &model] { memo_->setPlainText(ToQt(model.memo.text())); });
   subscriptions_.Add(model.show.requested, [this] { ShowToolWindow(this); });
@@ -127,7 +134,8 @@ Tstartlinesel::Tstartlinesel(QWidget* parent) : QDialog(parent) {
 
 std::optional<int> Tstartlinesel::Choose(const std::vector<StartLineRow>& rows) {
   list_->clear();
-  for (const auto& row : rows) list_->addTopLevelItem(new QTreeWidgetItem({QString::number(row.number), ToQt(row.text)}));
+  for (const auto& row : rows)
+    list_->addTopLevelItem(new QTreeWidgetItem({QString::number(row.number), ToQt(row.text)}));
   if (exec() != QDialog::Accepted) return std::nullopt;
   const QTreeWidgetItem* current = list_->currentItem();
   if (current == nullptr || !current->isSelected()) return std::nullopt;
@@ -148,7 +156,8 @@ Tabtbox::Tabtbox(Session& session, QWidget* parent) : QWidget(parent, Qt::Window
   layout->addWidget(group);
   layout->addWidget(ok, 0, Qt::AlignCenter);
   connect(ok, &QPushButton::clicked, this, &QWidget::hide);
-  subscriptions_.Add(session.about_text.changed, [this, &session] { label_->setText(ToQt(session.about_text.text())); });
+  subscriptions_.Add(session.about_text.changed,
+                     [this, &session] { label_->setText(ToQt(session.about_text.text())); });
   subscriptions_.Add(session.about_window.requested, [this] { ShowToolWindow(this); });
 }
 

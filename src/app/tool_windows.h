@@ -41,7 +41,8 @@ class Tvars : public QWidget {
 // execution window.
 class TextLinesWindow : public QWidget {
  public:
-  TextLinesWindow(const QString& caption, TextLinesModel& lines, bool multi_select, QWidget* parent = nullptr);
+  TextLinesWindow(const QString& caption, TextLinesModel& lines, bool multi_select,
+                  QWidget* parent = nullptr);
   QListView* list() const { return list_; }
 
  protected:

@@ -4,11 +4,11 @@
 // a copy), errors that name the file, and output that disappears unless it
 // was completed.
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>

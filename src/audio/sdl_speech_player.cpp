@@ -31,8 +31,7 @@ SdlSpeechPlayer::~SdlSpeechPlayer() {
   StopOutput();
 }
 
-bool SdlSpeechPlayer::BassLoadLibrary(const std::filesystem::path& folder,
-                                      const std::string& file_name) {
+bool SdlSpeechPlayer::BassLoadLibrary(const std::filesystem::path& folder, const std::string& file_name) {
   if (library_loaded()) return true;
   std::filesystem::path path = folder.empty() ? std::filesystem::path(file_name) : folder / file_name;
   // A relative path would make the dynamic loader read it from the process's
@@ -82,8 +81,7 @@ bool SdlSpeechPlayer::StartOutput() {
   api_.Mix_Init(sdl::kMixInitMp3);
   // No format changes allowed: SDL converts to whatever the device takes, so
   // the mix always runs at 44100 Hz whatever the hardware.
-  if (api_.Mix_OpenAudioDevice(kFrequency, kNativeS16, kOutputChannels, kChunkFrames, nullptr, 0) !=
-      0) {
+  if (api_.Mix_OpenAudioDevice(kFrequency, kNativeS16, kOutputChannels, kChunkFrames, nullptr, 0) != 0) {
     Fail("cannot open the default audio device");
     start_error_ = last_error_;
     api_.SDL_QuitSubSystem(sdl::kInitAudio);

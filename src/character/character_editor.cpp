@@ -187,7 +187,8 @@ void CharacterEditor::genderboxClick(int index) {
   Guarded([this] {
     update_char_rec();
     // Added to what the attributes are now: the previous gender's change stays.
-    if (controls_.genderbox >= 0) ApplyAdjustment(kGenderAdjustments[static_cast<std::size_t>(controls_.genderbox)]);
+    if (controls_.genderbox >= 0)
+      ApplyAdjustment(kGenderAdjustments[static_cast<std::size_t>(controls_.genderbox)]);
   });
 }
 
@@ -234,7 +235,8 @@ void CharacterEditor::Button3Click() {
   Guarded([this] {
     update_char_rec();
     SaveCharacterFile(session_.ProgramFolder(), character_);
-    session_.env().ui().ShowMessage(MessageKind::kPlain, "Character saved as \"" + character_.charname + ".chr\"");
+    session_.env().ui().ShowMessage(MessageKind::kPlain,
+                                    "Character saved as \"" + character_.charname + ".chr\"");
   });
 }
 
@@ -243,7 +245,8 @@ void CharacterEditor::Button4Click() {
     const std::filesystem::path& folder = session_.ProgramFolder();
     const std::vector<std::string> files = ListCharacterFiles(folder);
     if (files.empty()) return;
-    auto chosen = RunCharSelect(FindDataFile(folder, "charselect.scp").string(), files, session_.macro_host());
+    auto chosen =
+        RunCharSelect(FindDataFile(folder, "charselect.scp").string(), files, session_.macro_host());
     if (!chosen) return;
     LoadCharacterFile(CharacterFileOf(folder, *chosen));
   });

@@ -63,7 +63,8 @@ class UpDownField {
   std::string text_;
 };
 
-inline constexpr std::array<std::string_view, 8> kStatLabels = {"ST", "DX", "CN", "BE", "IN", "PE", "WP", "CH"};
+inline constexpr std::array<std::string_view, 8> kStatLabels = {"ST", "DX", "CN", "BE",
+                                                                "IN", "PE", "WP", "CH"};
 
 // The controls of the editor with their initial values, which are the test
 // character's start values.

@@ -79,8 +79,9 @@ void CheckCharacterName(std::string_view name) {
   for (char c : name) {
     const bool control = static_cast<unsigned char>(c) < 0x20;
     if (control || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
-      throw InvalidOperation("The character name \"" + std::string(name) +
-                             "\" cannot be a file name: it may not hold \\ / : * ? \" < > | or control characters.");
+      throw InvalidOperation(
+          "The character name \"" + std::string(name) +
+          "\" cannot be a file name: it may not hold \\ / : * ? \" < > | or control characters.");
     }
   }
 }
@@ -112,8 +113,8 @@ std::filesystem::path CharacterFileOf(const std::filesystem::path& folder, std::
     std::filesystem::path file = folder / std::string(selection);
     if (std::filesystem::is_regular_file(file, error)) return file;
   }
-  throw InvalidOperation("\"" + std::string(selection) + "\" is not a character file (.chr) of the program folder " +
-                         PathText(folder) + ".");
+  throw InvalidOperation("\"" + std::string(selection) +
+                         "\" is not a character file (.chr) of the program folder " + PathText(folder) + ".");
 }
 
 void ReadCharacterFile(const std::filesystem::path& file, TestCharacter& character, const Env& env) {

@@ -23,7 +23,8 @@ void AddAdjustment(std::string_view text, TestCharacter& character) {
     const std::int32_t change = StrToInt(ExtractWord(2, item, kBlank));
     if (std::int32_t* attribute = AttributeByCode(character, ExtractWord(1, item, kBlank))) {
       // Unsigned arithmetic: a loaded character may hold any 32-bit value.
-      *attribute = static_cast<std::int32_t>(static_cast<std::uint32_t>(*attribute) + static_cast<std::uint32_t>(change));
+      *attribute = static_cast<std::int32_t>(static_cast<std::uint32_t>(*attribute) +
+                                             static_cast<std::uint32_t>(change));
     }
   }
 }

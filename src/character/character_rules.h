@@ -18,7 +18,8 @@ namespace quorrin {
 inline constexpr std::array<std::string_view, 11> kRaceAdjustments = {
     "",
     "st +1, cn +1, ch -1, dx -1, repair +2, firearms +2, picklock +2, armtrap +2, techpts +3, age +80",
-    "wp +1, dx +1, be +1, cn -2, st -1, repair -2, firearms -2, picklock -2, armtrap -2, magicpts +3, age +180",
+    "wp +1, dx +1, be +1, cn -2, st -1, repair -2, firearms -2, picklock -2, armtrap -2, magicpts +3, age "
+    "+180",
     "dx +1, be +1, cn -1, repair -1, firearms -1, picklock -1, armtrap -1, magicpts +1, age +15",
     "wp +2, haggle +2, badreactionadj +10, cn -2, age +70",
     "dx +2, prowling +2, dodge +1, crithitchance +5, st -3, age +30",

@@ -40,7 +40,8 @@ bool CheckReach(CliContext& context, DlgLib& dlg, SpeechArchiveCheck& speech, co
   PrintNotes(context, file, notes);
   for (const auto& finding : findings) {
     ++reports;
-    context.out << TerminalText(finding.file) << ':' << finding.line << ": " << TerminalText(finding.text) << '\n';
+    context.out << TerminalText(finding.file) << ':' << finding.line << ": " << TerminalText(finding.text)
+                << '\n';
   }
   return true;
 }
@@ -52,9 +53,10 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
   auto files = std::make_shared<std::vector<std::string>>();
   auto reach = std::make_shared<bool>(false);
   check->add_option("FILE", *files, "Dialogue files (.dlg)")->required();
-  check->add_flag("--reach", *reach,
-                  "Also report unreached lines, dead ends, returns into missing script lines and voiced lines "
-                  "without speech");
+  check->add_flag(
+      "--reach", *reach,
+      "Also report unreached lines, dead ends, returns into missing script lines and voiced lines "
+      "without speech");
   check->callback([&context, files, reach] {
     DlgLib dlg(context.env);
     StartDialogueLibrary(context, dlg);

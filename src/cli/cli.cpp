@@ -9,8 +9,7 @@
 
 namespace quorrin {
 
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   CliContext context(in, out, err);
   CLI::App app{"quorrin-cli: test, check and take apart Morvane NPC dialogues without a window",
                "quorrin-cli"};

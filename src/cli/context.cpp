@@ -17,7 +17,11 @@ std::filesystem::path CurrentFolder() {
 }  // namespace
 
 CliContext::CliContext(std::istream& in_stream, std::ostream& out_stream, std::ostream& err_stream)
-    : in(in_stream), out(out_stream), err(err_stream), ui(in_stream, err_stream), env(ui, clock, CurrentFolder()) {}
+    : in(in_stream),
+      out(out_stream),
+      err(err_stream),
+      ui(in_stream, err_stream),
+      env(ui, clock, CurrentFolder()) {}
 
 std::filesystem::path DefaultProgramFolder() {
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
@@ -34,7 +38,8 @@ std::filesystem::path CliContext::ProgramFolder() {
       program_folder_option.empty() ? DefaultProgramFolder() : env.Resolve(program_folder_option);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw IoError("Cannot create the program folder \"" + folder.string() + "\": " + error.message());
+  if (error)
+    throw IoError("Cannot create the program folder \"" + folder.string() + "\": " + error.message());
   return folder;
 }
 

@@ -60,13 +60,15 @@ const datfileheader* SpeechArchiveCheck::Archive(std::string& why_not) {
   return failure_.empty() ? &archive_ : nullptr;
 }
 
-std::vector<DialogueFinding> SpeechArchiveCheck::Check(const DialogueSource& source, std::vector<std::string>& notes) {
+std::vector<DialogueFinding> SpeechArchiveCheck::Check(const DialogueSource& source,
+                                                       std::vector<std::string>& notes) {
   if (!HasVoicedLines(source)) return {};
   const auto folder = SpeechFolderOf(source);
   if (!folder) {
-    notes.push_back(source.script ? "Voiced lines are not checked: the script's number is 1000 or less, so the "
-                                    "dialogue never speaks."
-                                  : "Voiced lines are not checked: without a script the dialogue never speaks.");
+    notes.push_back(source.script
+                        ? "Voiced lines are not checked: the script's number is 1000 or less, so the "
+                          "dialogue never speaks."
+                        : "Voiced lines are not checked: without a script the dialogue never speaks.");
     return {};
   }
   std::string why_not;
@@ -82,7 +84,8 @@ std::vector<DialogueFinding> SpeechArchiveCheck::Check(const DialogueSource& sou
 }
 
 void PrintNotes(CliContext& context, const std::string& file, const std::vector<std::string>& notes) {
-  for (const auto& note : notes) context.out << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
+  for (const auto& note : notes)
+    context.out << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
 }
 
 }  // namespace quorrin

@@ -66,15 +66,16 @@ void Path(CliContext& context, const std::string& file, std::int32_t number) {
   }
   ScrVocabulary vocabulary;
   LoadVocabulary(context, vocabulary);
-  context.out << what << " of " << TerminalText(file) << " \"" << TerminalText(record.text) << "\": " << path->choices
-              << (path->choices == 1 ? " choice" : " choices") << ".\n"
+  context.out << what << " of " << TerminalText(file) << " \"" << TerminalText(record.text)
+              << "\": " << path->choices << (path->choices == 1 ? " choice" : " choices") << ".\n"
               << TerminalText(PathText(*graph, *path, number, vocabulary, MissingTemplate::kOpcodeNumber));
 }
 
 void Graph(CliContext& context, const std::string& file, const std::string& output) {
   auto graph = ReadDialogueGraph(context, file);
   if (!graph) return;
-  for (const auto& note : graph->notes()) context.err << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
+  for (const auto& note : graph->notes())
+    context.err << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
   const std::string dot = Cp1252ToUtf8(GraphDot(*graph));
   if (output.empty()) {
     context.out << dot;
@@ -86,7 +87,8 @@ void Graph(CliContext& context, const std::string& file, const std::string& outp
 }  // namespace
 
 void AddDialogueCommands(CLI::App& app, CliContext& context) {
-  auto* path = app.add_subcommand("path", "Print the shortest way to a line: script openings, choices, conditions");
+  auto* path =
+      app.add_subcommand("path", "Print the shortest way to a line: script openings, choices, conditions");
   auto path_file = std::make_shared<std::string>();
   auto line = std::make_shared<std::int32_t>(0);
   path->add_option("FILE", *path_file, "The dialogue (.dlg); its script is looked for in ../scr")->required();
@@ -96,7 +98,8 @@ void AddDialogueCommands(CLI::App& app, CliContext& context) {
   auto* graph = app.add_subcommand("graph", "Write the dialogue as a Graphviz DOT graph");
   auto graph_file = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>();
-  graph->add_option("FILE", *graph_file, "The dialogue (.dlg); its script is looked for in ../scr")->required();
+  graph->add_option("FILE", *graph_file, "The dialogue (.dlg); its script is looked for in ../scr")
+      ->required();
   graph->add_option("--output,-o", *output, "Write the graph to this file instead of standard output");
   graph->callback([&context, graph_file, output] { Graph(context, *graph_file, *output); });
 }

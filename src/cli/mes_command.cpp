@@ -28,8 +28,7 @@ void AddMesCommands(CLI::App& app, CliContext& context) {
   auto read_file = std::make_shared<std::string>();
   auto read_number = std::make_shared<std::string>();
   read->add_option("FILE", *read_file, "The message file")->required();
-  read->add_option("N", *read_number, "The entry number (decimal, or hexadecimal after $ or 0x)")
-      ->required();
+  read->add_option("N", *read_number, "The entry number (decimal, or hexadecimal after $ or 0x)")->required();
   read->callback([&context, read_file, read_number] {
     int n = StrToInt(*read_number);
     std::string text = MesReadEntry(n, *read_file, context.env);

@@ -124,7 +124,8 @@ class Walk {
     const auto transcript = session.ProgramFolder() / "dialog_transcript.txt";
     std::error_code error;
     if (std::filesystem::exists(transcript, error)) {
-      context_.out << "\nTranscript (" << transcript.string() << "):\n" << TerminalText(ReadWholeFile(transcript));
+      context_.out << "\nTranscript (" << transcript.string() << "):\n"
+                   << TerminalText(ReadWholeFile(transcript));
     }
     if (!options_.record.empty()) Record(dialogue, seed, engine, transcript);
     session.FormClose();
@@ -133,7 +134,8 @@ class Walk {
  private:
   void Follow(TextLinesModel& lines, std::string prefix) {
     lines.changed.Subscribe([this, &lines, prefix](TextLinesModel::Change change) {
-      if (change == TextLinesModel::Change::kAppended) context_.out << prefix << TerminalText(lines.lines().back()) << '\n';
+      if (change == TextLinesModel::Change::kAppended)
+        context_.out << prefix << TerminalText(lines.lines().back()) << '\n';
     });
   }
 
@@ -164,7 +166,8 @@ class Walk {
     const std::filesystem::path file = context_.env.Resolve(options_.character);
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
-      context_.ui.ShowMessage(MessageKind::kError, "Cannot find the character file \"" + file.string() + "\".");
+      context_.ui.ShowMessage(MessageKind::kError,
+                              "Cannot find the character file \"" + file.string() + "\".");
       context_.status = 1;
       return false;
     }
@@ -172,8 +175,8 @@ class Walk {
       editor.LoadCharacterFile(file);
       return true;
     } catch (const QuorrinError& failure) {
-      context_.ui.ShowMessage(MessageKind::kError, "Cannot read the character file \"" + file.string() +
-                                                      "\": " + failure.what());
+      context_.ui.ShowMessage(MessageKind::kError,
+                              "Cannot read the character file \"" + file.string() + "\": " + failure.what());
       context_.status = 1;
       return false;
     }
@@ -249,19 +252,23 @@ class Walk {
 void AddPlayCommands(CLI::App& app, CliContext& context) {
   auto options = std::make_shared<PlayOptions>();
   auto* play = app.add_subcommand("play", "Walk a dialogue in the terminal, as the desktop program plays it");
-  play->add_option("FILE", options->file, "The dialogue (.dlg); its script is looked for in ../scr")->required();
+  play->add_option("FILE", options->file, "The dialogue (.dlg); its script is looked for in ../scr")
+      ->required();
   play->add_option("--start", options->start, "The start line when the dialogue has no script");
-  play->add_option("--choose", options->choices, "The choices, by list position from 1 (2,1,3)")->delimiter(',');
+  play->add_option("--choose", options->choices, "The choices, by list position from 1 (2,1,3)")
+      ->delimiter(',');
   play->add_flag("--trace", options->trace, "Print the command tracer's lines as they come");
   play->add_flag("--script-trace", options->script_trace, "Print the script execution window's lines");
   play->add_flag("--extended", options->extended, "The extended trace (conditions and nodes in detail)");
   play->add_option("--seed", options->seed, "The random generator's seed (generic lines)");
-  play->add_option("--character", options->character, "A character file (.chr) to play with, as \"Load Char\" reads it");
+  play->add_option("--character", options->character,
+                   "A character file (.chr) to play with, as \"Load Char\" reads it");
   play->add_option("--member", options->members,
                    "A member of the test character, after the character file (stat_intelligence=9, "
                    "metbefore=1, skills[11]=40)")
       ->allow_extra_args(false);
-  play->add_option("--set", options->sets, "A world variable row, after the dialogue is loaded (\"Global Flag 12=1\")")
+  play->add_option("--set", options->sets,
+                   "A world variable row, after the dialogue is loaded (\"Global Flag 12=1\")")
       ->allow_extra_args(false);
   play->add_option("--record", options->record, "Write the walk to this file for quorrin-cli replay");
   play->callback([&context, options] { Walk(context, *options).Run(); });

@@ -34,7 +34,8 @@ struct WalkFile {
 
 // The walk files the arguments name: files as they are, folders searched for
 // *.walk (any letter case), in name order.
-std::vector<WalkFile> WalkFiles(CliContext& context, const std::vector<std::string>& arguments, bool& unreadable) {
+std::vector<WalkFile> WalkFiles(CliContext& context, const std::vector<std::string>& arguments,
+                                bool& unreadable) {
   std::vector<WalkFile> walks;
   for (const auto& argument : arguments) {
     const std::filesystem::path path = context.env.Resolve(argument);
@@ -55,7 +56,8 @@ std::vector<WalkFile> WalkFiles(CliContext& context, const std::vector<std::stri
       context.err << "quorrin-cli: no walk files (*.walk) in " << argument << '\n';
       unreadable = true;
     }
-    std::sort(found.begin(), found.end(), [](const WalkFile& a, const WalkFile& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(),
+              [](const WalkFile& a, const WalkFile& b) { return a.name < b.name; });
     walks.insert(walks.end(), found.begin(), found.end());
   }
   return walks;
@@ -177,8 +179,8 @@ void Coverage(CliContext& context, const CoverageOptions& options) {
     const std::string name = Shown(coverage.dialogue, context);
     const int reached = coverage.npc_lines_shown + coverage.options_chosen;
     const int total = coverage.npc_lines + coverage.options;
-    context.out << TerminalText(name) << ": " << coverage.walks << " walk(s); NPC lines " << coverage.npc_lines_shown
-                << " of " << coverage.npc_lines << " shown ("
+    context.out << TerminalText(name) << ": " << coverage.walks << " walk(s); NPC lines "
+                << coverage.npc_lines_shown << " of " << coverage.npc_lines << " shown ("
                 << CoveragePercent(coverage.npc_lines_shown, coverage.npc_lines) << "), options "
                 << coverage.options_chosen << " of " << coverage.options << " chosen ("
                 << CoveragePercent(coverage.options_chosen, coverage.options) << "), together "
@@ -204,20 +206,24 @@ void Coverage(CliContext& context, const CoverageOptions& options) {
 
 void AddWalkCommands(CLI::App& app, CliContext& context) {
   auto replay_options = std::make_shared<ReplayOptions>();
-  auto* replay = app.add_subcommand("replay", "Play recorded walks again and compare them with the recording");
+  auto* replay =
+      app.add_subcommand("replay", "Play recorded walks again and compare them with the recording");
   replay->add_option("WALK", replay_options->walks, "Walk files (play --record), or folders of .walk files")
       ->required();
-  replay->add_option("--expect", replay_options->expect,
-                     "Compare the transcript with this file (as dialog_transcript.txt) instead of the recording");
+  replay->add_option(
+      "--expect", replay_options->expect,
+      "Compare the transcript with this file (as dialog_transcript.txt) instead of the recording");
   replay->add_flag("--update", replay_options->update,
                    "Record the transcript and variables again (after an intended change)");
   replay->callback([&context, replay_options] { Replay(context, *replay_options); });
 
   auto coverage_options = std::make_shared<CoverageOptions>();
-  auto* coverage = app.add_subcommand("coverage", "List the NPC lines and options no walk reached, per dialogue");
+  auto* coverage =
+      app.add_subcommand("coverage", "List the NPC lines and options no walk reached, per dialogue");
   coverage->add_option("WALK", coverage_options->walks, "Walk files, or folders of .walk files")->required();
-  coverage->add_option("--minimum", coverage_options->minimum,
-                       "Exit status 1 when a dialogue's lines and options together are covered less (percent)");
+  coverage->add_option(
+      "--minimum", coverage_options->minimum,
+      "Exit status 1 when a dialogue's lines and options together are covered less (percent)");
   coverage->callback([&context, coverage_options] { Coverage(context, *coverage_options); });
 }
 

@@ -22,26 +22,26 @@
 #include "engine/dlg_library.h"
 #include "engine/test_character.h"
 #include "engine/world_variables.h"
-#include "scripts/scr_lib.h"
 #include "platform/env.h"
 #include "platform/models.h"
+#include "scripts/scr_lib.h"
 
 namespace quorrin {
 
 // What loading a dialogue found out, read by the walk.
 struct DialogueLoadState {
-  std::string NpcName;          // heads the NPC's transcript lines
-  std::string ScriptFileName;   // names the script in SCRLog.log entries
-  std::string ScrFolder;        // "..\scr\" beside the dialogue folder
-  std::string SemesFolder;      // where globalflags.mes and globalvars.mes are
-  std::string MesFolder;        // where gamequestlog.mes and game_rd_npc_m2m.mes are
-  bool NoScriptMode = false;    // the dialogue has no script: start at StartLine
+  std::string NpcName;         // heads the NPC's transcript lines
+  std::string ScriptFileName;  // names the script in SCRLog.log entries
+  std::string ScrFolder;       // "..\scr\" beside the dialogue folder
+  std::string SemesFolder;     // where globalflags.mes and globalvars.mes are
+  std::string MesFolder;       // where gamequestlog.mes and game_rd_npc_m2m.mes are
+  bool NoScriptMode = false;   // the dialogue has no script: start at StartLine
   std::int32_t StartLine = 0;
   bool GlobalFlagNamesFound = false;
   bool GlobalVarNamesFound = false;
   bool QuestNamesFound = false;
-  bool SpeechEnabled = false;   // the speech archive holds SpeechFolder
-  std::string SpeechFolder;     // "sound\speech\%0.5d" of the script number
+  bool SpeechEnabled = false;  // the speech archive holds SpeechFolder
+  std::string SpeechFolder;    // "sound\speech\%0.5d" of the script number
   // The script's calls of other scripts: (script number, script line).
   std::vector<std::pair<std::int32_t, int>> ScriptRefs;
   std::filesystem::path dialogue_folder;  // where the dialogue was loaded from
@@ -172,7 +172,8 @@ class DialogEngine {
   std::int32_t OperandValue(const ScriptStatement& statement, int k) const;
   void SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value);
   void RegisterOperand(const ScriptStatement& statement, int k);
-  void ReportUnhandled(std::string_view key, const ScriptStatement& statement, std::string_view kind, int line);
+  void ReportUnhandled(std::string_view key, const ScriptStatement& statement, std::string_view kind,
+                       int line);
 
   Env& env_;
   DlgLib& dlg_;

@@ -53,7 +53,8 @@ class DotWriter {
 
   std::string Write() {
     out_ = "digraph dialogue {\n";
-    out_ += "  graph [label=\"" + Escaped(graph_.source().path) + "\", labelloc=t, fontname=\"Helvetica\"];\n";
+    out_ +=
+        "  graph [label=\"" + Escaped(graph_.source().path) + "\", labelloc=t, fontname=\"Helvetica\"];\n";
     out_ += "  node [fontname=\"Helvetica\", fontsize=10];\n";
     out_ += "  edge [fontname=\"Helvetica\", fontsize=9];\n";
     Start();
@@ -84,9 +85,10 @@ class DotWriter {
     if (r.lineKind == DLG_PLAYER_OPTION) {
       const std::string needs = ShortNeeds(r);
       if (!needs.empty()) label += "\\n[" + Escaped(needs, kNeedsLength) + "]";
-      out_ += "  " + RecordId(index) + " [shape=ellipse, label=\"" + label + "\", " +
-              (reached ? "style=filled, fillcolor=\"#dae8fc\"" : "style=dashed, color=gray50, fontcolor=gray50") +
-              "];\n";
+      out_ +=
+          "  " + RecordId(index) + " [shape=ellipse, label=\"" + label + "\", " +
+          (reached ? "style=filled, fillcolor=\"#dae8fc\"" : "style=dashed, color=gray50, fontcolor=gray50") +
+          "];\n";
       OptionEdges(index);
       return;
     }
@@ -102,9 +104,11 @@ class DotWriter {
     }
     for (const auto& edge : graph_.Successors(State{StateKind::kNode, index})) {
       if (edge.kind == EdgeKind::kActionFlash) {
-        out_ += "  " + RecordId(index) + " -> " + RecordId(edge.to.at) + " [style=dashed, label=\"flashes\"];\n";
+        out_ +=
+            "  " + RecordId(index) + " -> " + RecordId(edge.to.at) + " [style=dashed, label=\"flashes\"];\n";
       } else if (edge.kind == EdgeKind::kHandOff) {
-        out_ += "  " + RecordId(index) + " -> " + RecordId(edge.to.at) + " [style=bold, label=\"hands over\"];\n";
+        out_ +=
+            "  " + RecordId(index) + " -> " + RecordId(edge.to.at) + " [style=bold, label=\"hands over\"];\n";
       }
     }
   }
@@ -179,7 +183,8 @@ class DotWriter {
 
   void Missing(const std::string& id, const std::string& label) {
     if (!missing_.insert(id).second) return;
-    extra_nodes_.push_back("  " + id + " [shape=box, style=dashed, color=\"#cc0000\", fontcolor=\"#cc0000\", label=\"" +
+    extra_nodes_.push_back("  " + id +
+                           " [shape=box, style=dashed, color=\"#cc0000\", fontcolor=\"#cc0000\", label=\"" +
                            label + "\"];\n");
   }
 

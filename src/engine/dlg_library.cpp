@@ -47,7 +47,9 @@ const dlgfilex& DlgLib::DlgLines(int index) const {
 // ---------------------------------------------------------------------------
 // The event log
 
-void DlgLib::DlgLogStart(const std::filesystem::path& folder) { log_.Start(folder / "debuglog.log", "MorDLGLib"); }
+void DlgLib::DlgLogStart(const std::filesystem::path& folder) {
+  log_.Start(folder / "debuglog.log", "MorDLGLib");
+}
 
 void DlgLib::DlgLogWrite(std::string_view dialogue_path, int line, std::string_view text, bool counted) {
   std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
@@ -97,8 +99,9 @@ bool DlgLib::DlgLoadFile(std::string_view path) {
     Summarise(path);
     return true;
   } catch (const std::exception&) {
-    env_.ui().ShowMessage(MessageKind::kError, "Error loading DLG file: \r\nThere must be some crap on line " +
-                                                   IntToStr(physical_line_));
+    env_.ui().ShowMessage(
+        MessageKind::kError,
+        "Error loading DLG file: \r\nThere must be some crap on line " + IntToStr(physical_line_));
     return false;
   }
 }
@@ -148,7 +151,7 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
     if (!overflow_reported_) {
       overflow_reported_ = true;
       std::string text = VariableExists(kTooManyLinesKey, messages_) ? Message(kTooManyLinesKey)
-                                                                      : std::string(kTooManyLinesFallback);
+                                                                     : std::string(kTooManyLinesFallback);
       DlgLogWrite(path, physical_line_, Format(text, {kMaxRecords}), true);
     }
     return;
@@ -160,7 +163,8 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
   dlgfilex& r = *slot;
   r.source_line = physical_line_;
   // The first record has no predecessor; its missing number counts on from 0.
-  const std::int32_t previous = line_count_ > 0 ? lines_[static_cast<std::size_t>(line_count_ - 1)]->number : 0;
+  const std::int32_t previous =
+      line_count_ > 0 ? lines_[static_cast<std::size_t>(line_count_ - 1)]->number : 0;
 
   const std::string field1 = ExtractWord(1, s, kBraces);
   if (field1 == " ") {
@@ -195,7 +199,8 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
   r.conditionField = ExtractWord(5, s, kBraces);
   r.responseField = ExtractWord(6, s, kBraces);
   r.actionField = ExtractWord(7, s, kBraces);
-  for (std::string* field : {&r.minimumIq, &r.conditionField, &r.responseField, &r.actionField, &r.genderField}) {
+  for (std::string* field :
+       {&r.minimumIq, &r.conditionField, &r.responseField, &r.actionField, &r.genderField}) {
     if (*field == " ") field->clear();
   }
 

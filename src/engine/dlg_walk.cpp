@@ -94,7 +94,8 @@ void DialogEngine::SetShowLineNumbers(bool shown) {
 void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
   if (presentation_depth_ >= kMaxPresentationDepth) {
     std::string text = "Line " + IntToStr(number) + " is presented inside its own presentation more than " +
-                       IntToStr(kMaxPresentationDepth) + " times over; the lines go round in a circle and the "
+                       IntToStr(kMaxPresentationDepth) +
+                       " times over; the lines go round in a circle and the "
                        "presentation stops.";
     tracer_.Append(text);
     throw LimitError(text);
@@ -152,7 +153,8 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
   std::string s = male_variant ? r.text : r.genderField;
   const std::string v = s;
   if (generic) s = "G:";
-  if (IsGenericCode(s)) s = GenericLine(s, character_.stat_intelligence, character_.metbefore, character_.gender);
+  if (IsGenericCode(s))
+    s = GenericLine(s, character_.stat_intelligence, character_.metbefore, character_.gender);
 
   if (load.SpeechEnabled && !r.conditionField.empty() && v != "G:") {
     const std::filesystem::path p = ExtractSpeech(r.conditionField, !male_variant);
@@ -191,7 +193,8 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
       continue;
     }
     std::string o = WithPlayerName(option.text, character_.charname);
-    if (IsGenericCode(o)) o = GenericLine(o, character_.stat_intelligence, character_.metbefore, character_.gender);
+    if (IsGenericCode(o))
+      o = GenericLine(o, character_.stat_intelligence, character_.metbefore, character_.gender);
     if (show_line_numbers_) o = "(" + IntToStr(option.number) + ") " + o;
     const std::int32_t link = option.responseField.empty() ? 0 : StrToInt(option.responseField);
     const auto slot = static_cast<std::size_t>(OptionCount);

@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kMaxMatchCells = std::size_t{4} * 1024 * 1024;
 
 struct Op {
-  char kind;          // ' ' kept, '-' only before, '+' only after
-  std::size_t line;   // index in the list the line comes from (before for ' ')
+  char kind;         // ' ' kept, '-' only before, '+' only after
+  std::size_t line;  // index in the list the line comes from (before for ' ')
 };
 
 // The shortest edit of before into after: a longest common subsequence of
@@ -24,7 +24,8 @@ std::vector<Op> EditScript(const std::vector<std::string>& a, const std::vector<
   std::size_t head = 0;
   while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
   std::size_t tail = 0;
-  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    ++tail;
   const std::size_t n = a.size() - head - tail;
   const std::size_t m = b.size() - head - tail;
 

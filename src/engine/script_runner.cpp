@@ -61,10 +61,9 @@ void DialogEngine::RegisterOperand(const ScriptStatement& statement, int k) {
   if (kind == kKindGlobalFlag) vars_.WorldVarRegister("gf " + value + " 0");
 }
 
-void DialogEngine::ReportUnhandled(std::string_view key, const ScriptStatement& statement, std::string_view kind,
-                                   int line) {
-  const std::string text =
-      scr_.ScrStatementText(statement, scr_.ScrTemplate(statement.opcode, kind), kind);
+void DialogEngine::ReportUnhandled(std::string_view key, const ScriptStatement& statement,
+                                   std::string_view kind, int line) {
+  const std::string text = scr_.ScrStatementText(statement, scr_.ScrTemplate(statement.opcode, kind), kind);
   scr_.ScrLogWrite(load.ScriptFileName, line, Format(dlg_.Message(key), {text, statement.opcode}));
 }
 
@@ -102,7 +101,8 @@ void DialogEngine::ScriptRunFrom(std::int32_t line) {
         ScriptAction(statement, line);
       }
     } catch (const QuorrinError& error) {
-      env_.ui().ShowMessage(MessageKind::kPlain, std::string("Error executing script line: \r\n") + error.what());
+      env_.ui().ShowMessage(MessageKind::kPlain,
+                            std::string("Error executing script line: \r\n") + error.what());
       ++line;
       continue;
     }
@@ -168,7 +168,8 @@ bool DialogEngine::ScriptCondition(int line, bool register_mode) {
         return false;
     }
   } catch (const QuorrinError& error) {
-    env_.ui().ShowMessage(MessageKind::kPlain, std::string("Error evaluating script line: \r\n") + error.what());
+    env_.ui().ShowMessage(MessageKind::kPlain,
+                          std::string("Error evaluating script line: \r\n") + error.what());
     return false;
   }
 }

@@ -49,7 +49,7 @@ Session::Session(Ui& ui, const Clock& clock, SessionSetup setup)
   caption.Set("Quorrin");
   macro_host_.set_script_data([this] {
     const scriptrec& script = scr_.script();
-    return GameScriptData{script.script_linecount, script.script_id,   script.description(),
+    return GameScriptData{script.script_linecount, script.script_id,         script.description(),
                           scr_.ScrFlagsText(),     script.script_localflags, script.script_maxlinealloc};
   });
 }
@@ -91,10 +91,12 @@ void Session::FormCreate() {
     env_.random().Seed(SeedFrom(env_.clock().Now()));
     engine_.character().metbefore = false;
     std::error_code error;
-    const bool has_vocabulary = std::filesystem::is_directory(env_.Resolve((program_folder_ / "semes").string()), error) ||
-                                std::filesystem::is_directory(env_.Resolve((program_folder_ / "data" / "semes").string()), error);
+    const bool has_vocabulary =
+        std::filesystem::is_directory(env_.Resolve((program_folder_ / "semes").string()), error) ||
+        std::filesystem::is_directory(env_.Resolve((program_folder_ / "data" / "semes").string()), error);
     if (setup_.vocabulary_optional && !has_vocabulary) {
-      env_.ui().ShowMessage(MessageKind::kPlain, "No opcode vocabulary (semes folder) in " + program_folder_.string() +
+      env_.ui().ShowMessage(MessageKind::kPlain, "No opcode vocabulary (semes folder) in " +
+                                                     program_folder_.string() +
                                                      ": script lines show their opcode numbers.");
       engine_.missing_template = MissingTemplate::kOpcodeNumber;
     } else {
@@ -243,7 +245,8 @@ void Session::AskStartLine() {
   } else if (!start_lines.empty()) {
     // Closed without a choice: the test starts at the first NPC line.
     load.StartLine = start_lines.front().number;
-    engine_.tracer().Append("No start line was chosen; the test starts at line " + IntToStr(load.StartLine) + ".");
+    engine_.tracer().Append("No start line was chosen; the test starts at line " + IntToStr(load.StartLine) +
+                            ".");
   }
 }
 
@@ -252,7 +255,8 @@ void Session::PrepareScript() {
   const scriptrec& script = scr_.script();
   load.ScriptRefs.clear();
   for (int c = 0; c < 4; ++c) {
-    engine_.DlgRunActions("lc " + IntToStr(c) + " " + IntToStr(script.script_counters[static_cast<std::size_t>(c)]), 0);
+    engine_.DlgRunActions(
+        "lc " + IntToStr(c) + " " + IntToStr(script.script_counters[static_cast<std::size_t>(c)]), 0);
   }
   int unlisted = 0;
   auto note_call = [&](const ScriptStatement& statement, int line) {
@@ -270,7 +274,8 @@ void Session::PrepareScript() {
     note_call(current.action, line);
   }
   if (unlisted > 0) {
-    engine_.tracer().Append(IntToStr(unlisted) + " more references to other scripts are not listed (at most " +
+    engine_.tracer().Append(IntToStr(unlisted) +
+                            " more references to other scripts are not listed (at most " +
                             IntToStr(kMaxScriptRefs) + ").");
   }
 }

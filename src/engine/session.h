@@ -105,17 +105,17 @@ class Session {
   const std::string& last_dialogue_file() const { return last_dialogue_file_; }
 
   // What the windows show of the session.
-  TextModel caption;                       // the main window's caption
-  std::vector<StartLineRow> start_lines;   // the start line selection's rows
-  ShowRequest variables_window;            // "Dialog Variables" wants to be seen
-  bool dialog_stats_enabled = false;       // Script > "Dialog Stats"
-  bool dat_menu_visible = false;           // the "DAT File" menu
-  bool begin_test_enabled = false;         // "Begin Dialog Test"
-  Notifier<> commands_changed;             // one of the three flags changed
-  TextModel status;                        // the main window's status bar
-  TextModel about_text;                    // the about box's label
+  TextModel caption;                      // the main window's caption
+  std::vector<StartLineRow> start_lines;  // the start line selection's rows
+  ShowRequest variables_window;           // "Dialog Variables" wants to be seen
+  bool dialog_stats_enabled = false;      // Script > "Dialog Stats"
+  bool dat_menu_visible = false;          // the "DAT File" menu
+  bool begin_test_enabled = false;        // "Begin Dialog Test"
+  Notifier<> commands_changed;            // one of the three flags changed
+  TextModel status;                       // the main window's status bar
+  TextModel about_text;                   // the about box's label
   ShowRequest about_window;
-  TextLinesModel script_references;        // "References to other scripts"
+  TextLinesModel script_references;  // "References to other scripts"
   ShowRequest script_references_window;
 
   // The character editor's OK, the last step of Start(); the character

@@ -56,7 +56,8 @@ void Session::SelectDialogueFromArchive() {
   for (const auto& entry : dat_archive_.entries()) {
     if (Extension(entry.filename) == ".dlg") dialogues.push_back(entry.filename);
   }
-  auto selection = RunFileSelector(FindDataFile(program_folder_, "fileselector.scp").string(), dialogues, macro_host_);
+  auto selection =
+      RunFileSelector(FindDataFile(program_folder_, "fileselector.scp").string(), dialogues, macro_host_);
   if (!selection) return;
 
   DialogueLoadState& load = engine_.load;
@@ -184,11 +185,11 @@ void Session::DialogStats1Click() {
   }
   const std::int64_t option_average = option_sum > 0 ? option_sum / options : 0;
   const std::int64_t npc_average = npc_sum > 0 ? npc_sum / npc_lines : 0;
-  env_.ui().ShowMessage(MessageKind::kPlain,
-                        Format(dlg_.Message("DialogStats"), {dlg_.DlgLineCount(), static_cast<long long>(npc_average),
-                                                            static_cast<long long>(option_average),
-                                                            static_cast<long long>(longest_option),
-                                                            static_cast<long long>(longest_npc)}));
+  env_.ui().ShowMessage(MessageKind::kPlain, Format(dlg_.Message("DialogStats"),
+                                                    {dlg_.DlgLineCount(), static_cast<long long>(npc_average),
+                                                     static_cast<long long>(option_average),
+                                                     static_cast<long long>(longest_option),
+                                                     static_cast<long long>(longest_npc)}));
 }
 
 void Session::About1Click() {

@@ -12,14 +12,15 @@ namespace quorrin {
 // ORDER: list positions are stored in characters and compared by conditions
 // (race index + 1 is the race number of condition `ra`).
 inline constexpr std::array<std::string_view, 11> kRaceNames = {
-    "Human", "Dwarf", "Elf", "Half Elf", "Gnome", "Halfling", "Half Orc", "Half Ogre", "Dark Elf", "Ogre", "Orc"};
+    "Human",    "Dwarf",     "Elf",      "Half Elf", "Gnome", "Halfling",
+    "Half Orc", "Half Ogre", "Dark Elf", "Ogre",     "Orc"};
 inline constexpr std::array<std::string_view, 9> kArmorNames = {
     "Underwear", "Villager",      "Leather armor", "Chain mail",  "Plate mail",
     "Robes",     "Plate classic", "Barbarian",     "City dweller"};
 inline constexpr std::array<std::string_view, 2> kGenderNames = {"Female", "Male"};
 inline constexpr std::array<std::string_view, 16> kSkillNames = {
-    "Bow",      "Dodge", "Melee", "Throwing",   "Backstab", "Pickpocket", "Prowling",   "Spot Trap",
-    "Gambling", "Haggle", "Heal", "Persuasion", "Repair",   "Firearms",   "Pick Locks", "Disarm Traps"};
+    "Bow",      "Dodge",  "Melee", "Throwing",   "Backstab", "Pickpocket", "Prowling",   "Spot Trap",
+    "Gambling", "Haggle", "Heal",  "Persuasion", "Repair",   "Firearms",   "Pick Locks", "Disarm Traps"};
 inline constexpr int kPersuasionSkill = 11;
 
 struct TestCharacter {

@@ -43,7 +43,8 @@ std::vector<DialogueCoverage> CoverageCollector::Result() const {
         (option ? coverage.options_chosen : coverage.npc_lines_shown) += 1;
         continue;
       }
-      coverage.missed.push_back({record.source_line, record.number, option, owner, option && has_owner, record.text});
+      coverage.missed.push_back(
+          {record.source_line, record.number, option, owner, option && has_owner, record.text});
     }
     result.push_back(std::move(coverage));
   }

@@ -18,8 +18,8 @@ struct CoverageMiss {
   int source_line = 0;      // where the record ends in its file (line feeds from 0)
   std::int32_t number = 0;  // its line number
   bool option = false;
-  std::int32_t owner = 0;   // an option's NPC line (the record before its run of options)
-  bool has_owner = false;   // false for options before the first NPC line
+  std::int32_t owner = 0;  // an option's NPC line (the record before its run of options)
+  bool has_owner = false;  // false for options before the first NPC line
   std::string text;
 };
 

@@ -207,8 +207,9 @@ WalkRecord ReadWalkFile(const std::filesystem::path& file) {
 std::string WalkText(const WalkRecord& walk) {
   std::string text = walk.settings_text;
   if (text.empty()) {
-    text = "# A walk through a dialogue, recorded by quorrin-cli play --record.\n"
-           "# quorrin-cli replay plays it again and compares what comes out.\n";
+    text =
+        "# A walk through a dialogue, recorded by quorrin-cli play --record.\n"
+        "# quorrin-cli replay plays it again and compares what comes out.\n";
     text += "dialogue: " + walk.dialogue + "\n";
     if (!walk.character_file.empty()) text += "character: " + walk.character_file + "\n";
     for (const auto& [name, value] : walk.members) text += "member: " + name + "=" + value + "\n";
@@ -228,7 +229,8 @@ void WriteWalkFile(const std::filesystem::path& file, const WalkRecord& walk) {
 
 std::string WalkRelativePath(const std::filesystem::path& target, const std::filesystem::path& walk_file) {
   std::error_code error;
-  const auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(walk_file, error), error).parent_path();
+  const auto folder =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(walk_file, error), error).parent_path();
   const auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(target, error), error);
   const auto relative = full.lexically_relative(folder);
   return relative.empty() ? full.generic_string() : relative.generic_string();

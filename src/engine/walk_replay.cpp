@@ -21,7 +21,9 @@ class ReplayUi : public Ui {
   void ShowMessage(MessageKind kind, const std::string& text) override {
     if (kind == MessageKind::kError) outcome_.error_boxes.push_back(text);
   }
-  std::optional<std::string> InputBox(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> InputBox(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
   ListChoice ChooseFromList(const std::string&, const std::vector<std::string>&) override { return {}; }
   std::optional<std::string> ChooseFile(const FileRequest&) override { return dialogue_; }
   std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override {
@@ -32,7 +34,8 @@ class ReplayUi : public Ui {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].number == *start_) return static_cast<int>(i);
     }
-    outcome_.failures.push_back("the start line " + IntToStr(*start_) + " is not an NPC line of the dialogue");
+    outcome_.failures.push_back("the start line " + IntToStr(*start_) +
+                                " is not an NPC line of the dialogue");
     return std::nullopt;
   }
   void OpenInEditor(const std::string&, const std::string&) override {}
@@ -99,8 +102,8 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Se
   Guarded(ui, [&] { engine.DlgBeginTest(); });
   for (std::size_t k = 0; k < walk.choices.size(); ++k) {
     const std::int32_t number = walk.choices[k];
-    const std::string which = "choice " + IntToStr(static_cast<std::int64_t>(k + 1)) + " (option line " +
-                              IntToStr(number) + ")";
+    const std::string which =
+        "choice " + IntToStr(static_cast<std::int64_t>(k + 1)) + " (option line " + IntToStr(number) + ")";
     if (!engine.DlgRunning) {
       outcome.failures.push_back(which + ": the dialogue has ended");
       return;
@@ -121,8 +124,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, const ReplaySetup& setup,
-                       const Clock& clock) {
+WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file,
+                       const ReplaySetup& setup, const Clock& clock) {
   WalkOutcome outcome;
   outcome.dialogue = WalkResolvePath(walk.dialogue, walk_file);
   std::error_code error;
@@ -196,7 +199,8 @@ int OptionIndex(const DlgLib& dlg, std::int32_t node, std::int32_t number) {
 }
 
 std::string WalkDifferences(const WalkRecord& walk, std::string_view walk_name, const WalkOutcome& outcome,
-                            const std::vector<std::string>* expected_transcript, std::string_view expected_name) {
+                            const std::vector<std::string>* expected_transcript,
+                            std::string_view expected_name) {
   std::string text;
   for (const auto& failure : outcome.failures) text += failure + "\n";
 

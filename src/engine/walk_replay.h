@@ -52,8 +52,8 @@ struct WalkOutcome {
   std::vector<std::string> failures;
 };
 
-WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, const ReplaySetup& setup,
-                       const Clock& clock);
+WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file,
+                       const ReplaySetup& setup, const Clock& clock);
 
 // The lines of a transcript file (entries and wrapped lines end in CR LF);
 // none when it is missing.

@@ -122,8 +122,8 @@ void WorldVariables::WorldVarReset() {
 }
 
 void WorldVariables::WorldVarDescribe(std::string_view semes_folder, std::string_view mes_folder) {
-  static constexpr const char* kQuestStates[] = {"",           " - Mentioned",       " - Accepted", " - Accomplished",
-                                                 " - Completed", " - Done by rival", " - Botched"};
+  static constexpr const char* kQuestStates[] = {
+      "", " - Mentioned", " - Accepted", " - Accomplished", " - Completed", " - Done by rival", " - Botched"};
   const std::string semes(semes_folder);
   const std::string mes(mes_folder);
   descriptions_.Clear();

@@ -26,11 +26,12 @@ command& NewCommand(perl_rec& state) {
 
 int AddOperand(ScriptValue value, perl_rec& state) {
   if (state.operandCount >= perl_rec::kOperandSlots) {
-    throw LimitError("Too many operands: a script holds at most " +
-                     std::to_string(perl_rec::kOperandSlots) + " operands");
+    throw LimitError("Too many operands: a script holds at most " + std::to_string(perl_rec::kOperandSlots) +
+                     " operands");
   }
   int slot = state.operandCount;
-  if (state.operands.size() <= static_cast<std::size_t>(slot)) state.operands.resize(static_cast<std::size_t>(slot) + 1);
+  if (state.operands.size() <= static_cast<std::size_t>(slot))
+    state.operands.resize(static_cast<std::size_t>(slot) + 1);
   state.operands[static_cast<std::size_t>(slot)] = stringdat{slot, std::move(value)};
   ++state.operandCount;
   return slot;

@@ -41,12 +41,12 @@ inline constexpr std::int32_t kOpDivide = 4102;
 
 // Comparison codes of if conditions. 204 ("leq") holds for greater than or
 // equal, and 205 ("lseq") for greater than: scripts rely on these meanings.
-inline constexpr std::int32_t kCondEqual = 200;       // =
-inline constexpr std::int32_t kCondNot = 201;         // not
-inline constexpr std::int32_t kCondGreater = 202;     // >
-inline constexpr std::int32_t kCondLess = 203;        // <
-inline constexpr std::int32_t kCondLeq = 204;         // leq
-inline constexpr std::int32_t kCondLseq = 205;        // lseq
+inline constexpr std::int32_t kCondEqual = 200;    // =
+inline constexpr std::int32_t kCondNot = 201;      // not
+inline constexpr std::int32_t kCondGreater = 202;  // >
+inline constexpr std::int32_t kCondLess = 203;     // <
+inline constexpr std::int32_t kCondLeq = 204;      // leq
+inline constexpr std::int32_t kCondLseq = 205;     // lseq
 
 inline constexpr int kMaxArgs = 11;
 inline constexpr int kMaxOps = 12;

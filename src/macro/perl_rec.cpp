@@ -11,8 +11,8 @@ int perl_rec::FindSlot(const std::string& name) const {
 
 void perl_rec::AddVariable(variable v) {
   if (variableCount() >= kVariableSlots) {
-    throw LimitError("Too many variables: a script state holds at most " +
-                     std::to_string(kVariableSlots) + " (\"" + v.name + "\" was refused)");
+    throw LimitError("Too many variables: a script state holds at most " + std::to_string(kVariableSlots) +
+                     " (\"" + v.name + "\" was refused)");
   }
   first_slot_.try_emplace(v.name, variableCount());
   variables_.push_back(std::move(v));

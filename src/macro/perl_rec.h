@@ -10,12 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <ostream>
-#include <string_view>
 
 #include "macro/command.h"
 #include "macro/script_value.h"

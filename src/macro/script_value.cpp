@@ -96,7 +96,8 @@ ScriptValue Compute(Op op, const ScriptValue& a, const ScriptValue& b) {
     std::int64_t x = a.integer();
     std::int64_t y = b.integer();
     std::int64_t exact = op == Op::kAdd ? x + y : op == Op::kSubtract ? x - y : x * y;
-    if (exact >= std::numeric_limits<std::int32_t>::min() && exact <= std::numeric_limits<std::int32_t>::max()) {
+    if (exact >= std::numeric_limits<std::int32_t>::min() &&
+        exact <= std::numeric_limits<std::int32_t>::max()) {
       return ScriptValue::Integer(static_cast<std::int32_t>(exact));
     }
     return ScriptValue::Float(static_cast<double>(exact));
@@ -111,7 +112,9 @@ ScriptValue Compute(Op op, const ScriptValue& a, const ScriptValue& b) {
     case Op::kMultiply:
       return FloatResult(x * y);
     case Op::kDivide:
-      if (y == 0) throw InvalidOperation(x == 0 ? "Invalid floating point operation" : "Floating point division by zero");
+      if (y == 0)
+        throw InvalidOperation(x == 0 ? "Invalid floating point operation"
+                                      : "Floating point division by zero");
       return FloatResult(x / y);
   }
   return {};

@@ -11,10 +11,26 @@ enum class ByteClass { kDelimiter, kWord, kSeparator, kQuote, kIgnored };
 
 ByteClass ClassOf(unsigned char byte) {
   switch (byte) {
-    case '!': case '&': case '(': case ')': case '*': case '+': case ',': case '-':
-    case '/': case ';': case '<': case '=': case '>': case '{': case '}':
+    case '!':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '/':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '{':
+    case '}':
       return ByteClass::kDelimiter;
-    case '\t': case '\n': case ' ': case ':':
+    case '\t':
+    case '\n':
+    case ' ':
+    case ':':
       return ByteClass::kSeparator;
     case '"':
       return ByteClass::kQuote;

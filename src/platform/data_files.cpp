@@ -23,8 +23,7 @@ std::filesystem::path DataFolder() {
   return program.parent_path().parent_path() / "share" / "quorrin";
 }
 
-std::filesystem::path FindDataFile(const std::filesystem::path& program_folder,
-                                   std::string_view name) {
+std::filesystem::path FindDataFile(const std::filesystem::path& program_folder, std::string_view name) {
   std::error_code error;
   auto local = program_folder / name;
   if (std::filesystem::exists(local, error)) return local;

@@ -13,7 +13,6 @@ namespace quorrin {
 
 std::filesystem::path DataFolder();
 
-std::filesystem::path FindDataFile(const std::filesystem::path& program_folder,
-                                   std::string_view name);
+std::filesystem::path FindDataFile(const std::filesystem::path& program_folder, std::string_view name);
 
 }  // namespace quorrin

@@ -36,8 +36,7 @@ bool LaunchEditor(const std::string& file, const std::string& working_folder) {
         (void)!write(status_pipe[1], &failed, 1);
         _exit(127);
       }
-      std::vector<char*> argv{const_cast<char*>(program.c_str()),
-                              const_cast<char*>(file.c_str()), nullptr};
+      std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
       execvp(argv[0], argv.data());
       char failed = 1;
       (void)!write(status_pipe[1], &failed, 1);

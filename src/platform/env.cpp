@@ -4,8 +4,6 @@
 
 namespace quorrin {
 
-std::filesystem::path Env::Resolve(std::string_view name) const {
-  return ResolvePath(working_folder_, name);
-}
+std::filesystem::path Env::Resolve(std::string_view name) const { return ResolvePath(working_folder_, name); }
 
 }  // namespace quorrin

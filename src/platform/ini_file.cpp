@@ -77,8 +77,7 @@ bool IniFile::HasSection(std::string_view section) const {
   return false;
 }
 
-std::string IniFile::Read(std::string_view section, std::string_view key,
-                          std::string_view fallback) const {
+std::string IniFile::Read(std::string_view section, std::string_view key, std::string_view fallback) const {
   const Entry* entry = Find(section, key);
   return entry != nullptr ? entry->value : std::string(fallback);
 }

@@ -17,8 +17,7 @@ class IniFile {
   static IniFile Load(const std::filesystem::path& file);
   static IniFile Parse(std::string_view text);
 
-  std::string Read(std::string_view section, std::string_view key,
-                   std::string_view fallback) const;
+  std::string Read(std::string_view section, std::string_view key, std::string_view fallback) const;
   bool Has(std::string_view section, std::string_view key) const;
   bool HasSection(std::string_view section) const;
   void Write(std::string_view section, std::string_view key, std::string_view value);

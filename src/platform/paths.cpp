@@ -21,8 +21,7 @@ std::string PlainFileName(std::string_view name) {
 namespace {
 
 // The entry of `folder` whose name equals `component` without regard to case.
-std::filesystem::path MatchIgnoringCase(const std::filesystem::path& folder,
-                                        const std::string& component) {
+std::filesystem::path MatchIgnoringCase(const std::filesystem::path& folder, const std::string& component) {
   std::error_code error;
   std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
   if (error) return {};

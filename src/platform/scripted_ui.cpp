@@ -18,21 +18,19 @@ void ScriptedUi::ShowMessage(MessageKind kind, const std::string& text) {
   events_.push_back({EventType::kMessage, kind, text, {}});
 }
 
-std::optional<std::string> ScriptedUi::InputBox(const std::string& caption,
-                                                const std::string& prompt) {
+std::optional<std::string> ScriptedUi::InputBox(const std::string& caption, const std::string& prompt) {
   events_.push_back({EventType::kInput, MessageKind::kPlain, caption, {prompt}});
   return TakeOr<std::optional<std::string>>(inputs_, std::nullopt);
 }
 
-ListChoice ScriptedUi::ChooseFromList(const std::string& caption,
-                                      const std::vector<std::string>& items) {
+ListChoice ScriptedUi::ChooseFromList(const std::string& caption, const std::vector<std::string>& items) {
   events_.push_back({EventType::kList, MessageKind::kPlain, caption, items});
   return TakeOr<ListChoice>(lists_, ListChoice{});
 }
 
 std::optional<std::string> ScriptedUi::ChooseFile(const FileRequest& request) {
-  events_.push_back({EventType::kFile, MessageKind::kPlain, request.title,
-                     {request.filter, request.initial_folder}});
+  events_.push_back(
+      {EventType::kFile, MessageKind::kPlain, request.title, {request.filter, request.initial_folder}});
   return TakeOr<std::optional<std::string>>(files_, std::nullopt);
 }
 

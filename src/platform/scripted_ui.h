@@ -16,15 +16,13 @@ class ScriptedUi : public Ui {
   struct Event {
     EventType type;
     MessageKind kind = MessageKind::kPlain;  // for kMessage
-    std::string text;                       // message text, caption or file
-    std::vector<std::string> items;         // list items, start-line texts
+    std::string text;                        // message text, caption or file
+    std::vector<std::string> items;          // list items, start-line texts
   };
 
   void ShowMessage(MessageKind kind, const std::string& text) override;
-  std::optional<std::string> InputBox(const std::string& caption,
-                                      const std::string& prompt) override;
-  ListChoice ChooseFromList(const std::string& caption,
-                            const std::vector<std::string>& items) override;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt) override;
+  ListChoice ChooseFromList(const std::string& caption, const std::vector<std::string>& items) override;
   std::optional<std::string> ChooseFile(const FileRequest& request) override;
   std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override;
   void ProcessEvents() override { ++process_events_calls_; }

@@ -49,22 +49,19 @@ int TerminalUi::AskNumber(const std::string& prompt, int count) {
     if (!line || line->empty()) return 0;
     int number = 0;
     auto [end, ec] = std::from_chars(line->data(), line->data() + line->size(), number);
-    if (ec == std::errc() && end == line->data() + line->size() && number >= 1 &&
-        number <= count) {
+    if (ec == std::errc() && end == line->data() + line->size() && number >= 1 && number <= count) {
       return number;
     }
     err_ << "Please answer with a number from 1 to " << count << ".\n";
   }
 }
 
-std::optional<std::string> TerminalUi::InputBox(const std::string& caption,
-                                                const std::string& prompt) {
+std::optional<std::string> TerminalUi::InputBox(const std::string& caption, const std::string& prompt) {
   err_ << TerminalText(caption) << ": " << TerminalText(prompt) << ' ' << std::flush;
   return ReadLine();
 }
 
-ListChoice TerminalUi::ChooseFromList(const std::string& caption,
-                                      const std::vector<std::string>& items) {
+ListChoice TerminalUi::ChooseFromList(const std::string& caption, const std::vector<std::string>& items) {
   err_ << TerminalText(caption) << '\n';
   for (std::size_t i = 0; i < items.size(); ++i) {
     err_ << "  " << (i + 1) << ". " << TerminalText(items[i]) << '\n';
@@ -103,8 +100,7 @@ std::optional<int> TerminalUi::ChooseStartLine(const std::vector<StartLineRow>& 
 }
 
 void TerminalUi::OpenInEditor(const std::string& file, const std::string& working_folder) {
-  err_ << "Open in your editor: " << TerminalText(file) << " (in " << TerminalText(working_folder)
-       << ")\n";
+  err_ << "Open in your editor: " << TerminalText(file) << " (in " << TerminalText(working_folder) << ")\n";
 }
 
 }  // namespace quorrin

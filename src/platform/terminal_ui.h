@@ -15,10 +15,8 @@ class TerminalUi : public Ui {
   TerminalUi(std::istream& in, std::ostream& err) : in_(in), err_(err) {}
 
   void ShowMessage(MessageKind kind, const std::string& text) override;
-  std::optional<std::string> InputBox(const std::string& caption,
-                                      const std::string& prompt) override;
-  ListChoice ChooseFromList(const std::string& caption,
-                            const std::vector<std::string>& items) override;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt) override;
+  ListChoice ChooseFromList(const std::string& caption, const std::vector<std::string>& items) override;
   std::optional<std::string> ChooseFile(const FileRequest& request) override;
   std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override;
   void OpenInEditor(const std::string& file, const std::string& working_folder) override;

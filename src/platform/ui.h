@@ -44,13 +44,11 @@ class Ui {
 
   // The standard input dialog: caption, prompt, an empty edit field, OK and
   // Cancel. nullopt after Cancel.
-  virtual std::optional<std::string> InputBox(const std::string& caption,
-                                              const std::string& prompt) = 0;
+  virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt) = 0;
 
   // The list-box dialog of scripts: the captions in order, OK and Cancel; a
   // double click counts as OK on the clicked row.
-  virtual ListChoice ChooseFromList(const std::string& caption,
-                                    const std::vector<std::string>& items) = 0;
+  virtual ListChoice ChooseFromList(const std::string& caption, const std::vector<std::string>& items) = 0;
 
   // An open-file dialog; the chosen file's full path, or nullopt after Cancel.
   virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;

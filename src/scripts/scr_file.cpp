@@ -26,7 +26,6 @@
 
 #include "scripts/scr_file.h"
 
-
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -111,8 +110,8 @@ void EncodeStatement(std::string& out, const ScriptStatement& statement, int lin
     }
     if (value < 0 || value > 0xFFFF) {
       throw LimitError("Script line " + IntToStr(line) + ", " + which + ", operand " + IntToStr(k) +
-                       ": the value " + IntToStr(value) + " of kind " +
-                       IntToStr(statement.operandKinds[k]) + " does not fit in 16 bits");
+                       ": the value " + IntToStr(value) + " of kind " + IntToStr(statement.operandKinds[k]) +
+                       " does not fit in 16 bits");
     }
     PutLittleEndian(out, static_cast<std::uint32_t>(value), 2);
     PutLittleEndian(out, statement.operandFocus[k], 2);

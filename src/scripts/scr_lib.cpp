@@ -33,13 +33,16 @@ void ScrLib::ScrLogStart(std::string_view folder) {
 }
 
 void ScrLib::ScrLogWrite(std::string_view script_path, int line_number, std::string_view message) const {
-  std::string entry = log_.Now() + " (" + PlainFileName(script_path) + ", line " + IntToStr(line_number) + ") ";
+  std::string entry =
+      log_.Now() + " (" + PlainFileName(script_path) + ", line " + IntToStr(line_number) + ") ";
   entry += kCrLf;
   entry += message;
   entry += kCrLf;
   log_.Append(entry);
 }
 
-void ScrLib::ScrLoadVocabulary(std::string_view folder) { quorrin::ScrLoadVocabulary(folder, *env_, vocabulary_); }
+void ScrLib::ScrLoadVocabulary(std::string_view folder) {
+  quorrin::ScrLoadVocabulary(folder, *env_, vocabulary_);
+}
 
 }  // namespace quorrin

@@ -27,16 +27,16 @@ void ReadOperand(const std::string& token, int k, ScriptStatement& statement, in
     std::uint8_t kind;
   };
   // ORDER: longer prefixes first, so "gv" is not read as "g".
-  static constexpr Prefix kPrefixes[] = {{"gv", kKindGlobalVariable}, {"gf", kKindGlobalFlag},
-                                         {"pv", kKindPcVariable},     {"pf", kKindPcFlag},
-                                         {"n", kKindNumber},          {"c", kKindCounter},
-                                         {"l", kKindLocal}};
+  static constexpr Prefix kPrefixes[] = {
+      {"gv", kKindGlobalVariable}, {"gf", kKindGlobalFlag}, {"pv", kKindPcVariable}, {"pf", kKindPcFlag},
+      {"n", kKindNumber},          {"c", kKindCounter},     {"l", kKindLocal}};
   const auto slot = static_cast<std::size_t>(k);
   if (token.rfind('o', 0) == 0) {
     const std::string rest = token.substr(1);
     const auto colon = rest.find(':');
     statement.operandKinds[slot] = static_cast<std::uint8_t>(Number(rest.substr(0, colon), source_line));
-    if (colon != std::string::npos) statement.operandValues[slot] = Number(rest.substr(colon + 1), source_line);
+    if (colon != std::string::npos)
+      statement.operandValues[slot] = Number(rest.substr(colon + 1), source_line);
     return;
   }
   for (const auto& prefix : kPrefixes) {
@@ -79,7 +79,8 @@ scriptrec ScrCompileSource(std::string_view source) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     const std::string keyword = ExtractWord(1, text, kBlank);
     if (keyword.empty() || keyword[0] == '#') continue;
-    const std::string rest = text.substr(static_cast<std::size_t>(WordPosition(1, text, kBlank)) - 1 + keyword.size());
+    const std::string rest =
+        text.substr(static_cast<std::size_t>(WordPosition(1, text, kBlank)) - 1 + keyword.size());
     std::istringstream values(rest);
     if (keyword == "desc") {
       const auto start = rest.find_first_not_of(' ');
@@ -91,7 +92,8 @@ scriptrec ScrCompileSource(std::string_view source) {
     } else if (keyword == "flags") {
       script.script_flags = Number(ExtractWord(1, rest, kBlank), source_line);
     } else if (keyword == "localflags") {
-      script.script_localflags = static_cast<std::uint32_t>(Number(ExtractWord(1, rest, kBlank), source_line));
+      script.script_localflags =
+          static_cast<std::uint32_t>(Number(ExtractWord(1, rest, kBlank), source_line));
     } else if (keyword == "counters") {
       for (int i = 0; i < 4; ++i) {
         script.script_counters[static_cast<std::size_t>(i)] =
@@ -105,7 +107,8 @@ scriptrec ScrCompileSource(std::string_view source) {
         const std::string part = ExtractWord(p, rest, CharSet("|"));
         const std::string which = ExtractWord(1, part, kBlank);
         if (which.empty()) continue;
-        const std::string statement = part.substr(static_cast<std::size_t>(WordPosition(1, part, kBlank)) - 1 + which.size());
+        const std::string statement =
+            part.substr(static_cast<std::size_t>(WordPosition(1, part, kBlank)) - 1 + which.size());
         if (which == "if") {
           line.condition = ReadStatement(statement, source_line);
         } else if (which == "then") {

@@ -13,10 +13,10 @@ namespace {
 
 // In the order the text lists them; bit 2 comes before bit 1.
 constexpr std::pair<std::int32_t, std::string_view> kFlagWords[] = {
-    {kScrMagicalTrap, "MAGICAL_TRAP"},       {kScrNonmagicalTrap, "NONMAGICAL_TRAP"},
-    {kScrAutoRemove, "AUTO_REMOVE"},         {kScrDeathSpeech, "DEATH_SPEECH"},
+    {kScrMagicalTrap, "MAGICAL_TRAP"},         {kScrNonmagicalTrap, "NONMAGICAL_TRAP"},
+    {kScrAutoRemove, "AUTO_REMOVE"},           {kScrDeathSpeech, "DEATH_SPEECH"},
     {kScrSurrenderSpeech, "SURRENDER_SPEECH"}, {kScrRadiusTwo, "RADIUS_TWO"},
-    {kScrRadiusThree, "RADIUS_THREE"},       {kScrRadiusFive, "RADIUS_FIVE"},
+    {kScrRadiusThree, "RADIUS_THREE"},         {kScrRadiusFive, "RADIUS_FIVE"},
     {kScrTeleportTrigger, "TELEPORT_TRIGGER"},
 };
 
@@ -105,7 +105,8 @@ std::vector<std::string> ScrLineTexts(const ScrVocabulary& vocabulary, const scr
   if (has_condition) {
     texts.push_back(StatementLine(vocabulary, lines.condition, "condition", number + "IF ", missing));
   }
-  texts.push_back(StatementLine(vocabulary, lines.action, "action", has_condition ? "THEN " : number, missing));
+  texts.push_back(
+      StatementLine(vocabulary, lines.action, "action", has_condition ? "THEN " : number, missing));
   if (has_condition && lines.elseAction.opcode != 0) {
     texts.push_back(StatementLine(vocabulary, lines.elseAction, "action", "ELSE ", missing));
   }

@@ -73,7 +73,8 @@ class EntryRange {
       return false;
     }
     std::int64_t slot = std::int64_t{*n} - first_;
-    if (slot >= 0 && slot < static_cast<std::int64_t>(texts_.size()) && !texts_[static_cast<std::size_t>(slot)]) {
+    if (slot >= 0 && slot < static_cast<std::int64_t>(texts_.size()) &&
+        !texts_[static_cast<std::size_t>(slot)]) {
       texts_[static_cast<std::size_t>(slot)] = ExtractWord(2, line, kBraces);
     }
     return true;

@@ -83,8 +83,8 @@ std::string WithThousands(const std::string& fixed) {
 
 std::string Scientific(double value, int digits) {
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                              digits - 1);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
   std::string text(buffer, result.ptr);
   auto e = text.find('e');
   if (e == std::string::npos) return text;
@@ -111,7 +111,8 @@ std::string FloatText(double value, const Spec& spec) {
     case 'n':
       return WithThousands(Fixed(value, spec.precision < 0 ? 2 : std::min(spec.precision, 18)));
     default: {  // 'm'
-      std::string number = WithThousands(Fixed(std::fabs(value), spec.precision < 0 ? 2 : std::min(spec.precision, 18)));
+      std::string number =
+          WithThousands(Fixed(std::fabs(value), spec.precision < 0 ? 2 : std::min(spec.precision, 18)));
       return (value < 0 ? "-$" : "$") + number;
     }
   }
@@ -194,7 +195,8 @@ class Formatter {
       case 'd':
       case 'u':
       case 'x':
-        if (const auto* integer = std::get_if<std::int64_t>(&value)) return Pad(IntegerText(*integer, spec), spec);
+        if (const auto* integer = std::get_if<std::int64_t>(&value))
+          return Pad(IntegerText(*integer, spec), spec);
         break;
       case 'e':
       case 'f':

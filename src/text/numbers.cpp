@@ -50,7 +50,8 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
     if (negative) bits = ~bits + 1u;
     return static_cast<std::int32_t>(bits);
   }
-  std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
@@ -119,8 +120,8 @@ std::string FloatToText(double value, int precision) {
   if (precision > 18) precision = 18;
   // to_chars, unlike printf, ignores the process's locale.
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                              precision - 1);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
   std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));  // [-]d.ddde[+-]xx
   bool negative = text.front() == '-';
   if (negative) text.remove_prefix(1);

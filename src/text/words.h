@@ -46,8 +46,8 @@ bool Contains(std::string_view text, std::string_view part);
 
 // Breaks `text` into lines of at most `width` characters where it can: a line
 // may end after a blank, a hyphen or a tab, never inside text enclosed in
-// double quotes, or in single quotes that open at the start of a word. Lines are joined with CR LF; line breaks already in
-// the text start a new line.
+// double quotes, or in single quotes that open at the start of a word. Lines are joined with CR LF; line
+// breaks already in the text start a new line.
 std::string WrapText(std::string_view text, std::size_t width);
 
 }  // namespace quorrin

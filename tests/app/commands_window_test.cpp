@@ -2,6 +2,8 @@
 // archive through the real list-box dialog, the character editor, character
 // files, script dependencies and dialogue statistics.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -11,12 +13,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdlib>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "app/program.h"
 #include "archive/dat_writer.h"
@@ -29,7 +30,6 @@
 
 namespace quorrin {
 namespace {
-
 
 // The program's own Ui with its list-box dialog, but with the file dialog
 // answered and message boxes recorded instead of waiting for a click.
@@ -54,8 +54,10 @@ void AnswerListBox(int row, int tries = 200) {
   QTimer::singleShot(10, [row, tries] {
     auto* dialog = qobject_cast<TForm15*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
-      if (tries > 0) AnswerListBox(row, tries - 1);
-      else ADD_FAILURE() << "no list-box dialog";
+      if (tries > 0)
+        AnswerListBox(row, tries - 1);
+      else
+        ADD_FAILURE() << "no list-box dialog";
       return;
     }
     dialog->ListBox1()->setCurrentRow(row);
@@ -82,8 +84,9 @@ class CommandsWindowTest : public ::testing::Test {
   testing::TempFolder folder_;
   TestQtUi ui_;
   FixedClock clock_{LocalTime{2026, 12, 16, 15, 0, 0}};
-  Session session_{ui_, clock_,
-                   SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
+  Session session_{
+      ui_, clock_,
+      SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
   std::unique_ptr<Program> program_;
 };
 
@@ -103,7 +106,8 @@ TEST_F(CommandsWindowTest, aDialogueIsTakenOutOfAnArchiveThroughTheListBox) {
   EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
   EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00051Quin.dlg]");
   bool dat_menu = false;
-  for (QAction* menu : program_->main_window().menuBar()->actions()) dat_menu |= menu->text() == "DAT File" && menu->isVisible();
+  for (QAction* menu : program_->main_window().menuBar()->actions())
+    dat_menu |= menu->text() == "DAT File" && menu->isVisible();
   EXPECT_TRUE(dat_menu);
   QTest::mouseClick(program_->main_window().begin_test(), Qt::LeftButton);
   EXPECT_EQ(program_->main_window().npc_line()->toPlainText(), "Quin here.");
@@ -114,7 +118,7 @@ TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
   TCharcreatewnd& window = program_->character_window();
   EXPECT_TRUE(window.isVisible());
   window.Racebox()->setCurrentIndex(1);
-  emit window.Racebox()->activated(1);  // "Dwarf"
+  emit window.Racebox()->activated(1);                        // "Dwarf"
   const std::array<int, 8> dwarf = {9, 7, 9, 8, 8, 8, 8, 7};  // ST DX CN BE IN PE WP CH
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Field(window.stat(i)), dwarf[static_cast<std::size_t>(i)]) << i;
   EXPECT_EQ(session_.engine().character().stat_strength, 9);
@@ -178,7 +182,8 @@ TEST_F(CommandsWindowTest, scriptDependenciesAndDialogStatsShowTheirResults) {
 
   ui_.messages.clear();
   Action("DialogStats1")->trigger();
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"4 lines; NPC 3; option 20; longest option 31; longest NPC 3"});
+  EXPECT_EQ(ui_.messages,
+            std::vector<std::string>{"4 lines; NPC 3; option 20; longest option 31; longest NPC 3"});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // platform. The session's Ui is a ScriptedUi, so the file dialog and the
 // message boxes are answered and recorded while every window is real.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "app/program.h"
 #include "platform/scripted_ui.h"
@@ -49,7 +50,8 @@ class DesktopTest : public ::testing::Test {
                   "{2}{Counted twice, then.}{Counted twice, then.}{}{}{}{}\n"
                   "{103}{Thanks.}{}{1}{}{0}{}\n");
     std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    ScrWriteFile(folder_.path() / "game" / "scr" / "01500Kay_the_Clerk.scr", ScrCompileSource("line then 4 n1\n"));
+    ScrWriteFile(folder_.path() / "game" / "scr" / "01500Kay_the_Clerk.scr",
+                 ScrCompileSource("line then 4 n1\n"));
     program_ = std::make_unique<Program>(session_, ui_);
   }
 
@@ -58,8 +60,9 @@ class DesktopTest : public ::testing::Test {
   testing::TempFolder folder_;
   ScriptedUi ui_;
   FixedClock clock_{LocalTime{2026, 12, 16, 14, 0, 0}};
-  Session session_{ui_, clock_,
-                   SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
+  Session session_{
+      ui_, clock_,
+      SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
   std::unique_ptr<Program> program_;
 };
 
@@ -70,11 +73,12 @@ TEST_F(DesktopTest, theMainWindowHasTheMenusOfTheProgram) {
   for (QAction* action : window.menuBar()->actions()) {
     if (action->isVisible()) menus << action->text();
   }
-  EXPECT_EQ(menus, (QStringList{"File", "Logs", "Audio", "Script", "Window", "Help"}));  // "DAT File" is hidden
-  for (const char* name : {"LoadDLGSCR1", "ReadDLGfromaDATFile1", "Quit1", "SelectanotherDLG1", "ViewSCRIPTlog1",
-                           "ViewDialogErrorlog1", "Stopaudio1", "Flushimportedvariables1", "Showentirescript1",
-                           "ScriptDependencies1", "DialogStats1", "VariableEditor1", "ScriptExecuteLog1",
-                           "CommandTracer1", "About1"}) {
+  EXPECT_EQ(menus,
+            (QStringList{"File", "Logs", "Audio", "Script", "Window", "Help"}));  // "DAT File" is hidden
+  for (const char* name : {"LoadDLGSCR1", "ReadDLGfromaDATFile1", "Quit1", "SelectanotherDLG1",
+                           "ViewSCRIPTlog1", "ViewDialogErrorlog1", "Stopaudio1", "Flushimportedvariables1",
+                           "Showentirescript1", "ScriptDependencies1", "DialogStats1", "VariableEditor1",
+                           "ScriptExecuteLog1", "CommandTracer1", "About1"}) {
     EXPECT_NE(Action(name), nullptr) << name;
   }
   EXPECT_EQ(Action("ViewSCRIPTlog1")->text(), "View Scipt execute log");
@@ -149,4 +153,3 @@ TEST_F(DesktopTest, quitWritesTheSettings) {
 
 }  // namespace
 }  // namespace quorrin
-

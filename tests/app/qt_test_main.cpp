@@ -1,8 +1,9 @@
 // Window tests run on Qt's offscreen platform; Qt needs its application
 // object before the first widget.
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

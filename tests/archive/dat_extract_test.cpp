@@ -203,13 +203,19 @@ TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothi
   const std::string bomb = ZlibBomb(1024);
   ASSERT_LT(bomb.size(), 2u << 20);
   const std::string exact = Deflated(SampleText(4096));
-  OpenRaw({{datfilerec{.filename = "mes\\bomb.mes", .storage = 2, .size = 4096,
+  OpenRaw({{datfilerec{.filename = "mes\\bomb.mes",
+                       .storage = 2,
+                       .size = 4096,
                        .packedsize = static_cast<std::int32_t>(bomb.size())},
             bomb},
-           {datfilerec{.filename = "mes\\exact.mes", .storage = 2, .size = 4096,
+           {datfilerec{.filename = "mes\\exact.mes",
+                       .storage = 2,
+                       .size = 4096,
                        .packedsize = static_cast<std::int32_t>(exact.size())},
             exact},
-           {datfilerec{.filename = "mes\\short.mes", .storage = 2, .size = 4095,
+           {datfilerec{.filename = "mes\\short.mes",
+                       .storage = 2,
+                       .size = 4095,
                        .packedsize = static_cast<std::int32_t>(exact.size())},
             exact}});
   auto before = FilesInFolder();
@@ -222,8 +228,8 @@ TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothi
       lib_.DatExtractFile(header_, c.name);
       ADD_FAILURE() << "extracted " << c.name;
     } catch (const IoError& error) {
-      EXPECT_NE(std::string(error.what()).find("more than the " + std::string(c.stated) +
-                                               " bytes its directory entry states"),
+      EXPECT_NE(std::string(error.what())
+                    .find("more than the " + std::string(c.stated) + " bytes its directory entry states"),
                 std::string::npos)
           << error.what();
     }

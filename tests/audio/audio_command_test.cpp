@@ -32,8 +32,7 @@ TEST(AudioCommandTest, saysWhyNothingCanBeHeard) {
            "/fake_mixer_without_Mix_Playing.so lacks the entry point Mix_Playing\n"},
       {{"audio", "play", kSpeech, "--library", "libno-such-mixer.so.0"},
        "quorrin-cli: sound is off: libno-such-mixer.so.0"},
-      {{"audio", "play", kFakes + "/v99999_m.mp3"},
-       "quorrin-cli: cannot open " + kFakes + "/v99999_m.mp3"},
+      {{"audio", "play", kFakes + "/v99999_m.mp3"}, "quorrin-cli: cannot open " + kFakes + "/v99999_m.mp3"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.args.back());

@@ -62,9 +62,7 @@ int SDL_InitSubSystem(std::uint32_t flags) {
 #endif
 
 #ifndef FAKE_MIXER_OMIT_SDL_QuitSubSystem
-void SDL_QuitSubSystem(std::uint32_t flags) {
-  Log("SDL_QuitSubSystem %u\n", static_cast<unsigned>(flags));
-}
+void SDL_QuitSubSystem(std::uint32_t flags) { Log("SDL_QuitSubSystem %u\n", static_cast<unsigned>(flags)); }
 #endif
 
 #ifndef FAKE_MIXER_OMIT_SDL_GetError
@@ -89,8 +87,8 @@ int Mix_Init(int flags) {
 #ifndef FAKE_MIXER_OMIT_Mix_OpenAudioDevice
 int Mix_OpenAudioDevice(int frequency, std::uint16_t format, int channel_count, int chunksize,
                         const char* device, int allowed_changes) {
-  Log("Mix_OpenAudioDevice %d 0x%04x %d %d %s %d\n", frequency, static_cast<unsigned>(format),
-      channel_count, chunksize, device == nullptr ? "default" : device, allowed_changes);
+  Log("Mix_OpenAudioDevice %d 0x%04x %d %d %s %d\n", frequency, static_cast<unsigned>(format), channel_count,
+      chunksize, device == nullptr ? "default" : device, allowed_changes);
   return 0;
 }
 #endif

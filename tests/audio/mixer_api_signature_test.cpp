@@ -12,7 +12,7 @@
 namespace quorrin::sdl {
 namespace {
 
-#define QUORRIN_CHECK_ENTRY_POINT(name, result, parameters)                    \
+#define QUORRIN_CHECK_ENTRY_POINT(name, result, parameters)                  \
   static_assert(std::is_same_v<decltype(MixerApi::name), decltype(&::name)>, \
                 #name " is declared differently by SDL");
 QUORRIN_SPEECH_ENTRY_POINTS(QUORRIN_CHECK_ENTRY_POINT)

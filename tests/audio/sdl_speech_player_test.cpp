@@ -53,8 +53,7 @@ TEST(SdlSpeechPlayerTest, countsALibraryLackingAnyOneEntryPointAsMissingAndUnloa
     SdlSpeechPlayer player;
     EXPECT_FALSE(player.BassLoadLibrary(kFakes, file_name));
     EXPECT_FALSE(player.library_loaded());
-    EXPECT_NE(player.LastError().find(std::string("lacks the entry point ") + entry_point),
-              std::string::npos)
+    EXPECT_NE(player.LastError().find(std::string("lacks the entry point ") + entry_point), std::string::npos)
         << player.LastError();
     EXPECT_FALSE(StillMapped(kFakes / file_name));
     // Unbound: every call answers silently and reaches no library.
@@ -208,8 +207,7 @@ TEST_F(SystemMixerTest, answersZeroForSamplesItCannotLoad) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(player_.LoadSample(test.file), 0u);
-    EXPECT_NE(player_.LastError().find(test.file.string()), std::string::npos)
-        << player_.LastError();
+    EXPECT_NE(player_.LastError().find(test.file.string()), std::string::npos) << player_.LastError();
   }
   player_.StopOutput();
 }

@@ -59,8 +59,9 @@ TEST(SpeechAudioTest, startsOutputOnceTheLibraryIsBoundAndReportsOnlyAFailedOutp
     auto& player = *owned;
     bool bound = false;
     EXPECT_CALL(player, library_loaded()).WillRepeatedly([&bound] { return bound; });
-    EXPECT_CALL(player, BassLoadLibrary(std::filesystem::path(""), "libmixer.so"))
-        .WillOnce([&bound, &test] { return bound = test.library_found; });
+    EXPECT_CALL(player, BassLoadLibrary(std::filesystem::path(""), "libmixer.so")).WillOnce([&bound, &test] {
+      return bound = test.library_found;
+    });
     if (test.library_found) EXPECT_CALL(player, StartOutput()).WillOnce(Return(test.output_starts));
     SpeechAudio audio(ui, std::move(owned));
 
@@ -99,8 +100,7 @@ TEST(SpeechAudioTest, stopsASoundingSampleBeforePlayingItAndReportsEachFailure) 
       {"silent, play fails", false, true, false, {"Sound Playback failed!"}},
       {"sounding, stops, plays", true, true, true, {}},
       {"sounding, stop fails", true, false, true, {"Failed to stop previous sample."}},
-      {"both fail", true, false, false,
-       {"Failed to stop previous sample.", "Sound Playback failed!"}},
+      {"both fail", true, false, false, {"Failed to stop previous sample.", "Sound Playback failed!"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -11,8 +11,12 @@ using Lines = std::vector<std::string>;
 
 class CharacterEditorTest : public testing::EditorFixture {
  protected:
-  std::string StatText(int index) const { return editor_->controls().stats[static_cast<std::size_t>(index)].text(); }
-  void TypeStat(int index, std::string_view text) { controls().stats[static_cast<std::size_t>(index)].Type(text); }
+  std::string StatText(int index) const {
+    return editor_->controls().stats[static_cast<std::size_t>(index)].text();
+  }
+  void TypeStat(int index, std::string_view text) {
+    controls().stats[static_cast<std::size_t>(index)].Type(text);
+  }
 };
 
 TEST_F(CharacterEditorTest, startUpAppliesTheInitialControlsAndEnablesTheTest) {
@@ -116,12 +120,12 @@ TEST(UpDownFieldTest, clicksMoveByOneAndStopAtTheEndsOfTheRange) {
     std::int32_t position;
   };
   const Case cases[] = {
-      {0, 20, "19", +1, 3, "20", 20},          // ST stops at 20
-      {0, 100, "1", -1, 2, "0", 0},            // hour stops at 0
-      {-100, 100, "-99", -1, 5, "-100", -100}, // reaction stops at -100
-      {0, 100, "41", +1, 1, "42", 42},         // from the number typed
-      {0, 100, "x", +1, 1, "9", 9},            // no number typed: from the position (8)
-      {0, 20, "35", -1, 1, "20", 20},          // a value beyond the range comes back to its end
+      {0, 20, "19", +1, 3, "20", 20},           // ST stops at 20
+      {0, 100, "1", -1, 2, "0", 0},             // hour stops at 0
+      {-100, 100, "-99", -1, 5, "-100", -100},  // reaction stops at -100
+      {0, 100, "41", +1, 1, "42", 42},          // from the number typed
+      {0, 100, "x", +1, 1, "9", 9},             // no number typed: from the position (8)
+      {0, 20, "35", -1, 1, "20", 20},           // a value beyond the range comes back to its end
   };
   for (const Case& c : cases) {
     UpDownField field(c.min, c.max, 8);

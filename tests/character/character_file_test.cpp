@@ -53,7 +53,8 @@ TEST(CharacterFileTest, theFileHoldsThirtyFourDeclarationsInAFixedOrder) {
       "int stat_willpower = 16;\r\n"
       "int stat_dexterity = 17;\r\n"
       "int stat_constitution = 18;\r\n";
-  for (int k = 0; k < 16; ++k) expected += "int skills[" + std::to_string(k) + "] = " + std::to_string(k * 3) + ";\r\n";
+  for (int k = 0; k < 16; ++k)
+    expected += "int skills[" + std::to_string(k) + "] = " + std::to_string(k * 3) + ";\r\n";
   EXPECT_EQ(CharacterFileText(c), expected);
 }
 
@@ -63,7 +64,8 @@ TEST(CharacterFileTest, listEntriesNoListHoldsAreWrittenWithoutAName) {
   c.armor = 9;
   c.gender = 2;
   const std::string text = CharacterFileText(c);
-  EXPECT_NE(text.find("int charrace = -1; // \r\nint armor = 9; // \r\nint gender = 2; //\r\n"), std::string::npos);
+  EXPECT_NE(text.find("int charrace = -1; // \r\nint armor = 9; // \r\nint gender = 2; //\r\n"),
+            std::string::npos);
 }
 
 TEST(CharacterFileTest, namesThatCannotBeAFileNameOrAQuotedTextAreRefused) {
@@ -88,8 +90,12 @@ TEST(CharacterFileTest, onlyPlainChrNamesOfTheFolderAreCharacterFiles) {
   EXPECT_EQ(ListCharacterFiles(program), (Lines{"Ann.chr", "Old.CHR"}));
   EXPECT_EQ(ListCharacterFiles(folder.path() / "missing"), Lines{});
   EXPECT_EQ(CharacterFileOf(program, "Ann.chr"), program / "Ann.chr");
-  const Lines refused = {"../outside.chr", "..\\outside.chr", (folder.path() / "outside.chr").string(),
-                         "notes.txt",      "missing.chr",     "sub.chr",
+  const Lines refused = {"../outside.chr",
+                         "..\\outside.chr",
+                         (folder.path() / "outside.chr").string(),
+                         "notes.txt",
+                         "missing.chr",
+                         "sub.chr",
                          ""};
   for (const std::string& selection : refused) {
     EXPECT_THROW(CharacterFileOf(program, selection), InvalidOperation) << selection;
@@ -110,7 +116,8 @@ class CharacterFilesTest : public testing::EditorFixture {
     controls().metbefore = true;
     controls().armorbox = 2;
     editor_->Button2Click();
-    for (int k = 0; k < 16; ++k) editor_->skills().fields()[static_cast<std::size_t>(k)].Type(std::to_string(k + 1));
+    for (int k = 0; k < 16; ++k)
+      editor_->skills().fields()[static_cast<std::size_t>(k)].Type(std::to_string(k + 1));
     editor_->skills().Button1Click();
   }
 
@@ -230,8 +237,9 @@ TEST_F(CharacterFilesTest, aNameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWr
     EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError) << name;
     EXPECT_EQ(character().charname, name) << "the editor was applied first";
   }
-  EXPECT_EQ(ui_.messages(), Lines{"The character name \"a:b\" cannot be a file name: it may not hold \\ / : * ? \" < > "
-                                  "| or control characters."});
+  EXPECT_EQ(ui_.messages(),
+            Lines{"The character name \"a:b\" cannot be a file name: it may not hold \\ / : * ? \" < > "
+                  "| or control characters."});
   EXPECT_EQ(FilesInProgramFolder(), Lines{});
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "Bryn.chr"));
 }
@@ -293,10 +301,11 @@ TEST(CharacterFileTest, textsWhereNumbersBelongStopTheReadWithAConversionError) 
   };
   // An int declared from a word fails while the file is read, and the
   // variable is then missing; a char holding a word fails when it is taken.
-  for (const Case& c : {Case{"int money = 9;", "int money = lots;", "'' is not a valid integer value"},
-                        Case{"int money = 9;", "char money = \"lots\";", "'lots' is not a valid integer value"},
-                        Case{"int skills[3] = 0;", "char skills[3] = \"3.5\";", "'3.5' is not a valid integer value"},
-                        Case{"int level = 1;", "int level = 99999999999;", "'' is not a valid integer value"}}) {
+  for (const Case& c :
+       {Case{"int money = 9;", "int money = lots;", "'' is not a valid integer value"},
+        Case{"int money = 9;", "char money = \"lots\";", "'lots' is not a valid integer value"},
+        Case{"int skills[3] = 0;", "char skills[3] = \"3.5\";", "'3.5' is not a valid integer value"},
+        Case{"int level = 1;", "int level = 99999999999;", "'' is not a valid integer value"}}) {
     std::string text = whole;
     text.replace(text.find(c.from), std::string_view(c.from).size(), c.to);
     const auto file = folder.Write("Eve.chr", text);

@@ -17,17 +17,17 @@ Stats StatsOf(TestCharacter& c) {
 
 TEST(CharacterRulesTest, everyRaceAdjustsTheEightAttributesFromEight) {
   const std::array<Stats, 11> expected = {{
-      {8, 8, 8, 8, 8, 8, 8, 8},    // Human
-      {9, 7, 9, 8, 8, 8, 8, 7},    // Dwarf
-      {7, 9, 6, 9, 8, 8, 9, 8},    // Elf
-      {8, 9, 7, 9, 8, 8, 8, 8},    // Half Elf
-      {8, 8, 6, 8, 8, 8, 10, 8},   // Gnome
-      {5, 10, 8, 8, 8, 8, 8, 8},   // Halfling
-      {9, 8, 9, 6, 8, 8, 8, 6},    // Half Orc
-      {12, 8, 8, 7, 4, 8, 8, 8},   // Half Ogre
-      {14, 8, 8, 2, 2, 8, 8, 8},   // Dark Elf
-      {8, 9, 8, 9, 8, 8, 8, 8},    // Ogre
-      {14, 8, 8, 2, 2, 8, 8, 8},   // Orc
+      {8, 8, 8, 8, 8, 8, 8, 8},   // Human
+      {9, 7, 9, 8, 8, 8, 8, 7},   // Dwarf
+      {7, 9, 6, 9, 8, 8, 9, 8},   // Elf
+      {8, 9, 7, 9, 8, 8, 8, 8},   // Half Elf
+      {8, 8, 6, 8, 8, 8, 10, 8},  // Gnome
+      {5, 10, 8, 8, 8, 8, 8, 8},  // Halfling
+      {9, 8, 9, 6, 8, 8, 8, 6},   // Half Orc
+      {12, 8, 8, 7, 4, 8, 8, 8},  // Half Ogre
+      {14, 8, 8, 2, 2, 8, 8, 8},  // Dark Elf
+      {8, 9, 8, 9, 8, 8, 8, 8},   // Ogre
+      {14, 8, 8, 2, 2, 8, 8, 8},  // Orc
   }};
   for (std::size_t race = 0; race < kRaceAdjustments.size(); ++race) {
     TestCharacter c;

@@ -30,9 +30,14 @@ class PlayCharacterTest : public ::testing::Test {
   }
 
   std::vector<std::string> Args(std::initializer_list<std::string> more) {
-    std::vector<std::string> args = {"--program-folder", (folder_.path() / "program").string(), "play",
+    std::vector<std::string> args = {"--program-folder",
+                                     (folder_.path() / "program").string(),
+                                     "play",
                                      (folder_.path() / "game" / "dlg" / "00077Wren.dlg").string(),
-                                     "--start", "1", "--choose", "1"};
+                                     "--start",
+                                     "1",
+                                     "--choose",
+                                     "1"};
     args.insert(args.end(), more);
     return args;
   }
@@ -45,13 +50,15 @@ class PlayCharacterTest : public ::testing::Test {
 TEST_F(PlayCharacterTest, theLoadedStatsDecideWhichOptionsShow) {
   auto plain = RunCliWith(Args({}));
   EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(Walk(plain.out), "Wren: Well met, .\n  1. Hello.\n  2. Farewell.\n> 1\n(the dialogue has ended)\n");
+  EXPECT_EQ(Walk(plain.out),
+            "Wren: Well met, .\n  1. Hello.\n  2. Farewell.\n> 1\n(the dialogue has ended)\n");
 
   auto with = RunCliWith(Args({"--character", (folder_.path() / "Ann.chr").string()}));
   EXPECT_EQ(with.status, 0) << with.err;
-  EXPECT_EQ(Walk(with.out),
-            "Wren: Well met, Ann.\n  1. Hello.\n  2. You look lovely today.\n  3. The tides follow the moon.\n"
-            "  4. Farewell.\n> 1\n(the dialogue has ended)\n");
+  EXPECT_EQ(
+      Walk(with.out),
+      "Wren: Well met, Ann.\n  1. Hello.\n  2. You look lovely today.\n  3. The tides follow the moon.\n"
+      "  4. Farewell.\n> 1\n(the dialogue has ended)\n");
   EXPECT_NE(with.out.find("\nAnn: Hello.\n"), std::string::npos) << with.out;
 }
 

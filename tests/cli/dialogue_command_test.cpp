@@ -30,7 +30,8 @@ class DialogueCommandTest : public ::testing::Test {
   DialogueCommandTest() {
     dialogue_ = folder_.Write("game/dlg/01234Ern.dlg", kBoatman).string();
     std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    ScrWriteFile(folder_.path() / "game" / "scr" / "01234Ern.scr", ScrCompileSource("line then 4 n1\nline then 1\n"));
+    ScrWriteFile(folder_.path() / "game" / "scr" / "01234Ern.scr",
+                 ScrCompileSource("line then 4 n1\nline then 1\n"));
   }
 
   testing::CliRun Run(std::vector<std::string> args) {
@@ -67,12 +68,13 @@ TEST_F(DialogueCommandTest, checkReportsReachabilityOnlyWhenAskedAndKeepsItsExit
 
   auto reach = Run({"check", "--reach", dialogue_});
   EXPECT_EQ(reach.status, 1);
-  EXPECT_EQ(reach.out,
-            dialogue_ + ": note: Voiced lines are not checked: no speech archive directory (morvane.inf) in " +
-                program().string() + ".\n" +
-                dialogue_ + ":4: Player option 103 ends the dialogue, and NPC line 20 has no other way on.\n" +
-                dialogue_ + ":5: NPC line 30 is never reached: no option links to it and the script does not open "
-                            "the dialogue there.\n");
+  EXPECT_EQ(
+      reach.out,
+      dialogue_ + ": note: Voiced lines are not checked: no speech archive directory (morvane.inf) in " +
+          program().string() + ".\n" + dialogue_ +
+          ":4: Player option 103 ends the dialogue, and NPC line 20 has no other way on.\n" + dialogue_ +
+          ":5: NPC line 30 is never reached: no option links to it and the script does not open "
+          "the dialogue there.\n");
 
   WriteSpeechCache();
   reach = Run({"check", "--reach", dialogue_});
@@ -89,7 +91,9 @@ TEST_F(DialogueCommandTest, checkReportsReachabilityOnlyWhenAskedAndKeepsItsExit
 
 TEST_F(DialogueCommandTest, aCleanDialogueStaysCleanUnderReach) {
   const std::string clean =
-      folder_.Write("game/dlg/00009Fen.dlg", "{1}{Hi.}{Hi.}{}{}{}{}\n{101}{Bye.}{}{1}{}{0}{}\n{102}{Again.}{}{1}{}{1}{}\n")
+      folder_
+          .Write("game/dlg/00009Fen.dlg",
+                 "{1}{Hi.}{Hi.}{}{}{}{}\n{101}{Bye.}{}{1}{}{0}{}\n{102}{Again.}{}{1}{}{1}{}\n")
           .string();
   auto run = Run({"check", "--reach", clean});
   EXPECT_EQ(run.status, 0) << run.out;
@@ -100,15 +104,18 @@ TEST_F(DialogueCommandTest, aCleanDialogueStaysCleanUnderReach) {
 TEST_F(DialogueCommandTest, pathPrintsTheWayAndItsStatusTellsWhetherThereIsOne) {
   auto run = Run({"path", dialogue_, "20"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Line 20 of " + dialogue_ + " \"Sit still.\": 1 choice.\n"
-                     "1. The test begins in the script at line 0.\n"
-                     "2. Script line 0: [0] action 4. The dialogue opens at line 1 \"Fare, please.\".\n"
-                     "3. At line 1, choose option 101 \"Here.\"; it leads to line 20 \"Sit still.\". Needs: minimum IQ 1 "
-                     "(IN 1 or more); conditions $$ 2.\n");
+  EXPECT_EQ(run.out, "Line 20 of " + dialogue_ +
+                         " \"Sit still.\": 1 choice.\n"
+                         "1. The test begins in the script at line 0.\n"
+                         "2. Script line 0: [0] action 4. The dialogue opens at line 1 \"Fare, please.\".\n"
+                         "3. At line 1, choose option 101 \"Here.\"; it leads to line 20 \"Sit still.\". "
+                         "Needs: minimum IQ 1 "
+                         "(IN 1 or more); conditions $$ 2.\n");
   run = Run({"path", dialogue_, "30"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Line 30 of " + dialogue_ + " cannot be reached.\nNPC line 30 is never reached: no option links "
-                     "to it and the script does not open the dialogue there.\n");
+  EXPECT_EQ(run.out, "Line 30 of " + dialogue_ +
+                         " cannot be reached.\nNPC line 30 is never reached: no option links "
+                         "to it and the script does not open the dialogue there.\n");
   run = Run({"path", dialogue_, "77"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("has no line 77"), std::string::npos);

@@ -53,23 +53,26 @@ TEST_F(PlayCommandTest, startsInTheScriptAndReturnsToItOnANegativeLink) {
   auto run = RunCliWith(Args({"--trace", "--script-trace"}), "1\n1\n");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string& out = run.out;
-  for (const char* expected : {"| Script runs on line 0", "script: [0] action 4", "Tam: Hop in, madam.",
-                               "Tam: (Tam spits.)", "| Jumping back to script on line 1", "Tam: Across we go."}) {
+  for (const char* expected :
+       {"| Script runs on line 0", "script: [0] action 4", "Tam: Hop in, madam.", "Tam: (Tam spits.)",
+        "| Jumping back to script on line 1", "Tam: Across we go."}) {
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
   }
   EXPECT_EQ(run.err.find("Oi!"), std::string::npos);
 }
 
 TEST(PlayGoldenTest, theTerminalWalksAGoldenWalkToItsTranscript) {
-  const std::filesystem::path walk = std::filesystem::path(QUORRIN_TEST_DATA) / "engine" / "walks" / "missing_line";
+  const std::filesystem::path walk =
+      std::filesystem::path(QUORRIN_TEST_DATA) / "engine" / "walks" / "missing_line";
   testing::TempFolder folder;
   std::ifstream in(walk / "00008Ode.dlg", std::ios::binary);
   folder.Write("game/dlg/00008Ode.dlg", std::string(std::istreambuf_iterator<char>(in), {}));
   auto run = RunCliWith({"--program-folder", (folder.path() / "program").string(), "play",
-                         (folder.path() / "game" / "dlg" / "00008Ode.dlg").string(), "--start", "1", "--choose",
-                         "1,2"});
+                         (folder.path() / "game" / "dlg" / "00008Ode.dlg").string(), "--start", "1",
+                         "--choose", "1,2"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(folder.Read("program/dialog_transcript.txt"), testing::TempFolder::ReadFile(walk / "transcript.txt"));
+  EXPECT_EQ(folder.Read("program/dialog_transcript.txt"),
+            testing::TempFolder::ReadFile(walk / "transcript.txt"));
 }
 
 }  // namespace

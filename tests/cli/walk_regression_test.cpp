@@ -22,7 +22,8 @@ const std::filesystem::path kTests = std::filesystem::path(QUORRIN_TEST_DATA);
 
 std::vector<std::filesystem::path> CommittedWalks() {
   std::vector<std::filesystem::path> walks;
-  for (const auto& root : {kTests / "cli" / "module" / "walks", std::filesystem::path(QUORRIN_DEMO_DIR) / "walks"}) {
+  for (const auto& root :
+       {kTests / "cli" / "module" / "walks", std::filesystem::path(QUORRIN_DEMO_DIR) / "walks"}) {
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(root, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
@@ -81,21 +82,25 @@ TEST_P(CommittedWalkTest, replaysAsRecordedAndFailsWithADiffOnceALineItPassesCha
   }
   WalkRecord edited = walk;
   edited.dialogue = "../game/dlg/" + copy.filename().string();
-  if (!walk.character_file.empty()) edited.character_file = WalkResolvePath(walk.character_file, file).string();
-  const std::string differences =
-      WalkDifferences(edited, "edited", ReplayWalk(edited, folder_.path() / "walks" / "edited.walk", setup_, clock_));
-  EXPECT_NE(differences.find("--- recorded transcript (edited)\n+++ replayed transcript\n"), std::string::npos)
+  if (!walk.character_file.empty())
+    edited.character_file = WalkResolvePath(walk.character_file, file).string();
+  const std::string differences = WalkDifferences(
+      edited, "edited", ReplayWalk(edited, folder_.path() / "walks" / "edited.walk", setup_, clock_));
+  EXPECT_NE(differences.find("--- recorded transcript (edited)\n+++ replayed transcript\n"),
+            std::string::npos)
       << differences;
   EXPECT_NE(differences.find(" Or so they say."), std::string::npos) << differences;
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, CommittedWalkTest, ::testing::ValuesIn(CommittedWalks()), [](const auto& test) {
-  std::string name = test.param.lexically_relative(kTests.parent_path()).generic_string();
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Walks, CommittedWalkTest, ::testing::ValuesIn(CommittedWalks()),
+                         [](const auto& test) {
+                           std::string name =
+                               test.param.lexically_relative(kTests.parent_path()).generic_string();
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 TEST(ModuleScriptTest, theModulesScriptIsCompiledFromItsSource) {
   const auto folder = kTests / "cli" / "module" / "scr";

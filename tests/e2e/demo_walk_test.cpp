@@ -8,6 +8,8 @@
 //
 // QUORRIN_SCREENSHOTS=<folder> saves the pictures of the README's guide.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -17,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "app/program.h"
@@ -84,7 +85,8 @@ int CharacterRow(const fs::path& program_folder, const std::string& file) {
 // ./run may have left there: logs, settings, transcripts, copies taken out
 // of the archives.
 void CopyBuilt(const fs::path& from, const fs::path& to) {
-  static const std::set<std::string> kBuilt = {".dlg", ".scr", ".txt", ".mes", ".dat", ".inf", ".chr", ".scp"};
+  static const std::set<std::string> kBuilt = {".dlg", ".scr", ".txt", ".mes",
+                                               ".dat", ".inf", ".chr", ".scp"};
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
     const fs::path relative = entry.path().lexically_relative(from);
     const bool taken_out = relative.parent_path() == "modules" && entry.path().extension() != ".dat";
@@ -103,11 +105,12 @@ void CopyBuilt(const fs::path& from, const fs::path& to) {
 class DemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::is_regular_file(kDemo / "game" / "modules" / "morvane.dat")) << "the demo module is not built";
+    ASSERT_TRUE(fs::is_regular_file(kDemo / "game" / "modules" / "morvane.dat"))
+        << "the demo module is not built";
     CopyBuilt(kDemo / "game", game());
     for (const char* program : {"gui", "cli"}) CopyBuilt(kDemo / "program", folder_.path() / program);
-    const fs::path registry = folder_.Write("registry.ini", "[Software\\Halvek\\Morvane]\r\ninstalled_to=" +
-                                                                 game().string() + "/\r\n");
+    const fs::path registry = folder_.Write(
+        "registry.ini", "[Software\\Halvek\\Morvane]\r\ninstalled_to=" + game().string() + "/\r\n");
     setenv("QUORRIN_REGISTRY", registry.c_str(), 1);
     // No sound card needed: SDL's dummy driver, unless a test picks another.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -123,7 +126,8 @@ class DemoTest : public ::testing::Test {
     for (int choice : walk.choices) choices += (choices.empty() ? "" : ",") + std::to_string(choice);
     const auto run = testing::RunCliWith({"--program-folder", cli_folder().string(), "play",
                                           (game() / "dlg" / walk.dialogue).string(), "--character",
-                                          (cli_folder() / walk.character).string(), "--seed", std::to_string(kSeed), "--choose", choices});
+                                          (cli_folder() / walk.character).string(), "--seed",
+                                          std::to_string(kSeed), "--choose", choices});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("(the dialogue has ended)"), std::string::npos) << run.out;
     cli_boxes_ = run.err;
@@ -169,8 +173,8 @@ class Desktop {
     QTest::mouseClick(window.begin_test(), Qt::LeftButton);
     for (std::size_t i = 0; i < choices.size(); ++i) {
       if (screenshot_after != nullptr && i == at) Screenshot(&window, screenshot_after);
-      ASSERT_LE(choices[i], window.options()->model()->rowCount()) << "choice " << i + 1 << " of "
-                                                                     << window.npc_line()->toPlainText().toStdString();
+      ASSERT_LE(choices[i], window.options()->model()->rowCount())
+          << "choice " << i + 1 << " of " << window.npc_line()->toPlainText().toStdString();
       DoubleClickRow(window.options(), choices[i] - 1);
     }
     EXPECT_EQ(window.options()->model()->rowCount(), 0);
@@ -218,22 +222,24 @@ TEST_F(DemoTest, maudIsPlayedAlikeInTheWindowAndInTheTerminal) {
 
     // What the walk did to the world, and how the windows show it.
     WorldVariables& vars = desktop.session().engine().vars();
-    EXPECT_EQ(vars.WorldVarGet("Counter 0"), "1");          // the script counted the visit
-    EXPECT_EQ(vars.WorldVarGet("Counter 1"), "8");          // the friend's toll
+    EXPECT_EQ(vars.WorldVarGet("Counter 0"), "1");           // the script counted the visit
+    EXPECT_EQ(vars.WorldVarGet("Counter 1"), "8");           // the friend's toll
     EXPECT_EQ(vars.WorldVarGet("Global Variable 14"), "8");  // added to the takings by the script
     EXPECT_EQ(vars.WorldVarGet("Global Flag 21"), "1");
     EXPECT_EQ(vars.WorldVarGet("Quest 9"), "2");
     EXPECT_EQ(vars.WorldVarGet("Rumor 3"), "1");
     EXPECT_EQ(vars.WorldVarGet("Local flag 1"), "1");
     const QString descriptions = desktop.program().variables().descriptions()->toPlainText();
-    EXPECT_TRUE(descriptions.contains("Quest 9: The Sunken Barge: the Heron blocks Thornwick Lock - Accepted"))
+    EXPECT_TRUE(
+        descriptions.contains("Quest 9: The Sunken Barge: the Heron blocks Thornwick Lock - Accepted"))
         << descriptions.toStdString();
     EXPECT_TRUE(descriptions.contains("Rumor_3: Corvin the tinker pays his tolls in clipped coin."));
     const QStringList trace = Rows(desktop.program().command_tracer().list()->model());
     EXPECT_TRUE(trace.contains("call script: 482"));
     EXPECT_TRUE(trace.contains("Jumping back to script on line 6"));
     EXPECT_TRUE(trace.contains("Playing " + QString::fromStdString((game() / "dlg" / "v10_f.mp3").string())));
-    EXPECT_TRUE(ReadWholeFile(gui_folder() / "SCRLog.log").find("play sound 4 (action 16)") != std::string::npos);
+    EXPECT_TRUE(ReadWholeFile(gui_folder() / "SCRLog.log").find("play sound 4 (action 16)") !=
+                std::string::npos);
     Screenshot(&desktop.program().variables(), "demo-variables.png");
     Screenshot(&desktop.program().command_tracer(), "demo-tracer.png");
     Screenshot(&desktop.program().script_debugger(), "demo-script.png");
@@ -269,7 +275,8 @@ TEST_F(DemoTest, corvinOutOfTheModuleArchiveIsPlayedAsFromHisFiles) {
   desktop.ui().QueueFile((game() / "modules" / "sallow_canal.dat").string());
   desktop.ui().QueueListChoice({true, 0});  // the archive holds one dialogue
   desktop.Trigger("ReadDLGfromaDATFile1");
-  EXPECT_EQ(desktop.program().main_window().windowTitle(), "Quorrin - [sallow_canal.dat\\00482Corvin_the_Tinker.dlg]");
+  EXPECT_EQ(desktop.program().main_window().windowTitle(),
+            "Quorrin - [sallow_canal.dat\\00482Corvin_the_Tinker.dlg]");
   EXPECT_TRUE(fs::exists(game() / "modules" / "00482Corvin_the_Tinker.scr"));
   desktop.LoadCharacter(kCorvin.character);
   desktop.Play(kCorvin.choices, "demo-archive.png", 0);

@@ -115,8 +115,8 @@ TEST_F(ConditionsTest, genderAndMinimumIntelligence) {
     bool passes;
   };
   const Case cases[] = {
-      {"", "1", 0, 1, true},   {"", "2", 0, 1, false},  {"", "-3", 0, 3, true}, {"", "-3", 0, 4, false},
-      {"", "0", 0, 0, true},   {"1", "1", 1, 8, true},  {"1", "1", 0, 8, false}, {"0", "1", 0, 8, true},
+      {"", "1", 0, 1, true},   {"", "2", 0, 1, false}, {"", "-3", 0, 3, true},  {"", "-3", 0, 4, false},
+      {"", "0", 0, 0, true},   {"1", "1", 1, 8, true}, {"1", "1", 0, 8, false}, {"0", "1", 0, 8, true},
       {"", "5,2", 0, 1, true},  // a minimum with a comma is ignored
   };
   for (const auto& c : cases) {
@@ -153,11 +153,11 @@ TEST_F(ConditionsTest, theExtendedTraceShowsEveryItemAndTheResult) {
   f_.Load("{1}{Hi}{Hi}{}{}{}{}{2}{A}{}{1}{gf12 1,  ch 9}{}{}{3}{B}{}{1}{}{}{}");
   EXPECT_FALSE(engine_.DlgEvalOption(1));
   EXPECT_TRUE(engine_.DlgEvalOption(2));
-  EXPECT_EQ(engine_.tracer().lines(), (std::vector<std::string>{
-                                          "Param 1/2: \"gf 12 1\"",
-                                          "Param 2/2: \"ch 9\"",
-                                          "(Line 1) Condition: gf12 1,  ch 9 == FALSE [2/3]",  // the minimum IQ counts too
-                                      }));
+  EXPECT_EQ(engine_.tracer().lines(),
+            (std::vector<std::string>{
+                "Param 1/2: \"gf 12 1\"", "Param 2/2: \"ch 9\"",
+                "(Line 1) Condition: gf12 1,  ch 9 == FALSE [2/3]",  // the minimum IQ counts too
+            }));
 }
 
 }  // namespace

@@ -14,15 +14,15 @@ TEST(DlgChecksTest, aCleanFileLogsNoErrorsAndShowsNothing) {
   DlgFixture f;
   f.Load("{1}{Hi}{Hi}{}{}{}{}\n{2}{Bye}{}{1}{}{0}{}\n{3}{Back}{}{1}{}{-12}{}\n");
   EXPECT_TRUE(f.ui_.messages().empty());
-  EXPECT_EQ(f.folder_.Read("debuglog.log"), kHeader + "2026-12-16 10:30:00 (test.dlg) \r\nNo errors.\r\n\r\n");
+  EXPECT_EQ(f.folder_.Read("debuglog.log"),
+            kHeader + "2026-12-16 10:30:00 (test.dlg) \r\nNo errors.\r\n\r\n");
   EXPECT_EQ(f.dlg_.error_log_window().show.count(), 0);
 }
 
 TEST(DlgChecksTest, aRecordProblemIsLoggedSummarisedAndShownInTheErrorWindow) {
   DlgFixture f;
   f.Load("{}{Hi}{Hi}{}{}{}{}");
-  const std::string log =
-      kHeader + "2026-12-16 10:30:00 (test.dlg, line 0) \r\nMissingLineNumber 1\r\n";
+  const std::string log = kHeader + "2026-12-16 10:30:00 (test.dlg, line 0) \r\nMissingLineNumber 1\r\n";
   EXPECT_EQ(f.folder_.Read("debuglog.log"), log);
   ASSERT_EQ(f.ui_.events().size(), 1u);
   EXPECT_EQ(f.ui_.events()[0].kind, MessageKind::kWarning);
@@ -53,13 +53,19 @@ TEST_P(DlgLinkTest, linksAreCheckedAfterReading) {
 }
 
 const LinkCase kLinks[] = {
-    {"missing_target", "{1}{Hi}{Hi}{}{}{}{}{3}{Yes}{}{1}{}{12}{}", {"InvalidPlayerOptionLink 3 12"},
+    {"missing_target",
+     "{1}{Hi}{Hi}{}{}{}{}{3}{Yes}{}{1}{}{12}{}",
+     {"InvalidPlayerOptionLink 3 12"},
      {"LinkErrorsFound 1"}},
     {"back_into_the_script", "{1}{Hi}{Hi}{}{}{}{}{3}{Yes}{}{1}{}{-12}{}", {}, {}},
-    {"option_to_option", "{1}{Hi}{Hi}{}{}{}{}{3}{Yes}{}{1}{}{4}{}{4}{No}{}{1}{}{}{}",
-     {"LinkRefersToPlayerOption 3 4"}, {"LinkErrorsFound 1"}},
+    {"option_to_option",
+     "{1}{Hi}{Hi}{}{}{}{}{3}{Yes}{}{1}{}{4}{}{4}{No}{}{1}{}{}{}",
+     {"LinkRefersToPlayerOption 3 4"},
+     {"LinkErrorsFound 1"}},
     {"not_a_number", "{1}{Hi}{Hi}{}{}{}{}{3}{Yes}{}{1}{}{abc}{}", {"ResponseLineContainsCrap abc 3"}, {}},
-    {"both_kinds", "{1}{Hi}{}{}{}{}{}{3}{Yes}{}{1}{}{9}{}", {"MissingFemaleNPCLine 1", "InvalidPlayerOptionLink 3 9"},
+    {"both_kinds",
+     "{1}{Hi}{}{}{}{}{}{3}{Yes}{}{1}{}{9}{}",
+     {"MissingFemaleNPCLine 1", "InvalidPlayerOptionLink 3 9"},
      {"ErrorsFoundWithLinkErrors 1 1"}},
 };
 

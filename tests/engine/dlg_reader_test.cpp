@@ -45,26 +45,89 @@ TEST_P(DlgRecordTest, readsTheRecordAndReportsItsProblems) {
 const RecordCase kRecords[] = {
     {"npc_line", "{1}{Hello}{Hello}{}{}{}{}", 5, 1, "Hello", "Hello", "", "", "", "", {}},
     {"player_option", "{2}{Yes.}{}{1}{}{}{}", 6, 2, "Yes.", "", "1", "", "0", "", {}},
-    {"full_option", "{3}{Pay}{1}{-5}{$$ 10, gf 2 1}{-12}{re 5}", 6, 3, "Pay", "1", "-5", "$$ 10, gf 2 1", "-12",
-     "re 5", {}},
+    {"full_option",
+     "{3}{Pay}{1}{-5}{$$ 10, gf 2 1}{-12}{re 5}",
+     6,
+     3,
+     "Pay",
+     "1",
+     "-5",
+     "$$ 10, gf 2 1",
+     "-12",
+     "re 5",
+     {}},
     {"one_blank_at_each_brace", "{ 3 }{ Hi }{ Hi }{}{}{}{}", 5, 3, "Hi", "Hi", "", "", "", "", {}},
     {"tabs_removed", "{4}{\tHi}{Hi\t}{}{}{}{}", 5, 4, "Hi", "Hi", "", "", "", "", {}},
-    {"across_physical_lines", "{5}{Hello\r\n there}\n{Hello there}{}\n{}{}{}", 5, 5, "Hello there",
-     "Hello there", "", "", "", "", {}},
-    {"first_missing_number", "{}{Text}{Text}{}{}{}{}", 5, 1, "Text", "Text", "", "", "", "",
+    {"across_physical_lines",
+     "{5}{Hello\r\n there}\n{Hello there}{}\n{}{}{}",
+     5,
+     5,
+     "Hello there",
+     "Hello there",
+     "",
+     "",
+     "",
+     "",
+     {}},
+    {"first_missing_number",
+     "{}{Text}{Text}{}{}{}{}",
+     5,
+     1,
+     "Text",
+     "Text",
+     "",
+     "",
+     "",
+     "",
      {"MissingLineNumber 1"}},
-    {"first_invalid_number", "{abc}{Text}{Text}{}{}{}{}", 5, 1, "Text", "Text", "", "", "", "",
+    {"first_invalid_number",
+     "{abc}{Text}{Text}{}{}{}{}",
+     5,
+     1,
+     "Text",
+     "Text",
+     "",
+     "",
+     "",
+     "",
      {"InvalidLineNumber abc 1"}},
     {"generic_greeting", "{6}{G:}{}{}{}{}{}", 5, 6, "G:", "G:", "", "", "", "", {}},
     {"missing_female_text", "{6}{Hi}{}{}{}{}{}", 5, 6, "Hi", "", "", "", "", "", {"MissingFemaleNPCLine 6"}},
     {"empty_npc_line", "{6}{}{}{}{}{}{}", 5, 6, " ", "", "", "", "", "", {}},
-    {"gender_not_a_number", "{7}{Hi}{x}{1}{}{}{}", 6, 7, "Hi", "x", "1", "", "0", "", {"InvalidGenderField x 7"}},
+    {"gender_not_a_number",
+     "{7}{Hi}{x}{1}{}{}{}",
+     6,
+     7,
+     "Hi",
+     "x",
+     "1",
+     "",
+     "0",
+     "",
+     {"InvalidGenderField x 7"}},
     {"minimum_iq_zero", "{7}{Hi}{}{0}{}{}{}", 6, 7, "Hi", "", "0", "", "0", "", {"InvalidMinimumIQ 7"}},
     {"option_at_limit", "{8}{0123456789}{}{1}{}{}{}", 6, 8, "0123456789", "", "1", "", "0", "", {}},
-    {"option_too_long", "{8}{0123456789X}{}{1}{}{}{}", 6, 8, "0123456789X", "", "1", "", "0", "",
+    {"option_too_long",
+     "{8}{0123456789X}{}{1}{}{}{}",
+     6,
+     8,
+     "0123456789X",
+     "",
+     "1",
+     "",
+     "0",
+     "",
      {"PlayerOptionTooLong 8 11 10"}},
-    {"npc_texts_too_long", "{9}{abcdefghijklmnopqrstu}{abcdefghijklmnopqrstuvw}{}{}{}{}", 5, 9,
-     "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstuvw", "", "", "", "",
+    {"npc_texts_too_long",
+     "{9}{abcdefghijklmnopqrstu}{abcdefghijklmnopqrstuvw}{}{}{}{}",
+     5,
+     9,
+     "abcdefghijklmnopqrstu",
+     "abcdefghijklmnopqrstuvw",
+     "",
+     "",
+     "",
+     "",
      {"MaleNPCOptionTooLong 9 20 21", "FemaleNPCOptionTooLong 9 20 23"}},
     {"doubled_braces", "{10}{a}}{b}{}{}{}", 5, 10, "a", "", "", "", "", "", {"MissingRightBrace"}},
     {"wrong_field_count", "{3}{Hi}  {Hi}{1}{gf 1 1}{}{}", 5, 3, "Hi", "", "", "", "", "", {}},
@@ -77,20 +140,22 @@ INSTANTIATE_TEST_SUITE_P(Records, DlgRecordTest, ::testing::ValuesIn(kRecords),
 TEST(DlgReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
   DlgFixture f;
   f.Load("{3}{Hi}  {Hi}{}{}{}{}");
-  EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{
-                                  "{3}{Hi} {Hi}{ }{ }{ }{ }\r\n^^^\r\nWarning! Parameter count invalid here: 8 "
-                                  "params found."});
+  EXPECT_EQ(
+      f.ui_.messages(),
+      std::vector<std::string>{"{3}{Hi} {Hi}{ }{ }{ }{ }\r\n^^^\r\nWarning! Parameter count invalid here: 8 "
+                               "params found."});
   EXPECT_EQ(f.dlg_.error_count(), 0);
 }
 
 TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
   DlgFixture f;
-  f.Load("{1}{A}{A}{}{}{}{}\n"
-         "// {5}{x}{x}{}{}{}{}\n"
-         "{2}{B}{B}{}{}{}{Y}\n"
-         "  {3}{C}{C}{}{}{}{}\n"
-         " {4}{D}{D}{}{}{}{}{5}{E}{E}{}{}{}{}{6}{F}{F}{}{}{}{}\n"
-         "{7}{unfinished}{");
+  f.Load(
+      "{1}{A}{A}{}{}{}{}\n"
+      "// {5}{x}{x}{}{}{}{}\n"
+      "{2}{B}{B}{}{}{}{Y}\n"
+      "  {3}{C}{C}{}{}{}{}\n"
+      " {4}{D}{D}{}{}{}{}{5}{E}{E}{}{}{}{}{6}{F}{F}{}{}{}{}\n"
+      "{7}{unfinished}{");
   std::vector<std::int32_t> numbers;
   for (int i = 0; i < f.dlg_.DlgLineCount(); ++i) numbers.push_back(f.dlg_.DlgLines(i).number);
   EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 4, 5, 6}));
@@ -121,9 +186,9 @@ TEST(DlgReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
   EXPECT_TRUE(f.ui_.messages().empty());
   EXPECT_EQ(f.dlg_.DlgFindLineSilent(42), DlgLib::kNotFound);
   EXPECT_EQ(f.dlg_.DlgFindLine(42), DlgLib::kNotFound);
-  EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{
-                                  "Warning! dialog line 42 was not found.\r\nThis will probably crash the "
-                                  "program. \r\nCover your ears!"});
+  EXPECT_EQ(f.ui_.messages(),
+            std::vector<std::string>{"Warning! dialog line 42 was not found.\r\nThis will probably crash the "
+                                     "program. \r\nCover your ears!"});
 }
 
 TEST(DlgReaderTest, aShorterSecondFileHidesTheRecordsOfTheFirst) {
@@ -177,7 +242,8 @@ TEST(DlgReaderTest, fiveThousandRecordsAndALineOfAMegabyteLoadWhatFits) {
   EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
   EXPECT_EQ(f.dlg_.DlgLines(0).text, megabyte);
   EXPECT_EQ(f.dlg_.DlgLines(998).number, 999);
-  EXPECT_EQ(f.reports_, (std::vector<std::string>{"MaleNPCOptionTooLong 1 20 1048576", "TooManyDialogLines 999"}));
+  EXPECT_EQ(f.reports_,
+            (std::vector<std::string>{"MaleNPCOptionTooLong 1 20 1048576", "TooManyDialogLines 999"}));
 }
 
 TEST(DlgReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {

@@ -46,12 +46,16 @@ TEST_F(ScriptRunnerTest, actionsChangeTheWorldVariables) {
   };
   auto none = [](DialogEngine&) {};
   const Case cases[] = {
-      {"10 gv12 n5", none, "Global Variable 12", "5"},               // registered first
+      {"10 gv12 n5", none, "Global Variable 12", "5"},  // registered first
       {"12 c1 n2 n9", none, "Counter 1", "-7"},
       {"13 l2 n-6 n7", none, "Local 2", "-42"},
-      {"14 l2 n-7 n2", none, "Local 2", "-3"},                       // truncated towards zero
-      {"11 c0 c1 l4", [](DialogEngine& e) { e.vars().WorldVarSet("Counter 1", "2");
-                                            e.vars().WorldVarSet("Local 4", "4"); }, "Counter 0", "6"},
+      {"14 l2 n-7 n2", none, "Local 2", "-3"},  // truncated towards zero
+      {"11 c0 c1 l4",
+       [](DialogEngine& e) {
+         e.vars().WorldVarSet("Counter 1", "2");
+         e.vars().WorldVarSet("Local 4", "4");
+       },
+       "Counter 0", "6"},
       {"8 n4", none, "Local flag 4", "1"},
       {"9 n4", [](DialogEngine& e) { e.vars().WorldVarSet("Local flag 4", "1"); }, "Local flag 4", "0"},
       {"100 n3", none, "Global Flag 3", "1"},
@@ -108,8 +112,12 @@ TEST_F(ScriptRunnerTest, conditions) {
       {"18", none, false},
       {"18", [](DialogEngine& e) { e.character().npcisfollower = true; }, true},
       {"20", none, false},
-      {"43 n6", [](DialogEngine& e) { e.vars().WorldVarRegister("gf 6");
-                                      e.vars().WorldVarSet("Global Flag 6", "1"); }, true},
+      {"43 n6",
+       [](DialogEngine& e) {
+         e.vars().WorldVarRegister("gf 6");
+         e.vars().WorldVarSet("Global Flag 6", "1");
+       },
+       true},
       {"51", none, false},
   };
   for (const auto& c : cases) {
@@ -121,9 +129,9 @@ TEST_F(ScriptRunnerTest, conditions) {
 
 TEST_F(ScriptRunnerTest, aConditionThatCannotBeEvaluatedIsFalseAfterItsMessage) {
   EXPECT_FALSE(Condition("4 c9 n1"));  // no such row
-  EXPECT_EQ(f_.ui_.messages(), (std::vector<std::string>{
-                                   "Get Value: Counter 9 NOT FOUND!",
-                                   "Error evaluating script line: \r\n'' is not a valid integer value"}));
+  EXPECT_EQ(f_.ui_.messages(),
+            (std::vector<std::string>{"Get Value: Counter 9 NOT FOUND!",
+                                      "Error evaluating script line: \r\n'' is not a valid integer value"}));
 }
 
 TEST_F(ScriptRunnerTest, registeringAScriptLineCreatesTheRowsItNames) {

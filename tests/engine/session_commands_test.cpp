@@ -34,8 +34,9 @@ class SessionCommandsTest : public ::testing::Test {
   testing::TempFolder folder_;
   ScriptedUi ui_;
   FixedClock clock_{LocalTime{2026, 12, 16, 13, 0, 0}};
-  Session session_{ui_, clock_,
-                   SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
+  Session session_{
+      ui_, clock_,
+      SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
 };
 
 TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFiles) {
@@ -116,7 +117,8 @@ TEST_F(SessionCommandsTest, dialogStatsAverageAndMeasureTheLines) {
   session_.LoadDLGSCR1Click();
   ui_.Clear();
   session_.DialogStats1Click();
-  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"3 lines, NPC 0, option 20, longest option 31, longest NPC 0"});
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"3 lines, NPC 0, option 20, longest option 31, longest NPC 0"});
 }
 
 TEST_F(SessionCommandsTest, smallCommands) {

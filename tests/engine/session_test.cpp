@@ -1,13 +1,13 @@
+#include "engine/session.h"
+
 #include <gtest/gtest.h>
 
 #include "archive/dat_writer.h"
-#include "engine/session.h"
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
-#include "text/words.h"
 #include "text/words.h"
 
 namespace quorrin {
@@ -62,7 +62,8 @@ TEST_F(SessionTest, startUpCreatesTheLogsAndDefaultsAndClosingKeepsTheLastFolder
   ui_.QueueFile((game_ / "dlg" / "00123Bob_the_Smith.dlg").string());
   next->LoadDLGSCR1Click();
   next->FormClose();
-  EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[General]\r\nLastDLGDir=" + (game_ / "dlg").string() + "\r\n");
+  EXPECT_EQ(folder_.Read("program/quorrin.ini"),
+            "[General]\r\nLastDLGDir=" + (game_ / "dlg").string() + "\r\n");
 }
 
 TEST_F(SessionTest, anErrorInTheCreationStepSkipsItsRest) {
@@ -118,7 +119,8 @@ TEST_F(SessionTest, loadingADialogueDerivesItsNamesAndPreparesItsScript) {
 }
 
 TEST_F(SessionTest, aDialogueWithoutScriptAsksForItsStartLine) {
-  folder_.Write("game/dlg/00012Al.dlg", "{1}{One.}{One.}{}{}{}{}{101}{Hm.}{}{1}{}{0}{}{2}{Two.}{Two.}{}{}{}{}");
+  folder_.Write("game/dlg/00012Al.dlg",
+                "{1}{One.}{One.}{}{}{}{}{101}{Hm.}{}{1}{}{0}{}{2}{Two.}{Two.}{}{}{}{}");
   auto session = NewSession();
   session->Start();
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
@@ -134,7 +136,8 @@ TEST_F(SessionTest, aDialogueWithoutScriptAsksForItsStartLine) {
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
   session->LoadDLGSCR1Click();
   EXPECT_EQ(session->engine().load.StartLine, 1);
-  EXPECT_EQ(session->engine().tracer().lines().back(), "No start line was chosen; the test starts at line 1.");
+  EXPECT_EQ(session->engine().tracer().lines().back(),
+            "No start line was chosen; the test starts at line 1.");
 }
 
 TEST_F(SessionTest, aScriptNumberOf1000HasNoSpeechAndAMalformedScriptIsReported) {

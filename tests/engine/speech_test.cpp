@@ -93,7 +93,8 @@ TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
   for (const auto& line : engine.tracer().lines()) {
     if (line.rfind("Playing ", 0) == 0) playing.push_back(line);
   }
-  EXPECT_EQ(playing, (std::vector<std::string>{"Playing " + folder + "/v5_f.mp3", "Playing " + folder + "/v6_m.mp3"}));
+  EXPECT_EQ(playing,
+            (std::vector<std::string>{"Playing " + folder + "/v5_f.mp3", "Playing " + folder + "/v6_m.mp3"}));
   EXPECT_EQ(calls_, (std::vector<std::string>{"load v5_f.mp3", "play 1", "load v6_m.mp3", "play 2", "play 2",
                                               "play 2"}));
   EXPECT_EQ(f.folder_.Read("dlg/v6_m.mp3"), "male six");
@@ -106,7 +107,8 @@ TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) 
   engine_.character().gender = 1;
   engine_.INIT_SOUND = false;
   engine_.DlgBeginTest();
-  EXPECT_EQ(Playing(), std::vector<std::string>{"Playing " + (f_.folder_.path() / "dlg" / "v5_m.mp3").string()});
+  EXPECT_EQ(Playing(),
+            std::vector<std::string>{"Playing " + (f_.folder_.path() / "dlg" / "v5_m.mp3").string()});
   EXPECT_EQ(f_.folder_.Read("dlg/v5_m.mp3"), "male five");
   EXPECT_EQ(f_.audio_.speech_sample(), 0u);
   EXPECT_TRUE(calls_.empty());

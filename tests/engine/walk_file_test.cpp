@@ -1,7 +1,8 @@
+#include "engine/walk_file.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/line_diff.h"
-#include "engine/walk_file.h"
 #include "support/temp_folder.h"
 #include "text/words.h"
 

@@ -1,10 +1,11 @@
 // Replaying walks through the session: the choices by option line number,
 // the comparison with the recording, and what stops a walk.
 
+#include "engine/walk_replay.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/walk_coverage.h"
-#include "engine/walk_replay.h"
 #include "platform/files.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
@@ -75,7 +76,8 @@ TEST_F(WalkReplayTest, playsTheChoicesByLineNumberAndKeepsWhatCameOut) {
   EXPECT_EQ(outcome.transcript,
             (std::vector<std::string>{"Tam: Morning, Ann.", "Ann: I need to cross.", "Tam: (Tam spits.)",
                                       "Tam: Hop in, madam.", "Ann: Clever words.", "Tam: Across we go."}));
-  EXPECT_NE(std::find(outcome.variables.begin(), outcome.variables.end(), "Global Flag 12=1"), outcome.variables.end());
+  EXPECT_NE(std::find(outcome.variables.begin(), outcome.variables.end(), "Global Flag 12=1"),
+            outcome.variables.end());
   EXPECT_NE(std::find(outcome.variables.begin(), outcome.variables.end(), "Global Variable 3=7"),
             outcome.variables.end());
   // Table indexes: lines 1, 10 (flashed), 2 and 20; options 101 and 104.
@@ -108,9 +110,11 @@ TEST_F(WalkReplayTest, aChangedActionShowsAsADiffOfTheVariables) {
   Record();
   EditDialogue("{gv 3 7}", "{gv 3 8}");
   const std::string differences = WalkDifferences(walk_, "ferry.walk", Replay());
-  EXPECT_NE(differences.find("--- recorded variables (ferry.walk)\n+++ replayed variables\n"), std::string::npos)
+  EXPECT_NE(differences.find("--- recorded variables (ferry.walk)\n+++ replayed variables\n"),
+            std::string::npos)
       << differences;
-  EXPECT_NE(differences.find("\n-Global Variable 3=7\n+Global Variable 3=8\n"), std::string::npos) << differences;
+  EXPECT_NE(differences.find("\n-Global Variable 3=7\n+Global Variable 3=8\n"), std::string::npos)
+      << differences;
   EXPECT_EQ(differences.find("transcript"), std::string::npos) << differences;
 }
 
@@ -120,10 +124,12 @@ TEST_F(WalkReplayTest, aChoiceThatIsNoLongerListedStopsTheWalkNamingWhatIs) {
   WalkOutcome outcome = Replay();
   ASSERT_EQ(outcome.failures.size(), 1u);
   EXPECT_EQ(outcome.failures[0],
-            "choice 2 (option line 104) is not listed after NPC line 2; listed: 103 \"Thanks.\", 106 \"Clever words.\"");
+            "choice 2 (option line 104) is not listed after NPC line 2; listed: 103 \"Thanks.\", 106 "
+            "\"Clever words.\"");
   const std::string differences = WalkDifferences(walk_, "ferry.walk", outcome);
   EXPECT_EQ(differences.rfind(outcome.failures[0] + "\n--- recorded transcript", 0), 0u) << differences;
-  EXPECT_NE(differences.find("\n-Ann: Clever words.\n-Tam: Across we go.\n"), std::string::npos) << differences;
+  EXPECT_NE(differences.find("\n-Ann: Clever words.\n-Tam: Across we go.\n"), std::string::npos)
+      << differences;
   EXPECT_EQ(differences.find("variables"), std::string::npos) << differences;
 
   // A blocked option is not listed either; nothing at all is listed once
@@ -142,11 +148,13 @@ TEST_F(WalkReplayTest, membersAndWorldVariablesAreSetAfterTheLoad) {
   walk_.choices = {101, 104};
   outcome = Replay();
   EXPECT_EQ(outcome.failures,
-            std::vector<std::string>{"choice 2 (option line 104) is not listed after NPC line 2; listed: 103 \"Thanks.\""});
+            std::vector<std::string>{
+                "choice 2 (option line 104) is not listed after NPC line 2; listed: 103 \"Thanks.\""});
 
   walk_.sets = {{"Global Flag 99", "1"}};
   outcome = Replay();
-  EXPECT_EQ(outcome.failures, std::vector<std::string>{"set: the dialogue has no world variable row 'Global Flag 99'"});
+  EXPECT_EQ(outcome.failures,
+            std::vector<std::string>{"set: the dialogue has no world variable row 'Global Flag 99'"});
 }
 
 TEST_F(WalkReplayTest, aCharacterFileIsReadByTheReaderTheCallerLends) {
@@ -181,7 +189,8 @@ TEST_F(WalkReplayTest, withoutAScriptTheWalkStartsAtItsStartLine) {
   walk_.start = 101;
   EXPECT_EQ(Replay().failures.front(), "the start line 101 is not an NPC line of the dialogue");
   walk_.start.reset();
-  EXPECT_EQ(Replay().failures.front(), "the dialogue has no script, and the walk names no start line (start: N)");
+  EXPECT_EQ(Replay().failures.front(),
+            "the dialogue has no script, and the walk names no start line (start: N)");
 }
 
 TEST_F(WalkReplayTest, aMissingDialogueIsAFailureNotTheEndOfTheProgram) {
@@ -196,10 +205,11 @@ TEST_F(WalkReplayTest, anExpectedTranscriptStandsInForTheRecordedOne) {
   std::vector<std::string> expected = *walk_.transcript;
   expected[0] = "Tam: Evening, Ann.";
   const std::string differences = WalkDifferences(walk_, "ferry.walk", Replay(), &expected, "evening.txt");
-  EXPECT_EQ(differences.rfind("--- expected transcript (evening.txt)\n+++ replayed transcript\n@@ -1,4 +1,4 @@\n"
-                              "-Tam: Evening, Ann.\n+Tam: Morning, Ann.\n",
-                              0),
-            0u)
+  EXPECT_EQ(
+      differences.rfind("--- expected transcript (evening.txt)\n+++ replayed transcript\n@@ -1,4 +1,4 @@\n"
+                        "-Tam: Evening, Ann.\n+Tam: Morning, Ann.\n",
+                        0),
+      0u)
       << differences;
 }
 

@@ -57,13 +57,22 @@ std::string Trim(const std::string& text) {
 }
 
 void SetMember(TestCharacter& c, const std::string& key, const std::string& value) {
-  std::map<std::string, std::int32_t*> numbers = {
-      {"stat_strength", &c.stat_strength}, {"stat_dexterity", &c.stat_dexterity},
-      {"stat_constitution", &c.stat_constitution}, {"stat_beauty", &c.stat_beauty},
-      {"stat_intelligence", &c.stat_intelligence}, {"stat_perception", &c.stat_perception},
-      {"stat_willpower", &c.stat_willpower}, {"stat_charisma", &c.stat_charisma},
-      {"gender", &c.gender}, {"charrace", &c.charrace}, {"money", &c.money}, {"reaction", &c.reaction},
-      {"ma", &c.ma}, {"ta", &c.ta}, {"armor", &c.armor}, {"hour", &c.hour}};
+  std::map<std::string, std::int32_t*> numbers = {{"stat_strength", &c.stat_strength},
+                                                  {"stat_dexterity", &c.stat_dexterity},
+                                                  {"stat_constitution", &c.stat_constitution},
+                                                  {"stat_beauty", &c.stat_beauty},
+                                                  {"stat_intelligence", &c.stat_intelligence},
+                                                  {"stat_perception", &c.stat_perception},
+                                                  {"stat_willpower", &c.stat_willpower},
+                                                  {"stat_charisma", &c.stat_charisma},
+                                                  {"gender", &c.gender},
+                                                  {"charrace", &c.charrace},
+                                                  {"money", &c.money},
+                                                  {"reaction", &c.reaction},
+                                                  {"ma", &c.ma},
+                                                  {"ta", &c.ta},
+                                                  {"armor", &c.armor},
+                                                  {"hour", &c.hour}};
   if (key == "charname") {
     c.charname = value;
   } else if (key == "metbefore" || key == "daytime" || key == "npcisfollower") {
@@ -124,7 +133,8 @@ Outputs Play(const std::filesystem::path& folder) {
       std::istringstream pairs(value);
       for (std::string pair; pairs >> pair;) members.push_back(pair);
     }
-    if (key == "set") sets.emplace_back(Trim(value.substr(0, value.find('='))), Trim(value.substr(value.find('=') + 1)));
+    if (key == "set")
+      sets.emplace_back(Trim(value.substr(0, value.find('='))), Trim(value.substr(value.find('=') + 1)));
     if (key == "choose") {
       std::istringstream positions(value);
       for (int p; positions >> p;) choices.push_back(p);

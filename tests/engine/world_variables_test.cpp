@@ -1,6 +1,7 @@
+#include "engine/world_variables.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/world_variables.h"
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -93,7 +94,8 @@ TEST_F(WorldVariablesTest, resetZeroesEveryValueAndRestoreBringsBackTheSavedRows
 
 TEST_F(WorldVariablesTest, viewsAreToldWhatChanged) {
   std::vector<std::pair<WorldVariables::Change, std::size_t>> changes;
-  vars_.changed.Subscribe([&](WorldVariables::Change change, std::size_t row) { changes.emplace_back(change, row); });
+  vars_.changed.Subscribe(
+      [&](WorldVariables::Change change, std::size_t row) { changes.emplace_back(change, row); });
   vars_.WorldVarRegister("gf 1");
   vars_.WorldVarSet("Counter 0", "2");
   vars_.SetValueAt(0, "1");  // typed into the grid
@@ -114,10 +116,11 @@ TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   vars_.WorldVarSet("Quest 4", "3");
   vars_.WorldVarSet("Quest 9", "9");
   vars_.WorldVarDescribe("semes\\", "mes\\");
-  EXPECT_EQ(vars_.descriptions().lines(),
-            (std::vector<std::string>{"Quest 9: Odd jobs", "Quest 8: A letter",
-                                      "Quest 4: The lost ring - Accomplished", "Rumor_2: The miller hides grain",
-                                      "GF_12: The gate is open", "GV_6: ", "GV_5: Gold paid to the ferryman"}));
+  EXPECT_EQ(
+      vars_.descriptions().lines(),
+      (std::vector<std::string>{"Quest 9: Odd jobs", "Quest 8: A letter",
+                                "Quest 4: The lost ring - Accomplished", "Rumor_2: The miller hides grain",
+                                "GF_12: The gate is open", "GV_6: ", "GV_5: Gold paid to the ferryman"}));
   EXPECT_TRUE(ui_.messages().empty());
 
   vars_.WorldVarSet("Quest 4", "done");

@@ -1,8 +1,9 @@
+#include "macro/reader.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "macro/reader.h"
 #include "macro/variables.h"
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
@@ -30,8 +31,9 @@ class ReaderTest : public ::testing::Test {
 };
 
 TEST_F(ReaderTest, declarationFormsAndTheirQuirks) {
-  Read("int a, b; char c; float f; bool flag; Int x = 3; int y = -5; float g = 2.5; "
-       "char s = \"two words\"; char t = y; int z = 1 + 2; slong big;");
+  Read(
+      "int a, b; char c; float f; bool flag; Int x = 3; int y = -5; float g = 2.5; "
+      "char s = \"two words\"; char t = y; int z = 1 + 2; slong big;");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "y", "g", "s", "t", "z", "big"}));
   EXPECT_EQ(Value("a"), V::Integer(0));
   EXPECT_EQ(Value("c"), V::Text(""));
@@ -68,8 +70,8 @@ TEST_F(ReaderTest, defarrayDefinesTheCountAndTheElementsAsTexts) {
 TEST_F(ReaderTest, aReadingErrorStopsReadingAndKeepsWhatWasRead) {
   Read("int before = 1; int x = abc; int after = 2;");
   EXPECT_EQ(Names(), std::vector<std::string>{"before"});
-  EXPECT_EQ(ui_.messages(), std::vector<std::string>{
-                                "ERROR loading test.scp\r\n'abc' is not a valid integer value"});
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"ERROR loading test.scp\r\n'abc' is not a valid integer value"});
 }
 
 TEST_F(ReaderTest, operandTokensAreTypedByTheirDigitsAndLetters) {
@@ -82,7 +84,7 @@ TEST_F(ReaderTest, operandTokensAreTypedByTheirDigitsAndLetters) {
   EXPECT_EQ(Operand(call.args(1)), V::Float(3.25));
   EXPECT_EQ(Operand(call.args(2)), V::Float(static_cast<double>(0.1f)));
   EXPECT_EQ(Operand(call.args(2)).ToText(), "0.100000001490116");
-  EXPECT_EQ(Operand(call.args(3)), V());            // two letters, one digit
+  EXPECT_EQ(Operand(call.args(3)), V());  // two letters, one digit
   EXPECT_EQ(Operand(call.args(4)), V::Text("abc"));
   EXPECT_EQ(Operand(call.args(5)), V::Text("ab12c"));
   EXPECT_EQ(Operand(call.args(6)), V::Text("50 %%"));  // would be empty but for the %
@@ -205,9 +207,10 @@ TEST_F(ReaderTest, forLoopsAndTheirBody) {
 }
 
 TEST_F(ReaderTest, outputAndFileStatementsCompileTheirArguments) {
-  Read("int c; char path; PRINT(\"Name:\", c); printf(\"Count %d lines\", c); "
-       "sprintf(path, \"%s\\%s\", a, b); fopen(out.txt, rewrite); fopen(x, sideways); "
-       "fprintf(\"a=%d\\n\", c); fprint(c); fclose; input(c);");
+  Read(
+      "int c; char path; PRINT(\"Name:\", c); printf(\"Count %d lines\", c); "
+      "sprintf(path, \"%s\\%s\", a, b); fopen(out.txt, rewrite); fopen(x, sideways); "
+      "fprintf(\"a=%d\\n\", c); fprint(c); fclose; input(c);");
   std::vector<std::int32_t> kinds;
   for (int i = 0; i < state_.commandCount; ++i) kinds.push_back(Command(i).kind());
   EXPECT_EQ(kinds, (std::vector<std::int32_t>{kStmtPrint, kStmtPrintf, kStmtSprintf, kStmtFopen, kStmtFopen,
@@ -238,8 +241,7 @@ TEST_F(ReaderTest, diagnosticsAndSmallForms) {
   EXPECT_EQ(state_.header, "My tools");
   EXPECT_EQ(Value("greeting"), V::Text("Hello there"));
   EXPECT_EQ(diagnostics.str(), "Add text: a ... b ... greeting\n");
-  EXPECT_EQ(ui_.messages(),
-            std::vector<std::string>{"Comment begin specifier \"/*\" was parsed in! ERROR!"});
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Comment begin specifier \"/*\" was parsed in! ERROR!"});
 }
 
 TEST_F(ReaderTest, tablesThatWouldOverflowStopReadingWithAClearError) {
@@ -268,8 +270,8 @@ TEST_F(ReaderTest, aScriptOfTenThousandTokensStopsAtTheTokenLimitWithNothingBuil
   std::string text;
   for (int i = 0; i < 2500; ++i) text += "x = " + std::to_string(i) + ";";  // 4 tokens each
   Read("int x; " + text);
-  EXPECT_EQ(ui_.messages(),
-            std::vector<std::string>{"ERROR loading test.scp\r\nToo many tokens: a script may hold at most 6001"});
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{
+                                "ERROR loading test.scp\r\nToo many tokens: a script may hold at most 6001"});
   EXPECT_EQ(state_.variableCount(), 0);
   EXPECT_EQ(state_.commandCount, 0);
 }

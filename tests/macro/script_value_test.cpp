@@ -1,8 +1,9 @@
+#include "macro/script_value.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "macro/script_value.h"
 #include "platform/errors.h"
 
 namespace quorrin {
@@ -70,11 +71,11 @@ TEST(ScriptValueTest, arithmeticErrors) {
 TEST(ScriptValueTest, comparison) {
   EXPECT_LT(Compare(V::Text("abc"), V::Text("abd")), 0);
   EXPECT_LT(Compare(V::Text("ab"), V::Text("abc")), 0);
-  EXPECT_LT(Compare(V::Text("B"), V::Text("a")), 0);          // byte order, case counts
-  EXPECT_GT(Compare(V::Text("\xE9"), V::Text("z")), 0);       // bytes are unsigned
+  EXPECT_LT(Compare(V::Text("B"), V::Text("a")), 0);     // byte order, case counts
+  EXPECT_GT(Compare(V::Text("\xE9"), V::Text("z")), 0);  // bytes are unsigned
   EXPECT_EQ(Compare(V::Text("x"), V::Text("x")), 0);
   EXPECT_LT(Compare(V::Integer(2), V::Integer(10)), 0);
-  EXPECT_GT(Compare(V::Text("10"), V::Integer(9)), 0);        // number form, not text
+  EXPECT_GT(Compare(V::Text("10"), V::Integer(9)), 0);  // number form, not text
   EXPECT_EQ(Compare(V::Float(5), V::Integer(5)), 0);
   EXPECT_THROW(Compare(V::Text("abc"), V::Integer(1)), ConversionError);
   EXPECT_THROW(Compare(V(), V::Integer(1)), InvalidOperation);

@@ -1,8 +1,9 @@
+#include "macro/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "macro/tokenizer.h"
 #include "platform/errors.h"
 
 namespace quorrin {
@@ -18,15 +19,20 @@ TEST(TokenizerTest, cutsTextIntoTokensByCharacterClass) {
   const Case cases[] = {
       {"int a, b;", {"int", "a", ",", "b", ";"}},
       {"x=(1+2)*3;", {"x", "=", "(", "1", "+", "2", ")", "*", "3", ";"}},
-      {"ab%cd x;", {"abcd", "x", ";"}},                   // % is ignored, not a separator
-      {"a\r\nb;", {"a", "b", ";"}},                        // CR ignored, LF separates
-      {"x:y;", {"x", "y", ";"}},                           // a colon separates, no token
+      {"ab%cd x;", {"abcd", "x", ";"}},  // % is ignored, not a separator
+      {"a\r\nb;", {"a", "b", ";"}},      // CR ignored, LF separates
+      {"x:y;", {"x", "y", ";"}},         // a colon separates, no token
       {"a#b?c@d'e;", {"abcde", ";"}},
       {"[i] $1F .5 ~|^_ ;", {"[i]", "$1F", ".5", "~|^_", ";"}},
-      {"a\x99" "b \x9A" "c;", {"a\x99" "b", "c", ";"}},
-      {"int a a;", {"int", "a", ";"}},                     // a repeated word is dropped
+      {"a\x99"
+       "b \x9A"
+       "c;",
+       {"a\x99"
+        "b",
+        "c", ";"}},
+      {"int a a;", {"int", "a", ";"}},  // a repeated word is dropped
       {"x ! y & z < w > v;", {"x", "!", "y", "&", "z", "<", "w", ">", "v", ";"}},
-      {"a b", {"a"}},                                      // a word pending at the end is dropped
+      {"a b", {"a"}},  // a word pending at the end is dropped
       {"abc", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokenize(c.text), c.tokens) << c.text;
@@ -46,13 +52,13 @@ TEST(TokenizerTest, stringLiterals) {
   };
   const Case cases[] = {
       {"\"two words\";", {"two words", ";"}},
-      {"\"print(x);\";", {"print(x);", ";"}},                // delimiters are text inside
-      {"\"\"abc\";", {"abc", ";"}},                          // an empty literal does not close
-      {"\"{\" x\";", {"{ x", ";"}},                          // nor does a lone brace
-      {"\"a\tb\rc\nd\";", {"abcd", ";"}},                    // control bytes are dropped
-      {"\"caf\xE9 \xF7x\";", {"caf\xE9 x", ";"}},            // 0xF7 and above are dropped
-      {"\"same\" \"same\";", {"same", ";"}},                 // a repeated literal is dropped too
-      {"ab\"lit\"cd ;", {"lit", "abcd", ";"}},               // a literal does not end a word
+      {"\"print(x);\";", {"print(x);", ";"}},      // delimiters are text inside
+      {"\"\"abc\";", {"abc", ";"}},                // an empty literal does not close
+      {"\"{\" x\";", {"{ x", ";"}},                // nor does a lone brace
+      {"\"a\tb\rc\nd\";", {"abcd", ";"}},          // control bytes are dropped
+      {"\"caf\xE9 \xF7x\";", {"caf\xE9 x", ";"}},  // 0xF7 and above are dropped
+      {"\"same\" \"same\";", {"same", ";"}},       // a repeated literal is dropped too
+      {"ab\"lit\"cd ;", {"lit", "abcd", ";"}},     // a literal does not end a word
       {"\"unclosed", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokenize(c.text), c.tokens) << c.text;

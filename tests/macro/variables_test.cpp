@@ -1,6 +1,7 @@
+#include "macro/variables.h"
+
 #include <gtest/gtest.h>
 
-#include "macro/variables.h"
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
 
@@ -90,10 +91,9 @@ TEST_F(VariablesTest, setVariableTypesTheValueByItsText) {
     V stored;
   };
   const Case cases[] = {
-      {V::Text("007"), V::Integer(7)},    {V::Text("-5"), V::Integer(-5)},
-      {V::Text("1.5"), V::Float(1.5)},    {V::Text("abc"), V::Text("abc")},
-      {V::Text("a1b"), V::Text("a1b")},   {V::Float(2.0), V::Integer(2)},
-      {V::Float(2.5), V::Float(2.5)},     {V::Text(""), V::Text("")},
+      {V::Text("007"), V::Integer(7)},  {V::Text("-5"), V::Integer(-5)},  {V::Text("1.5"), V::Float(1.5)},
+      {V::Text("abc"), V::Text("abc")}, {V::Text("a1b"), V::Text("a1b")}, {V::Float(2.0), V::Integer(2)},
+      {V::Float(2.5), V::Float(2.5)},   {V::Text(""), V::Text("")},
   };
   for (const auto& c : cases) {
     SetVariable("v", c.given, state_);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/encoding.h"
+
+#include <gtest/gtest.h>
 
 namespace quorrin {
 namespace {
@@ -12,12 +12,12 @@ TEST(EncodingTest, everyAnsiByteSurvivesTheTripThroughUtf8) {
 }
 
 TEST(EncodingTest, theHighControlRangeUsesTheCodePageTable) {
-  EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");      // euro sign
+  EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
   EXPECT_EQ(Cp1252ToUtf8("\x93quoted\x94"), "\xE2\x80\x9Cquoted\xE2\x80\x9D");
   EXPECT_EQ(Cp1252ToUtf8("caf\xE9"), "caf\xC3\xA9");
-  EXPECT_EQ(Utf8ToCp1252("\xE2\x80\x94"), "\x97");      // em dash
-  EXPECT_EQ(Utf8ToCp1252("\xE6\x97\xA5"), "?");         // not in the code page
-  EXPECT_EQ(Utf8ToCp1252("caf\xE9"), "caf\xE9");        // already cp1252: kept
+  EXPECT_EQ(Utf8ToCp1252("\xE2\x80\x94"), "\x97");  // em dash
+  EXPECT_EQ(Utf8ToCp1252("\xE6\x97\xA5"), "?");     // not in the code page
+  EXPECT_EQ(Utf8ToCp1252("caf\xE9"), "caf\xE9");    // already cp1252: kept
 }
 
 }  // namespace

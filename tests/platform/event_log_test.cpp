@@ -1,7 +1,8 @@
+#include "platform/event_log.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "platform/event_log.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
@@ -17,9 +18,9 @@ TEST(EventLogTest, startWritesTheHeaderAndEachAppendAddsToTheFile) {
   log.Append(log.Now() + " - first\r\n");
   log.Append("second\r\n");
 
-  EXPECT_EQ(folder.Read("datlib.log"),
-            "MorDATLib event log - Started on 2026-12-16 09:05:03\r\n" + std::string(59, '-') +
-                "\r\n\r\n2026-12-16 09:05:03 - first\r\nsecond\r\n");
+  EXPECT_EQ(folder.Read("datlib.log"), "MorDATLib event log - Started on 2026-12-16 09:05:03\r\n" +
+                                           std::string(59, '-') +
+                                           "\r\n\r\n2026-12-16 09:05:03 - first\r\nsecond\r\n");
 }
 
 TEST(EventLogTest, aLogThatWasNeverStartedKeepsNothing) {

@@ -1,6 +1,7 @@
+#include "platform/ini_file.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/ini_file.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {

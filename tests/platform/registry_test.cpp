@@ -1,8 +1,9 @@
+#include "platform/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/registry.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {

@@ -1,10 +1,11 @@
+#include "scripts/scr_file.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
-#include "scripts/scr_file.h"
 #include "scripts/scr_lib.h"
 #include "scripts/script_fixtures.h"
 #include "support/temp_folder.h"
@@ -35,7 +36,10 @@ class Bytes {
   Bytes& Header(std::int32_t line_count, std::string_view description = "", std::int32_t flags = 0) {
     U32(0x80000005u).U8(1).U8(2).U8(3).U8(250);
     Raw(description).Raw(std::string(40 - description.size(), '\0'));
-    return U32(static_cast<std::uint32_t>(flags)).U32(static_cast<std::uint32_t>(line_count)).U32(7).U32(0xDEADBEEF);
+    return U32(static_cast<std::uint32_t>(flags))
+        .U32(static_cast<std::uint32_t>(line_count))
+        .U32(7)
+        .U32(0xDEADBEEF);
   }
   // A statement whose operands all have kind 3 and value 0.
   Bytes& PlainStatement(std::int32_t opcode) {
@@ -73,15 +77,15 @@ TEST(ScrFileTest, theHeaderFieldsSitAtTheirOffsets) {
 TEST(ScrFileTest, theKindByteDecidesEachCellLayoutInUsedAndUnusedSlots) {
   Bytes bytes;
   bytes.Header(1).PlainStatement(0);
-  bytes.U32(10);                                                            // action opcode
-  bytes.U8(5).U8(3).U8(6).U8(0).U8(7).U8(255).U8(1).U8(4);                  // kinds
-  bytes.U8(0x07).U8(0x00).U8(0x02).U8(0x00);                                // kind 5: value 7, focus 2
-  bytes.U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF);                                // kind 3: -1
-  bytes.U16(0xFFFF).U16(23);                                                // kind 6: 65535 zero-extended
-  bytes.U32(0xFFFFFFFEu);                                                   // kind 0: -2
-  bytes.U16(40).U16(0xFFFF);                                                // kind 7 splits too
-  bytes.U16(1).U16(2);                                                      // kind 255 splits too
-  bytes.U32(0x7FFFFFFF).U32(0x80000000u);                                   // kinds 1 and 4 are whole
+  bytes.U32(10);                                            // action opcode
+  bytes.U8(5).U8(3).U8(6).U8(0).U8(7).U8(255).U8(1).U8(4);  // kinds
+  bytes.U8(0x07).U8(0x00).U8(0x02).U8(0x00);                // kind 5: value 7, focus 2
+  bytes.U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF);                // kind 3: -1
+  bytes.U16(0xFFFF).U16(23);                                // kind 6: 65535 zero-extended
+  bytes.U32(0xFFFFFFFEu);                                   // kind 0: -2
+  bytes.U16(40).U16(0xFFFF);                                // kind 7 splits too
+  bytes.U16(1).U16(2);                                      // kind 255 splits too
+  bytes.U32(0x7FFFFFFF).U32(0x80000000u);                   // kinds 1 and 4 are whole
   bytes.PlainStatement(0);
 
   const scriptrec record = Read(bytes.text());
@@ -171,10 +175,21 @@ TEST(ScrFileTest, descriptionsEndAtTheFirstNulOrAfterFortyBytes) {
 
 TEST(ScrFileTest, theScriptNumberComesFromTheFirstFiveCharactersOfTheFileName) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"00123lock.scr", 123},  {"-0012x.scr", -12},        {"123.scr", 0},   {"ab.scr", 0},
-      {"99999.scr", 99999},    {"12.scr", 0},              {"..\\scr\\00042.scr", 42},
-      {"/tmp/00007a.scr", 7},  {"scr\\12\\ab345.scr", 0},  {"-.scr", 0},     {"-1234.scr", -1234},
-      {"--123.scr", 0},        {"1-234.scr", 0},           {"", 0},          {"00001", 1},
+      {"00123lock.scr", 123},
+      {"-0012x.scr", -12},
+      {"123.scr", 0},
+      {"ab.scr", 0},
+      {"99999.scr", 99999},
+      {"12.scr", 0},
+      {"..\\scr\\00042.scr", 42},
+      {"/tmp/00007a.scr", 7},
+      {"scr\\12\\ab345.scr", 0},
+      {"-.scr", 0},
+      {"-1234.scr", -1234},
+      {"--123.scr", 0},
+      {"1-234.scr", 0},
+      {"", 0},
+      {"00001", 1},
   };
   for (const auto& [name, id] : cases) EXPECT_EQ(ScrScriptIdFromName(name), id) << name;
 }
@@ -231,7 +246,7 @@ TEST_F(ScrLoadTest, aFileThatEndsEarlyFailsWithTheHeaderAndWholeLinesReplaced) {
   EXPECT_EQ(script.script_lines[0].action.opcode, 7);
   EXPECT_EQ(script.script_lines[1].condition.operandKinds[7], 3);  // read before the end
   EXPECT_EQ(script.script_lines[1].action.opcode, 8);
-  EXPECT_EQ(script.script_lines[2].action.opcode, 92);    // the previous script's
+  EXPECT_EQ(script.script_lines[2].action.opcode, 92);  // the previous script's
 }
 
 TEST_F(ScrLoadTest, aFileThatEndsInsideTheHeaderKeepsTheRestOfThePreviousScript) {

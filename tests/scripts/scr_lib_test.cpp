@@ -1,8 +1,9 @@
+#include "scripts/scr_lib.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
-#include "scripts/scr_lib.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {

@@ -1,9 +1,10 @@
+#include "scripts/scr_source.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "scripts/scr_file.h"
-#include "scripts/scr_source.h"
 #include "script_fixtures.h"
+#include "scripts/scr_file.h"
 
 namespace quorrin {
 namespace {
@@ -34,11 +35,12 @@ TEST(ScrSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
   EXPECT_EQ(script.script_lines[1].condition.opcode, 0);
   EXPECT_EQ(script.script_lines[1].action, Statement(3, {Num(-2)}));
   EXPECT_EQ(script.script_lines[2].condition, Statement(4, {GlobalVar(12), Num(5)}));
-  EXPECT_EQ(script.script_lines[2].action,
-            Statement(11, {{kKindCounter, 1, 0}, Num(2), {kKindLocal, 3, 0}}));
-  EXPECT_EQ(script.script_lines[2].elseAction,
-            Statement(20, {{kKindPcVariable, 40, 2}, {kKindPcFlag, 7, 1}, {7, 0, 0}, {5, 3, 0},
-                           {kKindGlobalFlag, 9, 0}}));
+  EXPECT_EQ(script.script_lines[2].action, Statement(11, {{kKindCounter, 1, 0}, Num(2), {kKindLocal, 3, 0}}));
+  EXPECT_EQ(
+      script.script_lines[2].elseAction,
+      Statement(
+          20,
+          {{kKindPcVariable, 40, 2}, {kKindPcFlag, 7, 1}, {7, 0, 0}, {5, 3, 0}, {kKindGlobalFlag, 9, 0}}));
   // What it compiles to survives the file format.
   scriptrec read;
   std::istringstream in(ScrEncode(script));
@@ -48,7 +50,8 @@ TEST(ScrSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
 
 TEST(ScrSourceTest, refusesWhatItCannotReadNamingTheLine) {
   for (const char* source : {"line then x1\n", "line then 4 q5\n", "line when 4\n", "speed 3\n",
-                             "line then 1 n1 n2 n3 n4 n5 n6 n7 n8 n9\n", "desc " /* 41 bytes follow */
+                             "line then 1 n1 n2 n3 n4 n5 n6 n7 n8 n9\n",
+                             "desc " /* 41 bytes follow */
                              "12345678901234567890123456789012345678901\n"}) {
     try {
       ScrCompileSource(std::string("# ok\n") + source);

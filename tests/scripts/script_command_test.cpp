@@ -21,20 +21,22 @@ class ScriptCommandTest : public ::testing::Test {
     scriptrec script;
     script.script_localflags = 5;
     script.script_counters = {0, 1, 2, 3};
-    script.set_description("Ferryman at the \xE9" "cluse");
+    script.set_description(
+        "Ferryman at the \xE9"
+        "cluse");
     script.script_flags = 3;
     script.script_linecount = 3;
     script.script_lines[0] = {Statement(10, {Obj(5, 3)}), Statement(4, {Num(20)}), Statement(4, {Num(10)})};
-    script.script_lines[1] = {Statement(4, {GlobalVar(12), Num(2)}), Statement(11, {{0, 1, 0}, Num(2), {2, 3, 0}}),
-                              Statement(0)};
+    script.script_lines[1] = {Statement(4, {GlobalVar(12), Num(2)}),
+                              Statement(11, {{0, 1, 0}, Num(2), {2, 3, 0}}), Statement(0)};
     script.script_lines[2] = {Statement(0), Statement(20, {Num(5), Obj(0)}), Statement(99)};
     script_file_ = (folder_.path() / "00321ferry.scr").string();
     ScrWriteFile(script_file_, script);
   }
 
   CliRun Show(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--program-folder", (folder_.path() / "program").string(), "script", "show",
-                                     script_file_};
+    std::vector<std::string> args = {"--program-folder", (folder_.path() / "program").string(), "script",
+                                     "show", script_file_};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunCliWith(args);
   }
@@ -50,7 +52,8 @@ TEST_F(ScriptCommandTest, showsTheHeaderAndEveryLineWithTheGivenVocabulary) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "Script number: 321\n"
-            "Description: Ferryman at the \xC3\xA9" "cluse\n"
+            "Description: Ferryman at the \xC3\xA9"
+            "cluse\n"
             "Flags: 3 (MAGICAL_TRAP NONMAGICAL_TRAP)\n"
             "Counters: 0 1 2 3\n"
             "Local flags: 5 (set: 0 2)\n"
@@ -81,13 +84,14 @@ TEST_F(ScriptCommandTest, withoutAVocabularyStatementsShowTheirOpcodeNumbersAndT
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Couldn't find"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the vocabulary is incomplete"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("[0] IF condition 10\nTHEN action 4\nELSE action 4\n\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[0] IF condition 10\nTHEN action 4\nELSE action 4\n\n"), std::string::npos)
+      << run.out;
 }
 
 TEST_F(ScriptCommandTest, aScriptThatCannotBeReadIsAnErrorWithNothingShown) {
   folder_.Write("00001short.scr", std::string(30, '\0'));
-  CliRun run = RunCliWith({"script", "show", (folder_.path() / "00001short.scr").string(), "--semes",
-                           folder_.path().string()});
+  CliRun run = RunCliWith(
+      {"script", "show", (folder_.path() / "00001short.scr").string(), "--semes", folder_.path().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("Read beyond end of file"), std::string::npos) << run.err;

@@ -12,18 +12,16 @@ std::string TestFocusWord(int index) {
 
 std::string MesText(std::initializer_list<std::pair<int, std::string_view>> entries) {
   std::string text;
-  for (const auto& [n, words] : entries) text += "{" + std::to_string(n) + "}{" + std::string(words) + "}\r\n";
+  for (const auto& [n, words] : entries)
+    text += "{" + std::to_string(n) + "}{" + std::string(words) + "}\r\n";
   return text;
 }
 
 void WriteTestVocabulary(const TempFolder& folder, std::string_view semes_path) {
   std::map<int, std::string> actions = {
-      {0, "do nothing"},
-      {1, "end the script"},
-      {3, "go to line (num)"},
-      {4, "open the dialogue at line (num)"},
-      {10, "set (num) to (num)"},
-      {11, "set (num) to (num) plus (num)"},
+      {0, "do nothing"},           {1, "end the script"},
+      {3, "go to line (num)"},     {4, "open the dialogue at line (num)"},
+      {10, "set (num) to (num)"},  {11, "set (num) to (num) plus (num)"},
       {20, "give_(num)_to_(obj)"},
   };
   std::string action_text;

@@ -37,8 +37,8 @@ inline Operand GlobalVar(std::int32_t n) { return {kKindGlobalVariable, n, 0}; }
 inline Operand Obj(std::uint8_t focus_index, std::int32_t value = 0) { return {focus_index, value, 0}; }
 
 // The words of the test vocabulary. Focus word 5 is "Local Object".
-inline constexpr const char* kTestValueWords[] = {"Counter", "Global Variable", "Local", "Number",
-                                                   "Global Flag", "PC Variable", "PC Flag"};
+inline constexpr const char* kTestValueWords[] = {"Counter",     "Global Variable", "Local",  "Number",
+                                                  "Global Flag", "PC Variable",     "PC Flag"};
 std::string TestFocusWord(int index);
 
 // Message file text: one "{n}{text}" line per entry, CR LF line ends.

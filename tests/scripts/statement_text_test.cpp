@@ -1,8 +1,9 @@
+#include "scripts/statement_text.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
 #include "scripts/script_fixtures.h"
-#include "scripts/statement_text.h"
 
 namespace quorrin {
 namespace {
@@ -46,8 +47,8 @@ TEST(StatementTextTest, operandTextsByPlaceholderAndKind) {
       {"(num)", {kKindPcVariable, 40, 2}, "PC Variable 40 of Leader"},
       {"(num)", {kKindPcFlag, 40, 2}, "PC Flag 40 of Leader"},
       {"(num)", {kKindPcFlag, 40, 5}, "PC Flag 40 of Local Object"},
-      {"(num)", {kKindPcFlag, 1, 24}, "PC Flag 1 of 24"},       // no focus word: its number
-      {"(num)", {7, 99, 0}, "99"},                               // no value word: the bare value
+      {"(num)", {kKindPcFlag, 1, 24}, "PC Flag 1 of 24"},  // no focus word: its number
+      {"(num)", {7, 99, 0}, "99"},                         // no value word: the bare value
       {"(num)", {255, -8, 0}, "-8"},
       {"(obj)", {0, 77, 0}, "Self"},
       {"(obj)", {5, 3, 0}, "Local Object 3"},
@@ -79,8 +80,9 @@ TEST(StatementTextTest, whatTheTemplateAndTheTextDoNotShare) {
   ScriptStatement three = Statement(11, {GlobalVar(1), Num(2), Num(3)});
 
   // Underscores join the template's words, so it has no placeholders to fill.
-  EXPECT_EQ(ScrStatementText(vocabulary, Statement(20, {Num(5), Obj(0)}), "[2] give_(num)_to_(obj)", "action"),
-            "[2] give (num) to (obj)");
+  EXPECT_EQ(
+      ScrStatementText(vocabulary, Statement(20, {Num(5), Obj(0)}), "[2] give_(num)_to_(obj)", "action"),
+      "[2] give (num) to (obj)");
   // A text with fewer placeholders than the template: the rest change nothing.
   EXPECT_EQ(ScrStatementText(vocabulary, three, "THEN set (num)", "action"), "THEN set Global Variable 1");
   // The template decides the placeholder word; the text only where it goes.
@@ -149,7 +151,8 @@ TEST_F(LineTextsTest, linesReadAsTheScriptWindowShowsThem) {
                    "ELSE open the dialogue at line 10", ""}));
   EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 1),
             (Lines{"[1] IF Local Object 3 has met the player", "THEN end the script", ""}));
-  EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 2), (Lines{"[2] open the dialogue at line Global Variable 12", ""}));
+  EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 2),
+            (Lines{"[2] open the dialogue at line Global Variable 12", ""}));
   EXPECT_EQ(ScrScriptTexts(vocabulary_, script_).size(), 4u + 3u + 2u);
 }
 

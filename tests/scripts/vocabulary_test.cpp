@@ -1,3 +1,5 @@
+#include "scripts/vocabulary.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
 #include "scripts/script_fixtures.h"
-#include "scripts/vocabulary.h"
 #include "support/temp_folder.h"
 #include "text/mes_file.h"
 
@@ -26,8 +27,9 @@ class VocabularyTest : public ::testing::Test {
 
 TEST_F(VocabularyTest, theFourTablesLoadFromTheSemesFolder) {
   testing::WriteTestVocabulary(folder_, "game/semes");
-  folder_.Write("game/semes/condition.mes", MesText({{0, "no condition"}, {1, "it is daytime"}, {52, "last"},
-                                                     {53, "beyond the loaded range"}}));
+  folder_.Write(
+      "game/semes/condition.mes",
+      MesText({{0, "no condition"}, {1, "it is daytime"}, {52, "last"}, {53, "beyond the loaded range"}}));
   ScrLoadVocabulary("game", env_, vocabulary_);
   EXPECT_TRUE(ui_.messages().empty());
   EXPECT_EQ(vocabulary_.ScrActionNames[0], "do nothing");
@@ -102,7 +104,8 @@ struct LoadOutcome {
 };
 
 std::string Describe(const QuorrinError& error) {
-  if (dynamic_cast<const ConversionError*>(&error) != nullptr) return std::string("conversion: ") + error.what();
+  if (dynamic_cast<const ConversionError*>(&error) != nullptr)
+    return std::string("conversion: ") + error.what();
   if (dynamic_cast<const IoError*>(&error) != nullptr) return std::string("io: ") + error.what();
   return std::string("other: ") + error.what();
 }
@@ -111,7 +114,8 @@ std::string Describe(const QuorrinError& error) {
 void LoadEntryByEntry(const std::string& folder, const Env& env, ScrVocabulary& v) {
   const std::string semes = folder + "\\semes\\";
   int n = MesCountEntries(semes + "action.mes", env);
-  for (int i = 0; i < n && i < kScrActionSlots; ++i) v.ScrActionNames[i] = MesReadEntry(i, semes + "action.mes", env);
+  for (int i = 0; i < n && i < kScrActionSlots; ++i)
+    v.ScrActionNames[i] = MesReadEntry(i, semes + "action.mes", env);
   for (int j = 1; j <= 52; ++j) v.ScrConditionNames[j] = MesReadEntry(j, semes + "condition.mes", env);
   for (int j = 0; j <= 23; ++j) v.ScrFocusWords[j] = MesReadEntry(j, semes + "focus.mes", env);
   for (int j = 0; j <= 6; ++j) v.ScrValueWords[j] = MesReadEntry(j, semes + "value.mes", env);
@@ -139,7 +143,8 @@ struct VocabularyFiles {
 
 std::string Numbered(int from, int to, const char* prefix) {
   std::string text;
-  for (int n = from; n <= to; ++n) text += "{" + std::to_string(n) + "}{" + prefix + std::to_string(n) + "}\r\n";
+  for (int n = from; n <= to; ++n)
+    text += "{" + std::to_string(n) + "}{" + prefix + std::to_string(n) + "}\r\n";
   return text;
 }
 
@@ -150,19 +155,20 @@ TEST(VocabularyEquivalenceTest, readingEachFileOnceGivesWhatReadingEntryByEntryG
   const std::string values = Numbered(0, 6, "v");
   const VocabularyFiles cases[] = {
       {"complete", actions, conditions, focus, values},
-      {"gaps", "{0}{a0}\n{1}{a1}\n{2}{a2}\n{5}{a5}\n", "{1}{c1}\n{3}{c3}\n{52}{c52}\n", "{0}{f0}\n{23}{f23}\n",
-       "{6}{v6}\n"},
+      {"gaps", "{0}{a0}\n{1}{a1}\n{2}{a2}\n{5}{a5}\n", "{1}{c1}\n{3}{c3}\n{52}{c52}\n",
+       "{0}{f0}\n{23}{f23}\n", "{6}{v6}\n"},
       {"duplicates", "{0}{first}\n{0}{second}\n{1}{one}\n{1}{again}\n", "{4}{c4}\n{4}{c4 again}\n", focus,
        "{2}{v2}\n{2}{other}\n"},
       {"commented lines", "{0}{zero} // note\n// just a note\n{1}{one}\n{2}{two}  // n\n{3}{three}\n",
        "{1}{c1}      // six blanks\n{2}{c2}       // seven blanks\n{3}{a//b}\n", focus, values},
       {"number forms and odd lines",
-       "{$1}{hex one}\n{ 2}{padded}\n{0x3}{hex three}\n{-1}{minus}\n{0}{}\n  {0}{x}\n{4} {x}\n{4}{x}  \n{0}{zero}",
+       "{$1}{hex one}\n{ 2}{padded}\n{0x3}{hex three}\n{-1}{minus}\n{0}{}\n  {0}{x}\n{4} {x}\n{4}{x}  "
+       "\n{0}{zero}",
        "{1}{c1}\r\n{2}{c\rr}\r{3}{c3}\r\n", focus, values},
       {"a bad number before the wanted entries", "{y}{bad}\n{0}{a0}\n", conditions, focus, values},
       {"a bad number after some actions", "{0}{a0}\n{1}{a1}\n{z}{bad}\n", conditions, focus, values},
-      {"a bad number in the middle of the conditions", actions, "{1}{c1}\n{2}{c2}\n{x}{bad}\n{3}{c3}\n", focus,
-       values},
+      {"a bad number in the middle of the conditions", actions, "{1}{c1}\n{2}{c2}\n{x}{bad}\n{3}{c3}\n",
+       focus, values},
       {"a bad number after every wanted value", actions, conditions, focus, values + "{bad}{x}\n"},
       {"a bad number that only a comment hides", actions, conditions, focus,
        "{0}{v0}\n{q}{w} // commented\n{1}{v1}\n"},
@@ -180,9 +186,8 @@ TEST(VocabularyEquivalenceTest, readingEachFileOnceGivesWhatReadingEntryByEntryG
     if (files.focus) folder.Write("vocab/semes/focus.mes", *files.focus);
     if (files.value) folder.Write("vocab/semes/value.mes", *files.value);
 
-    LoadOutcome once = LoadIn(folder, [](const std::string& f, const Env& env, ScrVocabulary& v) {
-      ScrLoadVocabulary(f, env, v);
-    });
+    LoadOutcome once = LoadIn(
+        folder, [](const std::string& f, const Env& env, ScrVocabulary& v) { ScrLoadVocabulary(f, env, v); });
     LoadOutcome by_entry = LoadIn(folder, LoadEntryByEntry);
     EXPECT_EQ(once.tables.ScrActionNames, by_entry.tables.ScrActionNames) << files.name;
     EXPECT_EQ(once.tables.ScrConditionNames, by_entry.tables.ScrConditionNames) << files.name;
@@ -201,12 +206,9 @@ TEST(PlaceholderTest, placeholdersAreWholeWordsBetweenBlanksAndColons) {
     const char* second;
   };
   const Case cases[] = {
-      {"(num):(obj)", 2, "(num)", "(obj)"},
-      {"(obj) has (num) of (num)", 3, "(obj)", "(num)"},
-      {"(NUM) x(num) (num)x (obj).", 0, "", ""},
-      {"give_(num)_to_(obj)", 0, "", ""},
-      {"  ::(obj)::  ", 1, "(obj)", ""},
-      {"", 0, "", ""},
+      {"(num):(obj)", 2, "(num)", "(obj)"},      {"(obj) has (num) of (num)", 3, "(obj)", "(num)"},
+      {"(NUM) x(num) (num)x (obj).", 0, "", ""}, {"give_(num)_to_(obj)", 0, "", ""},
+      {"  ::(obj)::  ", 1, "(obj)", ""},         {"", 0, "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScrPlaceholderCount(c.template_text), c.count) << c.template_text;

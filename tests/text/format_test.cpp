@@ -1,9 +1,10 @@
+#include "text/format.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/errors.h"
-#include "text/format.h"
 
 namespace quorrin {
 namespace {
@@ -57,9 +58,8 @@ TEST(FormatTest, placeholdersFormatTheirArguments) {
 
 TEST(FormatTest, aPlaceholderThatDoesNotFitItsArgumentIsAFormatError) {
   const std::vector<FormatCase> cases = {
-      {"%s", {5}, ""},   {"%d", {"x"}, ""},   {"%d", {1.5}, ""}, {"%f", {5}, ""},
-      {"%d", {}, ""},    {"%d %d", {1}, ""},  {"%q", {1}, ""},   {"abc %", {1}, ""},
-      {"%5", {1}, ""},   {"%*d", {"x", 1}, ""},
+      {"%s", {5}, ""},    {"%d", {"x"}, ""}, {"%d", {1.5}, ""},  {"%f", {5}, ""}, {"%d", {}, ""},
+      {"%d %d", {1}, ""}, {"%q", {1}, ""},   {"abc %", {1}, ""}, {"%5", {1}, ""}, {"%*d", {"x", 1}, ""},
   };
   for (const auto& c : cases) EXPECT_THROW(Format(c.format, c.args), FormatError) << c.format;
 }

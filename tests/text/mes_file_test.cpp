@@ -1,9 +1,10 @@
+#include "text/mes_file.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
-#include "text/mes_file.h"
 
 namespace quorrin {
 namespace {
@@ -17,8 +18,7 @@ class MesFileTest : public ::testing::Test {
 };
 
 TEST_F(MesFileTest, countsEntryLinesAsTheyStandButReadsThroughComments) {
-  folder_.Write("names.mes",
-                "{0}{Zero}\r\n// header\r\n{1}{One}  // note\r\n{2}{}\r\n{3}{Three}  \r\n");
+  folder_.Write("names.mes", "{0}{Zero}\r\n// header\r\n{1}{One}  // note\r\n{2}{}\r\n{3}{Three}  \r\n");
   EXPECT_EQ(MesCountEntries("names.mes", env_), 1);
   EXPECT_EQ(MesReadEntry(0, "names.mes", env_), "Zero");
   EXPECT_EQ(MesReadEntry(1, "names.mes", env_), "One");

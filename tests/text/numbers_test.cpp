@@ -1,9 +1,10 @@
+#include "text/numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/errors.h"
-#include "text/numbers.h"
 
 namespace quorrin {
 namespace {
@@ -14,14 +15,22 @@ TEST(NumbersTest, wholeNumbersAreReadLikeThePlatformDoes) {
     std::int32_t value;
   };
   const Case good[] = {
-      {"12", 12},          {"  -5", -5},        {"+7", 7},           {"007", 7},
-      {"$1F", 31},         {"0x1f", 31},        {"0X10", 16},        {"-$10", -16},
-      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"$FFFFFFFF", -1},
+      {"12", 12},
+      {"  -5", -5},
+      {"+7", 7},
+      {"007", 7},
+      {"$1F", 31},
+      {"0x1f", 31},
+      {"0X10", 16},
+      {"-$10", -16},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"$FFFFFFFF", -1},
   };
   for (const auto& c : good) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 
-  const char* bad[] = {"",   " ",    "12 ",  "1,000", "2147483648", "-2147483649", "0x",
-                       "$",  "abc",  "1.5",  "$100000000", "- 5", "\t5", "5-"};
+  const char* bad[] = {"",  " ",   "12 ", "1,000",      "2147483648", "-2147483649", "0x",
+                       "$", "abc", "1.5", "$100000000", "- 5",        "\t5",         "5-"};
   for (const char* text : bad) EXPECT_FALSE(TryStrToInt(text).has_value()) << '"' << text << '"';
 }
 

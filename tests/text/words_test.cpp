@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "text/words.h"
+
+#include <gtest/gtest.h>
 
 namespace quorrin {
 namespace {
@@ -32,7 +32,10 @@ TEST(WordsTest, eachCallerChoosesItsDelimiters) {
   EXPECT_EQ(ExtractWord(2, "(num):(obj) x", kBlankColon), "(obj)");
   // Bytes above 0x7F are ordinary members or non-members.
   EXPECT_EQ(WordCount("\xe9t\xe9 \xff", kBlank), 2);
-  EXPECT_EQ(WordCount("a\xff" "b", CharSet("\xff")), 2);
+  EXPECT_EQ(WordCount("a\xff"
+                      "b",
+                      CharSet("\xff")),
+            2);
 }
 
 TEST(WordsTest, replaceAllMatchesLeftToRightWithoutRevisitingReplacements) {
@@ -43,9 +46,8 @@ TEST(WordsTest, replaceAllMatchesLeftToRightWithoutRevisitingReplacements) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a", "aa", "a", "aa"},     {"aa", "b", "aaa", "ba"}, {"", "x", "abc", "abc"},
-      {"b", "", "abcb", "ac"},    {"A", "x", "aA", "ax"},   {"} ", "}", "}  {", "} {"},
-      {"xyz", "q", "xy", "xy"},
+      {"a", "aa", "a", "aa"}, {"aa", "b", "aaa", "ba"},   {"", "x", "abc", "abc"},  {"b", "", "abcb", "ac"},
+      {"A", "x", "aA", "ax"}, {"} ", "}", "}  {", "} {"}, {"xyz", "q", "xy", "xy"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReplaceAll(c.find, c.replacement, c.source), c.expected)

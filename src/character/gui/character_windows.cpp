@@ -28,7 +28,8 @@ void SetText(QLineEdit* edit, const QString& text) {
 
 QComboBox* ListOf(const auto& names, QWidget* parent) {
   auto* box = new QComboBox(parent);
-  for (std::string_view name : names) box->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  for (std::string_view name : names)
+    box->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
   return box;
 }
 
@@ -92,8 +93,10 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
   connect(armorbox_, &QComboBox::activated, this, [&editor](int index) { editor.armorboxClick(index); });
 
   level_ = new UpDownEdit(c.level, nullptr, this);
-  magical_ = new UpDownEdit(c.magical_aptitude, [&editor](int step) { editor.UpDown13Click(step); }, this);
-  tech_ = new UpDownEdit(c.tech_aptitude, [&editor](int step) { editor.UpDown14Click(step); }, this);
+  magical_ = new UpDownEdit(
+      c.magical_aptitude, [&editor](int step) { editor.UpDown13Click(step); }, this);
+  tech_ = new UpDownEdit(
+      c.tech_aptitude, [&editor](int step) { editor.UpDown14Click(step); }, this);
   money_ = new QLineEdit(this);
   connect(money_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.moneylabel = Typed(text); });
 
@@ -138,9 +141,10 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
     const char* caption;
     void (CharacterEditor::*handler)();
   };
-  for (const Button& b : {Button{"OK", &CharacterEditor::Button1Click}, Button{"Skills...", &CharacterEditor::Button2Click},
-                          Button{"Save Char", &CharacterEditor::Button3Click},
-                          Button{"Load Char", &CharacterEditor::Button4Click}}) {
+  for (const Button& b :
+       {Button{"OK", &CharacterEditor::Button1Click}, Button{"Skills...", &CharacterEditor::Button2Click},
+        Button{"Save Char", &CharacterEditor::Button3Click},
+        Button{"Load Char", &CharacterEditor::Button4Click}}) {
     auto* button = new QPushButton(b.caption, this);
     connect(button, &QPushButton::clicked, this, [&editor, handler = b.handler] { (editor.*handler)(); });
     buttons->addWidget(button);
@@ -198,7 +202,8 @@ Tskillswin::Tskillswin(SkillsWindow& skills, QWidget* parent) : QWidget(parent, 
   auto* grid = new QGridLayout;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const int index = static_cast<int>(k);
-    fields_[k] = new UpDownEdit(skills.fields()[k], [&skills, index](int step) { skills.UpDownChanging(index, step); }, this);
+    fields_[k] = new UpDownEdit(
+        skills.fields()[k], [&skills, index](int step) { skills.UpDownChanging(index, step); }, this);
     grid->addWidget(new QLabel(Shown(std::string(kSkillNames[k])), this), index % 8, (index / 8) * 2);
     grid->addWidget(fields_[k], index % 8, (index / 8) * 2 + 1);
   }
