@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "character/character_file.h"
 #include "engine/dialogue_graph.h"
 #include "engine/walk_replay.h"
@@ -49,6 +47,32 @@ class CommittedWalkTest : public ::testing::TestWithParam<std::filesystem::path>
   FixedClock clock_{LocalTime{2026, 12, 16, 11, 0, 0}};
 };
 
+// `text` with every "{field}" (blanks and tabs allowed inside the braces)
+// made "{field Or so they say.}".
+std::string WithFieldEdited(const std::string& text, const std::string& field) {
+  auto blanks_from = [&](std::size_t i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i;
+  };
+  std::string edited;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '{') {
+      const std::size_t start = blanks_from(at + 1);
+      if (text.compare(start, field.size(), field) == 0) {
+        const std::size_t end = blanks_from(start + field.size());
+        if (end < text.size() && text[end] == '}') {
+          edited += "{" + field + " Or so they say.}";
+          at = end + 1;
+          continue;
+        }
+      }
+    }
+    edited += text[at++];
+  }
+  return edited;
+}
+
 TEST_P(CommittedWalkTest, replaysAsRecordedAndFailsWithADiffOnceALineItPassesChanges) {
   const std::filesystem::path file = GetParam();
   WalkRecord walk = ReadWalkFile(file);
@@ -62,17 +86,7 @@ TEST_P(CommittedWalkTest, replaysAsRecordedAndFailsWithADiffOnceALineItPassesCha
   std::string text = ReadWholeFile(outcome.dialogue);
   for (const std::string* field : {&line.text, &line.genderField}) {
     if (field->empty()) continue;
-    // The field as written, blanks inside its braces allowed.
-    std::string pattern = "\\{[ \\t]*";
-    for (char c : *field) {
-      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
-      pattern += c;
-    }
-    pattern += "[ \\t]*\\}";
-    // "$" starts a back reference in the replacement; "$$" is a plain one.
-    std::string replacement;
-    for (char c : *field) replacement += c == '$' ? std::string("$$") : std::string(1, c);
-    text = std::regex_replace(text, std::regex(pattern), "{" + replacement + " Or so they say.}");
+    text = WithFieldEdited(text, *field);
   }
   const auto copy = folder_.Write("game/dlg/" + outcome.dialogue.filename().string(), text);
   const auto script = ScriptFileOf(outcome.dialogue);
