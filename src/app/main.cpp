@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Quorrin");
   QApplication::setApplicationDisplayName("Quorrin");
+  // Installed before start-up, so a signal during it is not lost.
+  quorrin::ShutdownSignals stop_signals;
   quorrin::QtUi ui;
   quorrin::SystemClock clock;
   quorrin::SessionSetup setup;
@@ -22,6 +24,5 @@ int main(int argc, char** argv) {
   quorrin::Session session(ui, clock, std::move(setup));
   quorrin::Program program(session, ui);
   if (program.ended()) return 1;
-  program.main_window().show();
-  return QApplication::exec();
+  return program.RunUntilClosed(stop_signals);
 }

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include "platform/errors.h"
 
@@ -40,6 +41,29 @@ void Program::Run(const std::function<void()>& command) {
   } catch (const std::exception& error) {
     ui_.ShowMessage(MessageKind::kError, error.what());
   }
+}
+
+int Program::RunUntilClosed(const ShutdownSignals& stop_signals) {
+  std::unique_ptr<QSocketNotifier> notifier;
+  if (stop_signals.wake_descriptor() >= 0) {
+    notifier = std::make_unique<QSocketNotifier>(stop_signals.wake_descriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&stop_signals] {
+      stop_signals.Drain();
+      // Every loop ends, a modal dialog's too: its command finishes as if
+      // the dialog had been cancelled.
+      QApplication::exit(0);
+    });
+  }
+  // A signal that came during start-up is handled as soon as the loop runs.
+  if (ShutdownSignals::Received() != 0) QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+  main_->show();
+  const int status = QApplication::exec();
+  if (ShutdownSignals::Received() != 0) {
+    // The close step (settings, copies) runs once, as when the window closes.
+    main_->close();
+    ShutdownSignals::EndIfReceived();
+  }
+  return status;
 }
 
 }  // namespace quorrin

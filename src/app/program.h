@@ -12,6 +12,7 @@
 #include "character/character_editor.h"
 #include "character/gui/character_windows.h"
 #include "engine/session.h"
+#include "platform/shutdown_signals.h"
 
 namespace quorrin {
 
@@ -41,6 +42,12 @@ class Program {
 
   // Runs a command as the windows do.
   void Run(const std::function<void()>& command);
+
+  // Shows the main window and runs the message loop until the program is
+  // closed or ended. A stop signal (Ctrl-C, kill, a closed terminal) ends
+  // every loop, dialogs included, runs the main window's close step and
+  // then ends the process as that signal does. Answers the loop's status.
+  int RunUntilClosed(const ShutdownSignals& stop_signals);
 
  private:
   Session& session_;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "archive/dat_file_io.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace quorrin {
 
@@ -189,8 +191,12 @@ void DatLib::DatLoadCache(datfileheader& header, std::string_view archive_folder
               " bytes uncompressed.");
 }
 
-std::string DatLib::CopyOwner(const datfileheader& header, const datfilerec& entry) const {
-  return PathText(CopyKey(env_.Resolve(header.archivename))) + '\n' + AsciiLower(entry.filename);
+std::string DatLib::ArchiveKey(const datfileheader& header) const {
+  return PathText(CopyKey(env_.Resolve(header.archivename)));
+}
+
+bool DatLib::MadeFrom(const ExtractedCopy& copy, const datfileheader& header, const datfilerec& entry) const {
+  return copy.archive == ArchiveKey(header) && copy.entry == AsciiLower(entry.filename);
 }
 
 std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& header, std::string_view name) {
@@ -204,13 +210,13 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
   }
 
   std::filesystem::path target = CopyKey(env_.working_folder() / plain);
-  std::string owner = CopyOwner(header, entry);
-  auto made = copies_.find(target);
-  bool ours = made != copies_.end() && made->second == owner;
+  std::optional<ExtractedCopy> earlier = record_.Find(target);
+  const bool ours = earlier && CopyRecord::Unchanged(*earlier);
   if (!ours && FileExists(target)) {
-    throw IoError(
+    throw CopyInTheWayError(
         "Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(target)) +
-        " exists already and is not a copy this program made from that entry; it was left as it is");
+            " exists already and is not an unchanged copy made by this program; it was left as it is",
+        target);
   }
   auto mode = ours ? DatOutput::Mode::kReplace : DatOutput::Mode::kCreateNew;
 
@@ -223,33 +229,58 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
   }
   archive.Seek(entry.offset);
 
-  if (entry.storage == kDatStored) {
-    DatOutput output(target, mode);
-    CopyBlocks(archive, output, length, entry.filename);
-    output.Commit();
-  } else {
-    std::filesystem::path packed = target;
-    packed += ".zlib";
-    {
-      DatOutput intermediate(packed, DatOutput::Mode::kCreateNew);
-      CopyBlocks(archive, intermediate, length, entry.filename);
-      intermediate.Commit();
-    }
-    try {
-      DatInput packed_input(packed);
-      DatOutput output(target, mode);
-      InflateInto(packed_input, output, std::max<std::int64_t>(entry.size, 0));
-      output.Commit();
-    } catch (...) {
-      std::error_code ignored;
-      std::filesystem::remove(packed, ignored);
-      throw;
+  // Recorded before a byte is written: a run killed halfway leaves only
+  // files the next run knows as its own.
+  ExtractedCopy copy{target, ArchiveKey(header), AsciiLower(entry.filename), CurrentProcessId()};
+  std::filesystem::path packed = target;
+  packed += ".zlib";
+  if (entry.storage == kDatZlib && FileExists(packed)) {
+    std::optional<ExtractedCopy> left = record_.Find(packed);
+    if (!left || !CopyRecord::Unchanged(*left)) {
+      throw CopyInTheWayError("Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(packed)) +
+                                  " exists already and is not a file this program made; it was left as it is",
+                              packed);
     }
     std::error_code ignored;
-    std::filesystem::remove(packed, ignored);
+    std::filesystem::remove(packed, ignored);  // a run killed while inflating left it
   }
+  record_.Put(copy);
+  if (entry.storage == kDatZlib) record_.Put(ExtractedCopy{packed, copy.archive, copy.entry, copy.process_id});
+  try {
+    if (entry.storage == kDatStored) {
+      DatOutput output(target, mode);
+      CopyBlocks(archive, output, length, entry.filename);
+      output.Commit();
+    } else {
+      {
+        DatOutput intermediate(packed, DatOutput::Mode::kCreateNew);
+        CopyBlocks(archive, intermediate, length, entry.filename);
+        intermediate.Commit();
+      }
+      try {
+        DatInput packed_input(packed);
+        DatOutput output(target, mode);
+        InflateInto(packed_input, output, std::max<std::int64_t>(entry.size, 0));
+        output.Commit();
+      } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(packed, ignored);
+        throw;
+      }
+      std::error_code ignored;
+      std::filesystem::remove(packed, ignored);
+      record_.Remove(packed);
+    }
+  } catch (...) {
+    // Nothing is left of the copy (an earlier copy it was replacing is gone too).
+    made_here_.erase(target);
+    record_.Remove(target);
+    if (entry.storage == kDatZlib) record_.Remove(packed);
+    throw;
+  }
+  record_.Put(CopyRecord::Completed(copy).value_or(copy));
   header.SetExtracted(*position, true);
-  copies_[target] = owner;
+  made_here_.insert(target);
   return target;
 }
 
@@ -266,32 +297,109 @@ void DatLib::DatInflateFile(std::string_view source, std::string_view target) {
   if (error) throw IoError("Cannot delete " + Quoted(PathText(source_file)) + ": " + error.message());
 }
 
-int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
-  std::string report = "Cleaning temp files in " + std::string(folder) + " extracted from " +
-                       header.archivename + "... " + std::string(kCrLf);
-  std::filesystem::path directory = env_.Resolve(folder);
+int DatLib::CleanCopies(datfileheader& header, const std::string& folder_text,
+                        const std::vector<CopyToClean>& copies) {
+  std::string report = "Cleaning temp files in " + folder_text + " extracted from " + header.archivename +
+                       "... " + std::string(kCrLf);
   int removed = 0;
+  for (const CopyToClean& item : copies) {
+    const datfilerec& entry = header.entry(item.position);
+    std::string plain = PlainFileName(entry.filename);
+    std::optional<ExtractedCopy> copy = record_.Find(item.file);
+    if (!FileExists(item.file)) {
+      report += "File_Not_Found: " + plain + std::string(kCrLf);
+      if (copy && MadeFrom(*copy, header, entry)) record_.Remove(item.file);
+      made_here_.erase(item.file);
+    } else if (copy && MadeFrom(*copy, header, entry) && CopyRecord::Unchanged(*copy)) {
+      std::error_code error;
+      if (std::filesystem::remove(item.file, error)) {
+        report += entry.filename + std::string(kCrLf);
+        ++removed;
+        record_.Remove(item.file);
+        made_here_.erase(item.file);
+      }
+    } else {
+      // Someone else's file of the same name, or a copy changed since: it stays.
+      report += "Not_Extracted_Here: " + plain + std::string(kCrLf);
+      if (copy && MadeFrom(*copy, header, entry)) record_.Remove(item.file);
+      made_here_.erase(item.file);
+    }
+  }
+  report += removed == 0 ? std::string("No files cleaned.")
+                         : "Clean up complete: " + std::to_string(removed) + " temp files removed.";
+  DatLogWrite(report);
+  return removed;
+}
+
+int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
+  std::filesystem::path directory = env_.Resolve(folder);
+  std::vector<CopyToClean> copies;
   for (int i = 0; i < header.count(); ++i) {
     const datfilerec& entry = header.entry(i);
     if (!entry.extracted) continue;
-    std::string plain = PlainFileName(entry.filename);
-    std::filesystem::path file = CopyKey(directory / plain);
-    if (!FileExists(file)) {
-      report += "File_Not_Found: " + plain + std::string(kCrLf);
-    } else if (auto made = copies_.find(file);
-               made != copies_.end() && made->second == CopyOwner(header, entry)) {
-      std::error_code error;
-      if (std::filesystem::remove(file, error)) {
-        report += entry.filename + std::string(kCrLf);
-        ++removed;
-        copies_.erase(made);
-      }
-    } else {
-      // Someone else's file of the same name: it stays.
-      report += "Not_Extracted_Here: " + plain + std::string(kCrLf);
+    copies.push_back({i, CopyKey(directory / PlainFileName(entry.filename))});
+    header.SetExtracted(i, false);
+  }
+  return CleanCopies(header, std::string(folder), copies);
+}
+
+int DatLib::DatCleanTempFiles(datfileheader& header) {
+  // The copies of each extracted entry, by the folder they were written to.
+  std::map<std::filesystem::path, std::vector<CopyToClean>> by_folder;
+  const std::vector<ExtractedCopy> recorded = record_.Copies();
+  for (int i = 0; i < header.count(); ++i) {
+    const datfilerec& entry = header.entry(i);
+    if (!entry.extracted) continue;
+    bool found = false;
+    for (const std::filesystem::path& file : made_here_) {
+      auto copy = std::find_if(recorded.begin(), recorded.end(), [&](const auto& c) { return c.path == file; });
+      if (copy == recorded.end() || !MadeFrom(*copy, header, entry)) continue;
+      by_folder[file.parent_path()].push_back({i, file});
+      found = true;
+    }
+    if (!found) {
+      // Deleted or replaced since: reported where a copy would be now.
+      by_folder[CopyKey(env_.working_folder())].push_back(
+          {i, CopyKey(env_.working_folder() / PlainFileName(entry.filename))});
     }
     header.SetExtracted(i, false);
   }
+  if (by_folder.empty()) return CleanCopies(header, PathText(env_.working_folder()) + "\\", {});
+  int removed = 0;
+  for (const auto& [folder, copies] : by_folder) removed += CleanCopies(header, PathText(folder) + "\\", copies);
+  return removed;
+}
+
+void DatLib::DatUseCopyRecord(const std::filesystem::path& file) { record_.Attach(CopyKey(file)); }
+
+int DatLib::DatCleanLeftoverCopies() {
+  const long me = CurrentProcessId();
+  std::string report = "Cleaning temp files left behind by an earlier run... " + std::string(kCrLf);
+  int removed = 0;
+  bool any = false;
+  for (const ExtractedCopy& copy : record_.Copies()) {
+    // A run still going keeps its copies; this process's number on a line
+    // is an earlier run's that happened to get the same number.
+    if (copy.process_id != me && ProcessIsRunning(copy.process_id)) continue;
+    if (made_here_.contains(copy.path)) continue;
+    any = true;
+    if (!FileExists(copy.path)) {
+      report += "File_Not_Found: " + PathText(copy.path) + std::string(kCrLf);
+    } else if (CopyRecord::Unchanged(copy)) {
+      std::error_code error;
+      if (std::filesystem::remove(copy.path, error)) {
+        report += PathText(copy.path) + std::string(kCrLf);
+        ++removed;
+      } else {
+        report += "Not_Deleted: " + PathText(copy.path) + " (" + error.message() + ")" + std::string(kCrLf);
+        continue;  // stays in the record for the next start
+      }
+    } else {
+      report += "Changed_Since_Extracted: " + PathText(copy.path) + " (kept)" + std::string(kCrLf);
+    }
+    record_.Remove(copy.path);
+  }
+  if (!any) return 0;
   report += removed == 0 ? std::string("No files cleaned.")
                          : "Clean up complete: " + std::to_string(removed) + " temp files removed.";
   DatLogWrite(report);

@@ -10,11 +10,12 @@
 // is never used or changed.
 //
 // Copies: an entry is written into the working folder under the last
-// component of its name. A file of that name already there is never
-// replaced unless this DatLib made it from the same entry of the same archive
-// (so the speech playback can extract one sample again and again); anything
-// else is refused with an IoError and the file stays as it was. The clean-up
-// deletes only copies this DatLib made. A failed extraction leaves neither the
+// component of its name. A file of that name already there is replaced only
+// when it is an unchanged copy the program made (in this run or an earlier
+// one, from any archive: see CopyRecord), so the speech playback can extract
+// one sample again and again; anything else is refused with a
+// CopyInTheWayError and the file stays as it was. The clean-ups delete only
+// unchanged copies the program made. A failed extraction leaves neither the
 // target nor the ".zlib" intermediate behind.
 //
 // Every failure is an exception: IoError for files that are missing, damaged
@@ -22,20 +23,37 @@
 // the name buffer. A header that fails to load keeps what it held before.
 
 #include <filesystem>
-#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "archive/copy_record.h"
 #include "archive/dat_directory.h"
 #include "archive/dat_format.h"
 #include "platform/env.h"
+#include "platform/errors.h"
 #include "platform/event_log.h"
 
 namespace quorrin {
 
 // Raw copies move data in blocks of this size (inflation uses larger ones).
 inline constexpr std::size_t kDatBlockBytes = 8192;
+
+// The record of extracted copies, in the program folder.
+inline constexpr const char* kCopyRecordFileName = "extracted_copies.lst";
+
+// An extraction whose target name is taken by a file the program did not
+// make (the user's own). The file is left as it is.
+class CopyInTheWayError : public IoError {
+ public:
+  CopyInTheWayError(const std::string& message, std::filesystem::path file)
+      : IoError(message), file_(std::move(file)) {}
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+};
 
 class DatLib {
  public:
@@ -76,15 +94,35 @@ class DatLib {
   // archive, clears every entry's extracted flag and logs a report. Answers
   // the number of files deleted.
   int DatCleanTempFiles(datfileheader& header, std::string_view folder);
+  // The same for every folder this DatLib extracted the header's entries
+  // to, whatever the working folder is now: one report per folder (one for
+  // the working folder when nothing was extracted).
+  int DatCleanTempFiles(datfileheader& header);
+
+  // Keeps the record of extracted copies in `file` (normally the program
+  // folder's kCopyRecordFileName) from now on.
+  void DatUseCopyRecord(const std::filesystem::path& file);
+  // Deletes the copies that earlier runs recorded and left behind (they
+  // were ended before their clean-up), as long as they are unchanged, and
+  // logs what it did when there was any. Answers the number deleted.
+  int DatCleanLeftoverCopies();
 
  private:
-  // Who made a copy: the archive's full path and the entry's lower-cased name.
-  std::string CopyOwner(const datfileheader& header, const datfilerec& entry) const;
+  struct CopyToClean {
+    int position;  // the entry's position in the header, or -1
+    std::filesystem::path file;
+  };
+  int CleanCopies(datfileheader& header, const std::string& folder_text,
+                  const std::vector<CopyToClean>& copies);
+  // Whether `copy` was made from that entry of that header's archive.
+  bool MadeFrom(const ExtractedCopy& copy, const datfileheader& header, const datfilerec& entry) const;
+  std::string ArchiveKey(const datfileheader& header) const;
 
   Env& env_;
   EventLog log_;
-  // The copies this DatLib wrote and has not deleted, by full path.
-  std::map<std::filesystem::path, std::string> copies_;
+  CopyRecord record_;
+  // The copies this DatLib wrote and has not deleted.
+  std::set<std::filesystem::path> made_here_;
 };
 
 // The file name an entry is extracted under: the last component after either

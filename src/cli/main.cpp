@@ -1,8 +1,14 @@
 #include <iostream>
 
 #include "cli/cli.h"
+#include "platform/shutdown_signals.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return quorrin::RunCli(args, std::cin, std::cout, std::cerr);
+  const int status = quorrin::RunCli(args, std::cin, std::cout, std::cerr);
+  // A walk stopped by a signal has closed in order; the process now ends
+  // with the status that signal gives.
+  std::cout.flush();
+  quorrin::ShutdownSignals::EndIfReceived();
+  return status;
 }

@@ -23,6 +23,7 @@
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shutdown_signals.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -70,6 +71,10 @@ class Walk {
   Walk(CliContext& context, const PlayOptions& options) : context_(context), options_(options) {}
 
   void Run() {
+    // Ctrl-C, kill or a closed terminal end the walk in order: the close
+    // step below still runs (speech copies deleted), then main ends the
+    // process as the signal would have.
+    ShutdownSignals stop_signals;
     const std::filesystem::path dialogue = context_.env.Resolve(options_.file);
     PlayUi ui(context_.in, context_.err, dialogue.string(), options_.start);
     SessionSetup setup;
@@ -105,7 +110,7 @@ class Walk {
     }
     Guarded([&] { engine.DlgBeginTest(); });
     std::size_t next_choice = 0;
-    while (engine.DlgRunning && engine.OptionCount > 0) {
+    while (engine.DlgRunning && engine.OptionCount > 0 && ShutdownSignals::Received() == 0) {
       ShowOptions(engine);
       int choice = 0;
       if (!options_.choices.empty()) {
@@ -150,7 +155,7 @@ class Walk {
     while (true) {
       context_.err << "> " << std::flush;
       std::string line;
-      if (!std::getline(context_.in, line)) return false;
+      if (ShutdownSignals::Received() != 0 || !std::getline(context_.in, line)) return false;
       auto number = TryStrToInt(line);
       if (number && *number >= 1 && *number <= count) {
         choice = *number;

@@ -44,7 +44,6 @@ struct DialogueLoadState {
   std::string SpeechFolder;    // "sound\speech\%0.5d" of the script number
   // The script's calls of other scripts: (script number, script line).
   std::vector<std::pair<std::int32_t, int>> ScriptRefs;
-  std::filesystem::path dialogue_folder;  // where the dialogue was loaded from
 };
 
 // The services the engine works with, owned by the session.
@@ -165,7 +164,10 @@ class DialogEngine {
   bool EvalConditionItem(const std::string& item, bool& counted);
   void ShowNode(std::int32_t number, bool hide_options);
   // Extracts the line's speech sample into the working folder; its path.
-  std::filesystem::path ExtractSpeech(const std::string& speech_number, bool female);
+  // Cleans the speech copies made so far and extracts the line's sample;
+  // answers the file the extraction wrote, or nullopt (with a tracer line)
+  // when a file of the program's user has the sample's name.
+  std::optional<std::filesystem::path> ExtractSpeech(const std::string& speech_number, bool female);
 
   // The name of operand k's variable ("Global Variable 12") and its value.
   std::string OperandName(const ScriptStatement& statement, int k) const;

@@ -110,14 +110,24 @@ void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
   --presentation_depth_;
 }
 
-std::filesystem::path DialogEngine::ExtractSpeech(const std::string& speech_number, bool female) {
+std::optional<std::filesystem::path> DialogEngine::ExtractSpeech(const std::string& speech_number,
+                                                                bool female) {
   // A female character hears the female sample where the archive has one.
   const std::string file = "v" + speech_number;
   const std::string female_name = load.SpeechFolder + "\\" + file + "_f.mp3";
   const bool use_female = female && DatFileExists(female_name, speech_archive_);
   const std::string name = use_female ? female_name : load.SpeechFolder + "\\" + file + "_m.mp3";
-  dat_.DatCleanTempFiles(speech_archive_, load.dialogue_folder.string() + "\\");
-  dat_.DatExtractFile(speech_archive_, name);
+  // Every speech copy of this run goes, wherever it was extracted to.
+  dat_.DatCleanTempFiles(speech_archive_);
+  try {
+    // The archive may store the name in other letter case than asked for:
+    // the sample is loaded from the file really written.
+    if (auto written = dat_.DatExtractFile(speech_archive_, name)) return *written;
+  } catch (const CopyInTheWayError& blocked) {
+    tracer_.Append("No speech for line " + IntToStr(DlgCurrentNode) + ": " + PathText(blocked.file()) +
+                   " is in the way, a file this program did not extract; it was left as it is.");
+    return std::nullopt;
+  }
   return env_.working_folder() / (file + (use_female ? "_f.mp3" : "_m.mp3"));
 }
 
@@ -156,11 +166,17 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
   if (IsGenericCode(s))
     s = GenericLine(s, character_.stat_intelligence, character_.metbefore, character_.gender);
 
+  bool speech_in_the_way = false;
   if (load.SpeechEnabled && !r.conditionField.empty() && v != "G:") {
-    const std::filesystem::path p = ExtractSpeech(r.conditionField, !male_variant);
-    if (male_variant && INIT_SOUND) audio_.LoadSpeechSample(p);
-    tracer_.Append("Playing " + p.string());
-    if (!male_variant && INIT_SOUND) audio_.LoadSpeechSample(p);
+    if (const auto p = ExtractSpeech(r.conditionField, !male_variant)) {
+      if (male_variant && INIT_SOUND) audio_.LoadSpeechSample(*p);
+      tracer_.Append("Playing " + p->string());
+      if (!male_variant && INIT_SOUND) audio_.LoadSpeechSample(*p);
+    } else {
+      // The line goes on without speech; the previous line's sample must not
+      // be heard in its place.
+      speech_in_the_way = true;
+    }
   }
 
   if (!r.actionField.empty()) DlgRunActions(r.actionField, r.number);
@@ -174,7 +190,9 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
   node_shown.Notify(n);
   OptionCount = 0;
 
-  if (INIT_SOUND && load.SpeechEnabled && audio_.speech_sample() != 0) audio_.PlaySpeechSample();
+  if (INIT_SOUND && load.SpeechEnabled && audio_.speech_sample() != 0 && !speech_in_the_way) {
+    audio_.PlaySpeechSample();
+  }
   if (hide) return;
 
   int shown = 0;

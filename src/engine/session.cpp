@@ -75,6 +75,10 @@ void Session::Start() {
 void Session::StartLibraries() {
   try {
     dat_.DatLogStart(program_folder_);
+    // Copies an earlier run could not delete (it was killed, or the machine
+    // went down) are recognised by the record and go now.
+    dat_.DatUseCopyRecord(program_folder_ / kCopyRecordFileName);
+    dat_.DatCleanLeftoverCopies();
     dlg_.DlgLibInit(setup_.messages_file.string());
   } catch (const std::exception& error) {
     env_.ui().ShowMessage(MessageKind::kError, error.what());
@@ -128,12 +132,15 @@ void Session::CreateVariablesWindow() {
 }
 
 void Session::FormClose() {
-  settings_.Write("General", "LastDLGDir", FolderOf(last_dialogue_file_));
+  // A run that loaded no dialogue keeps the folder the user had before.
+  if (!last_dialogue_file_.empty()) {
+    settings_.Write("General", "LastDLGDir", FolderOf(last_dialogue_file_));
+  }
   settings_.Save(program_folder_ / "quorrin.ini");
-  if (!last_archive_file_.empty()) dat_.DatCleanTempFiles(dat_archive_, FolderOf(last_archive_file_) + "\\");
+  if (!last_archive_file_.empty()) dat_.DatCleanTempFiles(dat_archive_);
   if (engine_.INIT_SOUND) {
     audio_.StopSound();
-    dat_.DatCleanTempFiles(speech_archive_, FolderOf(last_dialogue_file_) + "\\");
+    dat_.DatCleanTempFiles(speech_archive_);
   }
 }
 
@@ -142,7 +149,7 @@ void Session::LoadDLGSCR1Click() {
   load.NoScriptMode = false;
   dialog_stats_enabled = true;
   commands_changed.Notify();
-  dat_.DatCleanTempFiles(speech_archive_, FolderOf(last_dialogue_file_) + "\\");
+  dat_.DatCleanTempFiles(speech_archive_);
   if (audio_.speech_sample() != 0) {
     engine_.tracer().Append("Freeing previously allocated sample.");
     audio_.FreeSpeechSample();
@@ -172,7 +179,6 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
   const std::filesystem::path path = file.is_absolute() ? file : env_.Resolve(file.string());
   last_dialogue_file_ = path.string();
   env_.set_working_folder(path.parent_path());
-  load.dialogue_folder = path.parent_path();
   const std::string name = path.filename().string();
   load.NpcName = NpcNameFromFile(name);
 

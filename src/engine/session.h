@@ -134,6 +134,9 @@ class Session {
   void FindSpeech();
   void AskStartLine();
   void SelectDialogueFromArchive();
+  // No script, no walk, no speech: the state after an archive's dialogue
+  // is dropped, starting at the loaded dialogue's first NPC line.
+  void ForgetArchiveDialogue();
 
   Env env_;
   SessionSetup setup_;

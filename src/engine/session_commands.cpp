@@ -8,6 +8,7 @@
 #include "macro/variables.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "text/format.h"
 #include "text/numbers.h"
@@ -32,6 +33,9 @@ void Session::ReadDLGfromaDATFile1Click() {
   auto chosen = env_.ui().ChooseFile({"Open", kDatFilter, datloader_initial_folder_});
   if (!chosen) return;
   const std::filesystem::path archive = env_.Resolve(*chosen);
+  // The previous archive's copies go first: module archives share the names
+  // of their name files.
+  if (!last_archive_file_.empty()) dat_.DatCleanTempFiles(dat_archive_);
   last_archive_file_ = archive.string();
   env_.set_working_folder(archive.parent_path());
   dat_menu_visible = true;
@@ -64,7 +68,10 @@ void Session::SelectDialogueFromArchive() {
   dat_.DatExtractFile(dat_archive_, *selection);
   const std::string plain = PlainFileName(*selection);
   dlg_.DlgLoadFile(plain);
-  engine_.EndWalk();
+  // From here on the previous dialogue's script must not run for this one,
+  // even when a later step fails: the test would start at this dialogue's
+  // first NPC line.
+  ForgetArchiveDialogue();
   caption.Set("Quorrin - [" + PlainFileName(dat_archive_.archivename) + "\\" + plain + "]");
   // What belonged to the previous dialogue must not speak for this one: its
   // name, its script, its start line, its name files and its speech.
@@ -92,10 +99,10 @@ void Session::SelectDialogueFromArchive() {
   const std::string script_name = std::filesystem::path(plain).replace_extension(".scr").string();
   const std::string script_entry = "scr\\" + script_name;
   if (DatFileExists(script_entry, dat_archive_)) {
-    dat_.DatExtractFile(dat_archive_, script_entry);
+    const auto script_copy = dat_.DatExtractFile(dat_archive_, script_entry);
+    scr_.ScrLoad(script_copy ? PlainFileName(PathText(*script_copy)) : script_name);
     load.ScriptFileName = script_name;
     load.NoScriptMode = false;
-    scr_.ScrLoad(script_name);
     FindSpeech();
   } else {
     // Without a script of its own the dialogue starts at a line the user picks.
@@ -107,6 +114,23 @@ void Session::SelectDialogueFromArchive() {
     for (int line = 0; line < scr_.script().ValidLineCount(); ++line) engine_.ScriptCondition(line, true);
   }
   if (load.GlobalFlagNamesFound) engine_.vars().WorldVarDescribe(load.SemesFolder, load.MesFolder);
+}
+
+void Session::ForgetArchiveDialogue() {
+  engine_.EndWalk();
+  scr_.script() = scriptrec{};
+  DialogueLoadState& load = engine_.load;
+  load.NoScriptMode = true;
+  load.ScriptFileName.clear();
+  load.ScriptRefs.clear();
+  load.SpeechEnabled = false;
+  load.StartLine = 0;
+  for (int i = 0; i < dlg_.DlgLineCount(); ++i) {
+    if (dlg_.DlgLines(i).lineKind == DLG_NPC_LINE) {
+      load.StartLine = dlg_.DlgLines(i).number;
+      break;
+    }
+  }
 }
 
 void Session::ViewSCRIPTlog1Click() {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/encoding.h"
+#include "platform/shutdown_signals.h"
 
 namespace quorrin {
 
@@ -37,7 +38,9 @@ void TerminalUi::ShowMessage(MessageKind kind, const std::string& text) {
 
 std::optional<std::string> TerminalUi::ReadLine() {
   std::string line;
-  if (!std::getline(in_, line)) return std::nullopt;
+  // After a stop signal every question is answered like a cancel, so the
+  // command on its way reaches the close step.
+  if (ShutdownSignals::Received() != 0 || !std::getline(in_, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return Utf8ToCp1252(line);
 }

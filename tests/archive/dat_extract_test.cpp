@@ -110,16 +110,20 @@ TEST_F(DatExtractTest, neverReplacesAFileItDidNotMake) {
   EXPECT_FALSE(header_.entry(0).extracted);
 }
 
-TEST_F(DatExtractTest, extractsTheSameEntryAgainButNotAnotherOfTheSameName) {
+TEST_F(DatExtractTest, replacesItsOwnUnchangedCopyWhateverEntryMadeItButNotAChangedOne) {
   Open({{"sound\\speech\\00123\\v1_m.mp3", "voice", true}, {"sound\\speech\\00999\\v1_m.mp3", "other"}});
   lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
-  folder_.Write("v1_m.mp3", "changed meanwhile");
   lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
   EXPECT_EQ(folder_.Read("v1_m.mp3"), "voice");
+  lib_.DatExtractFile(header_, "sound\\speech\\00999\\v1_m.mp3");
+  EXPECT_EQ(folder_.Read("v1_m.mp3"), "other");
 
-  EXPECT_THROW(lib_.DatExtractFile(header_, "sound\\speech\\00999\\v1_m.mp3"), IoError);
-  EXPECT_EQ(folder_.Read("v1_m.mp3"), "voice");
-  EXPECT_FALSE(header_.entry(1).extracted);
+  // Once someone has written to the copy, it is theirs.
+  folder_.Write("v1_m.mp3", "changed meanwhile");
+  EXPECT_THROW(lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3"), CopyInTheWayError);
+  EXPECT_EQ(folder_.Read("v1_m.mp3"), "changed meanwhile");
+  EXPECT_EQ(lib_.DatCleanTempFiles(header_), 0);
+  EXPECT_EQ(folder_.Read("v1_m.mp3"), "changed meanwhile");
 }
 
 TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {

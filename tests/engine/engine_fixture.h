@@ -12,7 +12,6 @@ class EngineFixture : public DlgFixture {
  public:
   explicit EngineFixture(std::unique_ptr<SpeechPlayer> player = nullptr) : audio_(ui_, std::move(player)) {
     engine_.program_folder = folder_.path();
-    engine_.load.dialogue_folder = folder_.path();
   }
 
   ScrLib scr_{env_};

@@ -50,13 +50,18 @@ TEST_F(SessionTest, startUpCreatesTheLogsAndDefaultsAndClosingKeepsTheLastFolder
   EXPECT_TRUE(session->begin_test_enabled);
   EXPECT_EQ(session->caption.text(), "Quorrin");
 
+  // A run that loads no dialogue has no folder to remember, and forgets none.
   session->FormClose();
-  EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[General]\r\nLastDLGDir=\r\n");
+  EXPECT_EQ(folder_.Read("program/quorrin.ini"), "");
+  folder_.Write("program/quorrin.ini", "[General]\r\nLastDLGDir=/home/writer/dialogues\r\n");
+  auto idle = NewSession();
+  idle->Start();
+  EXPECT_EQ(idle->loader_initial_folder(), "/home/writer/dialogues");
+  idle->FormClose();
+  EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[General]\r\nLastDLGDir=/home/writer/dialogues\r\n");
 
-  // The next run starts its dialogue dialog with no folder.
   auto next = NewSession();
   next->Start();
-  EXPECT_EQ(next->loader_initial_folder(), "");
 
   folder_.Write("game/dlg/00123Bob_the_Smith.dlg", "{1}{Hi}{Hi}{}{}{}{}");
   ui_.QueueFile((game_ / "dlg" / "00123Bob_the_Smith.dlg").string());

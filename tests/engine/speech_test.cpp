@@ -44,7 +44,6 @@ class SpeechTest : public ::testing::Test {
     f_.dat_.DatOpenArchive(f_.speech_archive_, "morvane.dat");
     std::filesystem::create_directories(f_.folder_.path() / "dlg");
     f_.env_.set_working_folder(f_.folder_.path() / "dlg");
-    engine_.load.dialogue_folder = f_.folder_.path() / "dlg";
     engine_.load.NoScriptMode = true;
     engine_.load.SpeechEnabled = true;
     engine_.load.SpeechFolder = "sound\\speech\\01042";

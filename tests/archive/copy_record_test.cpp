@@ -1,0 +1,162 @@
+// The record of extracted copies: what survives a run that was killed, and
+// what the next run does with it.
+
+#include <gtest/gtest.h>
+
+#include "archive/copy_record.h"
+#include "dat_fixture.h"
+#include "platform/errors.h"
+#include "platform/process.h"
+
+namespace quorrin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DatFixture;
+using testing::kStamp;
+
+TEST(CopyRecordTest, keepsAnyPathAndDropsLinesItCannotRead) {
+  const std::vector<ExtractedCopy> copies = {
+      {"/games/x/v1_m.mp3", "/games/morvane.dat", "sound\\speech\\01207\\v1_m.mp3", 4242, true, 9000, 1234567},
+      {"/odd\tname\\with\nbreaks", "C:\\Games\\Mods\\a.dat", "dlg\\a.dlg", 17, false, 0, 0}};
+  const std::string text = CopyRecord::Serialize(copies);
+  EXPECT_EQ(CopyRecord::Parse(text), copies);
+
+  const std::string damaged = text +
+                              "12\tdone\t5\t6\t/a.dat\tx\n"                   // too few fields
+                              "12\tmaybe\t5\t6\t/a.dat\tx\t/f\n"              // no such state
+                              "twelve\tdone\t5\t6\t/a.dat\tx\t/f\n"           // not a number
+                              "12\tdone\t5\t6\t/a.dat\tx\t/bad\\escape\n"     // unknown escape
+                              "13\tdone\t1\t2\t/b.dat\ty\t/kept\r\n";
+  std::vector<ExtractedCopy> read = CopyRecord::Parse(damaged);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2], (ExtractedCopy{"/kept", "/b.dat", "y", 13, true, 1, 2}));
+}
+
+class CopyLifeTest : public DatFixture {
+ protected:
+  CopyLifeTest() {
+    lib_.DatUseCopyRecord(record_file_);
+    archive_ = Pack("voices.dat", {{"sound\\speech\\01207\\v3_m.mp3", "spoken", true},
+                                   {"semes\\globalflags.mes", "{1}{Bell}", false}});
+    lib_.DatOpenArchive(header_, archive_);
+  }
+
+  std::vector<ExtractedCopy> Recorded() const {
+    CopyRecord record;
+    record.Attach(record_file_);
+    return record.Copies();
+  }
+
+  fs::path record_file_ = folder_.path() / kCopyRecordFileName;
+  std::string archive_;
+  datfileheader header_;
+};
+
+TEST_F(CopyLifeTest, aCopyLeftByAKilledRunIsReplacedAndTheNextStartDeletesIt) {
+  lib_.DatExtractFile(header_, "sound\\speech\\01207\\v3_m.mp3");
+  ASSERT_EQ(Recorded().size(), 1u);
+  EXPECT_TRUE(Recorded()[0].complete);
+  EXPECT_EQ(Recorded()[0].path, folder_.path() / "v3_m.mp3");
+  EXPECT_FALSE(Exists("v3_m.mp3.zlib"));
+
+  // The run ends without its clean-up. The next one may extract the same
+  // name again: the file is known as a copy.
+  DatLib next(env_);
+  next.DatUseCopyRecord(record_file_);
+  datfileheader header;
+  next.DatOpenArchive(header, archive_);
+  ASSERT_TRUE(next.DatExtractFile(header, "SOUND\\Speech\\01207\\V3_M.MP3").has_value());
+  EXPECT_EQ(folder_.Read("v3_m.mp3"), "spoken");
+
+  // And the start after that deletes it.
+  DatLib third(env_);
+  third.DatLogStart(folder_.path());
+  third.DatUseCopyRecord(record_file_);
+  EXPECT_EQ(third.DatCleanLeftoverCopies(), 1);
+  EXPECT_FALSE(Exists("v3_m.mp3"));
+  EXPECT_FALSE(Exists(kCopyRecordFileName));
+  EXPECT_EQ(LogEntries(), kStamp + "Cleaning temp files left behind by an earlier run... \r\n" +
+                              PathText(folder_.path() / "v3_m.mp3") +
+                              "\r\nClean up complete: 1 temp files removed.\r\n");
+}
+
+TEST_F(CopyLifeTest, theStartCleanUpDeletesOnlyUnchangedCopiesOfEndedRuns) {
+  for (const char* name : {"done.mp3", "changed.mp3", "halfway.mp3", "live.mp3", "users.mp3", "gone.mp3"}) {
+    folder_.Write(name, "bytes");
+  }
+  CopyRecord record;
+  record.Attach(record_file_);
+  const long me = CurrentProcessId();
+  auto copy = [&](const char* name, long process, bool complete) {
+    ExtractedCopy made{folder_.path() / name, archive_, "x", process, complete};
+    return complete ? *CopyRecord::Completed(made) : made;
+  };
+  record.Put(copy("done.mp3", me, true));
+  record.Put(copy("changed.mp3", me, true));
+  record.Put(copy("halfway.mp3", me, false));
+  record.Put(copy("live.mp3", 1, true));  // a run that is still going
+  record.Put(copy("gone.mp3", me, true));
+  folder_.Write("changed.mp3", "written over by the user");
+  fs::remove(folder_.path() / "gone.mp3");
+
+  EXPECT_EQ(lib_.DatCleanLeftoverCopies(), 2);
+
+  EXPECT_FALSE(Exists("done.mp3"));
+  EXPECT_FALSE(Exists("halfway.mp3"));
+  EXPECT_EQ(folder_.Read("changed.mp3"), "written over by the user");
+  EXPECT_TRUE(Exists("live.mp3"));
+  EXPECT_TRUE(Exists("users.mp3"));
+  ASSERT_EQ(Recorded().size(), 1u);
+  EXPECT_EQ(Recorded()[0].path, folder_.path() / "live.mp3");
+  const std::string log = LogEntries();
+  EXPECT_NE(log.find("Changed_Since_Extracted: " + PathText(folder_.path() / "changed.mp3") + " (kept)"),
+            std::string::npos);
+  EXPECT_NE(log.find("File_Not_Found: " + PathText(folder_.path() / "gone.mp3")), std::string::npos);
+  EXPECT_NE(log.find("Clean up complete: 2 temp files removed."), std::string::npos);
+
+  // Nothing left to do: nothing is logged.
+  const std::string before = Log();
+  EXPECT_EQ(lib_.DatCleanLeftoverCopies(), 0);
+  EXPECT_EQ(Log(), before);
+}
+
+TEST_F(CopyLifeTest, aFileInTheWayIsNamedAndNeverRecorded) {
+  folder_.Write("globalflags.mes", "the writer's own");
+  try {
+    lib_.DatExtractFile(header_, "semes\\globalflags.mes");
+    FAIL() << "the writer's file was replaced";
+  } catch (const CopyInTheWayError& error) {
+    EXPECT_EQ(error.file(), folder_.path() / "globalflags.mes");
+  }
+  EXPECT_EQ(folder_.Read("globalflags.mes"), "the writer's own");
+  EXPECT_TRUE(Recorded().empty());
+}
+
+TEST_F(CopyLifeTest, theCleanUpFindsEachCopyInTheFolderItWasExtractedTo) {
+  fs::create_directories(folder_.path() / "first");
+  fs::create_directories(folder_.path() / "second");
+  env_.set_working_folder(folder_.path() / "first");
+  lib_.DatExtractFile(header_, "semes\\globalflags.mes");
+  env_.set_working_folder(folder_.path() / "second");
+  lib_.DatExtractFile(header_, "sound\\speech\\01207\\v3_m.mp3");
+  env_.set_working_folder(folder_.path());
+  const std::string before = Log();
+
+  EXPECT_EQ(lib_.DatCleanTempFiles(header_), 2);
+
+  EXPECT_FALSE(Exists("first/globalflags.mes"));
+  EXPECT_FALSE(Exists("second/v3_m.mp3"));
+  EXPECT_TRUE(Recorded().empty());
+  auto head = [&](const char* folder) {
+    return kStamp + "Cleaning temp files in " + PathText(folder_.path() / folder) + "\\ extracted from " +
+           header_.archivename + "... \r\n";
+  };
+  EXPECT_EQ(Log().substr(before.size()),
+            head("first") + "semes\\globalflags.mes\r\nClean up complete: 1 temp files removed.\r\n" +
+                head("second") + "sound\\speech\\01207\\v3_m.mp3\r\nClean up complete: 1 temp files removed.\r\n");
+  for (const auto& entry : header_.entries()) EXPECT_FALSE(entry.extracted);
+}
+
+}  // namespace
+}  // namespace quorrin
