@@ -146,9 +146,12 @@ TEST_F(DesktopTest, aDialogueWithProblemsOpensTheErrorLogAndItsFileInTheEditor) 
 
 TEST_F(DesktopTest, quitWritesTheSettings) {
   program_->main_window().show();
+  ui_.QueueFile((folder_.path() / "game" / "dlg" / "01500Kay_the_Clerk.dlg").string());
+  Action("LoadDLGSCR1")->trigger();
   Action("Quit1")->trigger();
   EXPECT_FALSE(program_->main_window().isVisible());
-  EXPECT_EQ(ReadText(folder_.path() / "program" / "quorrin.ini"), "[General]\r\nLastDLGDir=\r\n");
+  EXPECT_EQ(ReadText(folder_.path() / "program" / "quorrin.ini"),
+            "[General]\r\nLastDLGDir=" + (folder_.path() / "game" / "dlg").string() + "\r\n");
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ class SessionCommandsTest : public ::testing::Test {
     ui_.Clear();
   }
 
-  std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const auto archive = folder_.path() / "mods" / "tales.dat";
+  std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries,
+                      const std::string& file = "tales.dat") {
+    const auto archive = folder_.path() / "mods" / file;
     std::filesystem::create_directories(archive.parent_path());
     DatWriter writer(archive);
     for (const auto& [name, bytes] : entries) writer.Add(name, bytes, true);
@@ -88,6 +89,49 @@ TEST_F(SessionCommandsTest, cancellingTheArchivesListLoadsNothing) {
   EXPECT_EQ(session_.dlg().DlgLineCount(), 0);
   EXPECT_EQ(session_.caption.text(), "Quorrin");
   EXPECT_TRUE(session_.dat_menu_visible);
+}
+
+TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeavesNoOtherScriptInForce) {
+  auto module = [&](const std::string& file, const std::string& npc, const std::string& line,
+                    const std::string& name_file) {
+    return Archive({{"dlg\\" + npc + ".dlg", line + "{101}{Bye.}{}{1}{gf 4 1}{0}{}"},
+                    {"scr\\" + npc + ".scr", ScrEncode(ScrCompileSource("line then 4 n" + line.substr(1, 1) + "\n"))},
+                    {name_file, "{4}{Horn of " + npc + "}\n"}},
+                   file);
+  };
+  const auto mods = folder_.path() / "mods";
+  const std::string first = module("first.dat", "00050Pim", "{1}{Pim here.}{Pim here.}{}{}{}{}", "semes\\globalflags.mes");
+  const std::string second = module("second.dat", "00060Rue", "{3}{Rue here.}{Rue here.}{}{}{}{}", "semes\\globalflags.mes");
+  for (const std::string& archive : {first, second}) {
+    ui_.QueueFile(archive);
+    ui_.QueueListChoice({true, 0});
+    session_.ReadDLGfromaDATFile1Click();
+  }
+  EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+  EXPECT_FALSE(std::filesystem::exists(mods / "00050Pim.dlg"));
+  EXPECT_FALSE(std::filesystem::exists(mods / "00050Pim.scr"));
+  EXPECT_EQ(folder_.Read("mods/globalflags.mes"), "{4}{Horn of 00060Rue}\n");
+  EXPECT_EQ(session_.engine().vars().descriptions().lines(), std::vector<std::string>{"GF_4: Horn of 00060Rue"});
+  session_.engine().DlgBeginTest();
+  EXPECT_EQ(session_.engine().npc_line().text(), "Rue here.");
+
+  // A third archive fails at a name file the writer keeps in that folder:
+  // Rue's script must not start Ida's dialogue.
+  folder_.Write("mods/globalvars.mes", "the writer's own");
+  const std::string third = module("third.dat", "00070Ida", "{8}{Ida here.}{Ida here.}{}{}{}{}", "semes\\globalvars.mes");
+  ui_.QueueFile(third);
+  ui_.QueueListChoice({true, 0});
+  EXPECT_THROW(session_.ReadDLGfromaDATFile1Click(), CopyInTheWayError);
+  EXPECT_EQ(folder_.Read("mods/globalvars.mes"), "the writer's own");
+  EXPECT_FALSE(std::filesystem::exists(mods / "00060Rue.scr"));
+  EXPECT_EQ(session_.scr().script().script_linecount, 0);
+  EXPECT_TRUE(session_.engine().load.NoScriptMode);
+  session_.engine().DlgBeginTest();
+  EXPECT_EQ(session_.engine().npc_line().text(), "Ida here.");
+
+  session_.FormClose();
+  EXPECT_FALSE(std::filesystem::exists(mods / "00070Ida.dlg"));
+  EXPECT_EQ(folder_.Read("mods/globalvars.mes"), "the writer's own");
 }
 
 TEST_F(SessionCommandsTest, scriptDependenciesNameTheScriptFilesThatExist) {

@@ -40,6 +40,7 @@ class SpeechTest : public ::testing::Test {
     writer.Add("sound\\speech\\01042\\v5_m.mp3", "male five", false);
     writer.Add("sound\\speech\\01042\\v5_f.mp3", "female five", true);
     writer.Add("sound\\speech\\01042\\v6_m.mp3", "male six", false);
+    writer.Add("Sound\\Speech\\01042\\V7_M.MP3", "loud seven", false);
     writer.Finish();
     f_.dat_.DatOpenArchive(f_.speech_archive_, "morvane.dat");
     std::filesystem::create_directories(f_.folder_.path() / "dlg");
@@ -111,6 +112,58 @@ TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) 
   EXPECT_EQ(f_.folder_.Read("dlg/v5_m.mp3"), "male five");
   EXPECT_EQ(f_.audio_.speech_sample(), 0u);
   EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(SpeechTest, aSampleStoredInCapitalsIsLoadedUnderTheNameItWasWrittenWith) {
+  f_.folder_.Write("dlg/voiced.dlg", "{1}{Loud.}{Loud.}{}{7}{}{}");
+  f_.dlg_.DlgLoadFile("voiced.dlg");
+  engine_.load.StartLine = 1;
+  engine_.DlgBeginTest();
+  const std::filesystem::path written = f_.folder_.path() / "dlg" / "V7_M.MP3";
+  EXPECT_EQ(f_.folder_.Read("dlg/V7_M.MP3"), "loud seven");
+  EXPECT_EQ(Playing(), std::vector<std::string>{"Playing " + written.string()});
+  EXPECT_EQ(calls_, (std::vector<std::string>{"load V7_M.MP3", "play 1"}));
+}
+
+TEST_F(SpeechTest, aFileOfTheWritersInTheSamplesPlaceSilencesTheLineButNeverStopsTheWalk) {
+  f_.folder_.Write("dlg/voiced.dlg",
+                   "{1}{Six.}{Six.}{}{6}{}{}"
+                   "{101}{On.}{}{1}{}{2}{}"
+                   "{2}{Five.}{Five.}{}{5}{}{}"
+                   "{102}{On.}{}{1}{}{0}{}");
+  f_.folder_.Write("dlg/v5_m.mp3", "the writer's own recording");
+  f_.dlg_.DlgLoadFile("voiced.dlg");
+  engine_.load.StartLine = 1;
+  engine_.DlgBeginTest();
+  engine_.DlgChooseOption(0);
+
+  EXPECT_EQ(engine_.npc_line().text(), "Five.");
+  EXPECT_EQ(engine_.options().lines(), std::vector<std::string>{"On."});
+  EXPECT_TRUE(f_.ui_.messages().empty()) << f_.ui_.messages().front();
+  EXPECT_EQ(f_.folder_.Read("dlg/v5_m.mp3"), "the writer's own recording");
+  const auto& tracer = engine_.tracer().lines();
+  const std::string note = "No speech for line 2: " + (f_.folder_.path() / "dlg" / "v5_m.mp3").string() +
+                           " is in the way, a file this program did not extract; it was left as it is.";
+  EXPECT_NE(std::find(tracer.begin(), tracer.end(), note), tracer.end());
+  // Line six's sample is not heard again in place of five's.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"load v6_m.mp3", "play 1"}));
+}
+
+TEST_F(SpeechTest, theCopiesAreCleanedInTheFolderTheyWereExtractedTo) {
+  f_.folder_.Write("dlg/voiced.dlg",
+                   "{1}{Six.}{Six.}{}{6}{}{}"
+                   "{101}{On.}{}{1}{}{2}{}"
+                   "{2}{Five.}{Five.}{}{5}{}{}");
+  f_.dlg_.DlgLoadFile("voiced.dlg");
+  engine_.load.StartLine = 1;
+  engine_.DlgBeginTest();
+  ASSERT_TRUE(std::filesystem::exists(f_.folder_.path() / "dlg" / "v6_m.mp3"));
+  // A dialogue opened from an archive elsewhere makes another folder current.
+  std::filesystem::create_directories(f_.folder_.path() / "modules");
+  f_.env_.set_working_folder(f_.folder_.path() / "modules");
+  engine_.DlgChooseOption(0);
+  EXPECT_FALSE(std::filesystem::exists(f_.folder_.path() / "dlg" / "v6_m.mp3"));
+  EXPECT_TRUE(std::filesystem::exists(f_.folder_.path() / "modules" / "v5_m.mp3"));
 }
 
 }  // namespace
