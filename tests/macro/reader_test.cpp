@@ -201,6 +201,15 @@ TEST_F(ReaderTest, aScriptErrorInsideAnOpenIfIsTheOnlyBox) {
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Script Error: Cannot find variable \"nothing\""});
 }
 
+TEST_F(ReaderTest, aWordOfAHundredThousandBracketsReads) {
+  // The index word of "[[[...i" is "[[...i", whose own is "[...i", and so on.
+  const std::string brackets(100000, '[');
+  Read("int i = 1; int x; x = " + brackets + "; print(" + brackets + "i);");
+  EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front().substr(0, 200);
+  EXPECT_EQ(state_.commandCount, 2);
+  EXPECT_EQ(Operand(Command(1).args(0)), V::Text(brackets + "i"));
+}
+
 TEST_F(ReaderTest, forLoopsAndTheirBody) {
   Read("int i; int n; for (i = 0 to 3) { ; n = i; } for (k = 1 downto n) { } for (i = 0 upto 2) { }");
   const command& loop = Command(0);
