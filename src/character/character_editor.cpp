@@ -243,10 +243,11 @@ void CharacterEditor::Button3Click() {
 void CharacterEditor::Button4Click() {
   Guarded([this] {
     const std::filesystem::path& folder = session_.ProgramFolder();
-    const std::vector<std::string> files = ListCharacterFiles(folder);
-    if (files.empty()) return;
-    auto chosen =
-        RunCharSelect(FindDataFile(folder, "charselect.scp").string(), files, session_.macro_host());
+    // The tool script is read before the folder is listed, so that a missing
+    // one is reported even when there is no character file to offer.
+    auto chosen = RunCharSelect(
+        FindDataFile(folder, "charselect.scp").string(), [&folder] { return ListCharacterFiles(folder); },
+        session_.macro_host());
     if (!chosen) return;
     LoadCharacterFile(CharacterFileOf(folder, *chosen));
   });

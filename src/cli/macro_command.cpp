@@ -67,7 +67,7 @@ void RunScript(CliContext& context, const std::string& file, const std::string& 
   PrintAppendedLines(message_log, context.out);
   host.AttachScriptView(&script_view);
   host.AttachMessageLog(&message_log);
-  host.set_input(context.in);
+  host.set_input(context.in, MacroHost::InputText::kUtf8);
   host.ToolScripts().set_diagnostics(&context.err);
 
   auto scripts = std::make_unique<ScrLib>(context.env);

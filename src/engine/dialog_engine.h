@@ -129,7 +129,9 @@ class DialogEngine {
 
   static bool IsGenericCode(std::string_view text);
   // A random line of the code's list in DlgMessages; empty text when the
-  // list has no lines (A: has none).
+  // list has no lines (A: has none) or its count variable is missing (after
+  // the GetVarData box). A count that is not a whole number throws
+  // ConversionError.
   std::string GenericLine(std::string_view code, std::int32_t intelligence, bool met, std::int32_t gender);
   // Appends a line to dialog_transcript.txt in the program folder.
   void TranscriptAppend(std::string_view text) const;

@@ -47,8 +47,9 @@ bool DialogEngine::DlgEvalOption(int index) {
       for (int k = 1; k <= std::min(items, kMaxFieldItems); ++k) {
         std::string x = ExtractWord(k, r.conditionField, kComma);
         if (!x.empty() && x.front() == ' ') x.erase(0, 1);
-        if (x.empty()) throw InvalidOperation("Empty condition");
-        if (x.back() == ' ') x.pop_back();
+        if (!x.empty() && x.back() == ' ') x.pop_back();
+        // An item of blanks only is empty, however many blanks it holds.
+        if (x.find_first_not_of(' ') == std::string::npos) throw InvalidOperation("Empty condition");
         for (std::string_view code : kNormalisedCodes) x = ReplaceAll(code, std::string(code) + " ", x);
         if (!x.empty() && x.front() == ' ') x.erase(0, 1);
         if (Contains(x, "  ")) x = ReplaceAll("  ", " ", x);

@@ -52,10 +52,16 @@ std::string DialogEngine::GenericLine(std::string_view code, std::int32_t intell
       letter == "G" ? std::string("G_default_") + (met ? "met" : "notmet") + "_" + (gender == 1 ? "m" : "f")
                     : letter + "_" + (intelligence > 4 ? "smart" : "dumb");
   const perl_rec& messages = dlg_.DlgMessages();
-  auto count = TryStrToInt(GetVarData(list + "_cnt", messages).ToText());
-  // A missing list or one without lines gives nothing to draw from.
-  if (!count || *count <= 0) return {};
-  const int k = env_.random().Below(*count);
+  // A missing list has had its GetVarData box and gives nothing to draw
+  // from; a count that is there must be a whole number.
+  const std::string count_name = list + "_cnt";
+  if (!VariableExists(count_name, messages)) {
+    GetVarData(count_name, messages);
+    return {};
+  }
+  const std::int32_t count = StrToInt(GetVarData(count_name, messages).ToText());
+  if (count <= 0) return {};
+  const int k = env_.random().Below(count);
   return GetVarData(list + "[" + IntToStr(k) + "]", messages).ToText();
 }
 

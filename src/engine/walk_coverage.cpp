@@ -1,7 +1,8 @@
 #include "engine/walk_coverage.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "text/format.h"
 
 namespace quorrin {
 
@@ -54,9 +55,7 @@ std::vector<DialogueCoverage> CoverageCollector::Result() const {
 std::string CoveragePercent(int part, int whole) {
   // Rounded down, so that 100.0% means everything.
   const double percent = whole == 0 ? 100.0 : std::floor(1000.0 * part / whole) / 10.0;
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f%%", percent);
-  return text;
+  return Format("%.1f%%", {percent});
 }
 
 }  // namespace quorrin

@@ -111,8 +111,15 @@ class MacroHost {
   TextLinesModel* MessageLog() const { return message_log_; }
 
   // The lines the input statement reads: std::cin unless a host sets another.
-  void set_input(std::istream& in) { input_ = &in; }
+  // A terminal's lines are UTF-8; the input statement turns them into the
+  // program's cp1252 text (characters cp1252 lacks become '?').
+  enum class InputText { kCp1252, kUtf8 };
+  void set_input(std::istream& in, InputText text = InputText::kCp1252) {
+    input_ = &in;
+    input_text_ = text;
+  }
   std::istream& input() const { return *input_; }
+  InputText input_text() const { return input_text_; }
 
   // Opened by fopen with binaryrewrite or binaryreset; nothing reads or
   // writes it, and it stays open until the next such fopen.
@@ -167,6 +174,7 @@ class MacroHost {
   TextLinesModel* script_view_ = nullptr;
   TextLinesModel* message_log_ = nullptr;
   std::istream* input_;
+  InputText input_text_ = InputText::kCp1252;
   std::fstream binary_file_;
   std::function<GameScriptData()> script_data_;
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "macro/variables.h"
+#include "platform/encoding.h"
 #include "platform/errors.h"
 #include "text/format.h"
 #include "text/numbers.h"
@@ -206,6 +207,7 @@ void Input(const command& statement, ScriptRun& run) {
   std::string line;
   if (!std::getline(run.host.input(), line)) throw IoError("INPUT: no line to read from standard input");
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (run.host.input_text() == MacroHost::InputText::kUtf8) line = Utf8ToCp1252(line);
   const std::string name = run.state.variableAt(statement.args(0)).name;
   std::optional<std::int32_t> whole = TryStrToInt(line);
   ScriptValue value = whole ? ScriptValue::Integer(*whole) : ScriptValue::Text(line);

@@ -1,5 +1,7 @@
 #include "macro/perl_rec.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 
 namespace quorrin {
@@ -15,12 +17,14 @@ void perl_rec::AddVariable(variable v) {
                      " (\"" + v.name + "\" was refused)");
   }
   first_slot_.try_emplace(v.name, variableCount());
+  longest_name_ = std::max(longest_name_, v.name.size());
   variables_.push_back(std::move(v));
 }
 
 void perl_rec::Reset() {
   variables_.clear();
   first_slot_.clear();
+  longest_name_ = 0;
   commands.clear();
   commandCount = 0;
   operands.clear();

@@ -59,6 +59,8 @@ class perl_rec {
   variable& variableAt(int slot) { return variables_.at(static_cast<std::size_t>(slot)); }
   // The slot of the first variable named exactly `name`, or -1.
   int FindSlot(const std::string& name) const;
+  // The length of the longest variable name; no longer name can be found.
+  std::size_t LongestName() const { return longest_name_; }
   // Adds a variable in slot variableCount. Throws LimitError when full.
   void AddVariable(variable v);
 
@@ -76,6 +78,7 @@ class perl_rec {
   std::ostream* diagnostics_ = nullptr;
   std::vector<variable> variables_;
   std::unordered_map<std::string, int> first_slot_;  // name -> lowest slot
+  std::size_t longest_name_ = 0;
 };
 
 }  // namespace quorrin

@@ -32,11 +32,12 @@ class StatementPass {
       Pass();
     } catch (...) {
       // Reading stops here, but the commands kept so far are run: an if
-      // opened before the error still needs the end of its block.
-      EndUnclosedIfs();
+      // opened before the error still needs the end of its block. The
+      // error's own box is the one message; an if it left open is no news.
+      EndUnclosedIfs(false);
       throw;
     }
-    EndUnclosedIfs();
+    EndUnclosedIfs(true);
   }
 
  private:
@@ -295,12 +296,14 @@ class StatementPass {
   // An if whose block was never closed (a second if opened inside it, or no
   // '}' at all) would send a failed condition back to command 0 for ever; its
   // failed condition ends the script instead.
-  void EndUnclosedIfs() {
+  void EndUnclosedIfs(bool report) {
     for (std::int32_t i = 0; i < state_.commandCount; ++i) {
       command& c = state_.commands[static_cast<std::size_t>(i)];
       if (c.kind() == kStmtIf && c.elseTarget() == 0) {
-        ParseError(ui_, "The block of the if at statement " + IntToStr(i) +
-                            " is never closed; when its condition fails the script ends");
+        if (report) {
+          ParseError(ui_, "The block of the if at statement " + IntToStr(i) +
+                              " is never closed; when its condition fails the script ends");
+        }
         c.elseTarget() = state_.commandCount;
       }
     }

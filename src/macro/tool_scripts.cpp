@@ -1,7 +1,5 @@
 #include "macro/tool_scripts.h"
 
-#include <functional>
-
 #include "macro/executor.h"
 #include "macro/reader.h"
 #include "macro/variables.h"
@@ -11,11 +9,10 @@ namespace quorrin {
 
 namespace {
 
-std::optional<std::string> RunToolScript(std::string_view script_path, MacroHost& host,
-                                         const std::function<void(perl_rec&)>& hand_over) {
+// Runs ToolScripts, which holds the script and its candidates, and reads
+// the user's choice back.
+std::optional<std::string> RunAndReadChoice(MacroHost& host) {
   perl_rec& tools = host.ToolScripts();
-  RunScriptFile(script_path, tools, host.env());
-  hand_over(tools);
   ExecuteScript(tools, host);
   if (Compare(GetVarData("listboxresult", tools), ScriptValue::Integer(1)) != 0) return std::nullopt;
   return GetVarData("selection", tools).ToText();
@@ -34,28 +31,33 @@ std::string NameWithoutExtension(std::string_view file_name) {
 
 std::optional<std::string> RunFileSelector(std::string_view script_path,
                                            const std::vector<std::string>& dialogue_names, MacroHost& host) {
-  return RunToolScript(script_path, host, [&](perl_rec& tools) {
-    for (std::size_t n = 0; n < dialogue_names.size(); ++n) {
-      DefineVariable("datfiles[" + IntToStr(static_cast<std::int64_t>(n)) + "]", "char",
-                     ScriptValue::Text(dialogue_names[n]), tools);
-    }
-    DefineVariable("datfiles_cnt", "int",
-                   ScriptValue::Integer(static_cast<std::int32_t>(dialogue_names.size())), tools);
-  });
+  perl_rec& tools = host.ToolScripts();
+  RunScriptFile(script_path, tools, host.env());
+  for (std::size_t n = 0; n < dialogue_names.size(); ++n) {
+    DefineVariable("datfiles[" + IntToStr(static_cast<std::int64_t>(n)) + "]", "char",
+                   ScriptValue::Text(dialogue_names[n]), tools);
+  }
+  DefineVariable("datfiles_cnt", "int",
+                 ScriptValue::Integer(static_cast<std::int32_t>(dialogue_names.size())), tools);
+  return RunAndReadChoice(host);
 }
 
-std::optional<std::string> RunCharSelect(std::string_view script_path,
-                                         const std::vector<std::string>& character_files, MacroHost& host) {
-  return RunToolScript(script_path, host, [&](perl_rec& tools) {
-    for (std::size_t n = 0; n < character_files.size(); ++n) {
-      std::string at = "[" + IntToStr(static_cast<std::int64_t>(n)) + "]";
-      DefineVariable("chars" + at, "char", ScriptValue::Text(character_files[n]), tools);
-      DefineVariable("charnames" + at, "char", ScriptValue::Text(NameWithoutExtension(character_files[n])),
-                     tools);
-    }
-    DefineVariable("chars_cnt", "int",
-                   ScriptValue::Integer(static_cast<std::int32_t>(character_files.size())), tools);
-  });
+std::optional<std::string> RunCharSelect(
+    std::string_view script_path, const std::function<std::vector<std::string>()>& list_character_files,
+    MacroHost& host) {
+  perl_rec& tools = host.ToolScripts();
+  RunScriptFile(script_path, tools, host.env());
+  const std::vector<std::string> character_files = list_character_files();
+  if (character_files.empty()) return std::nullopt;
+  for (std::size_t n = 0; n < character_files.size(); ++n) {
+    std::string at = "[" + IntToStr(static_cast<std::int64_t>(n)) + "]";
+    DefineVariable("chars" + at, "char", ScriptValue::Text(character_files[n]), tools);
+    DefineVariable("charnames" + at, "char", ScriptValue::Text(NameWithoutExtension(character_files[n])),
+                   tools);
+  }
+  DefineVariable("chars_cnt", "int", ScriptValue::Integer(static_cast<std::int32_t>(character_files.size())),
+                 tools);
+  return RunAndReadChoice(host);
 }
 
 }  // namespace quorrin

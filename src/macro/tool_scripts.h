@@ -16,6 +16,7 @@
 // `listboxresult` (its GetVarData box, then ConversionError) reach the
 // caller; a "Script Error: " is ProgramEnds.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +31,15 @@ namespace quorrin {
 std::optional<std::string> RunFileSelector(std::string_view script_path,
                                            const std::vector<std::string>& dialogue_names, MacroHost& host);
 
-// chars[k] := the file name, charnames[k] := the same without its
-// extension, chars_cnt := n. The caller passes the plain names of the .chr
-// files of the program folder and reads the chosen file itself.
-std::optional<std::string> RunCharSelect(std::string_view script_path,
-                                         const std::vector<std::string>& character_files, MacroHost& host);
+// Reads the script first and only then asks `list_character_files` for the
+// candidates, so a missing script is reported even when there are none; with
+// none the script is not run and the result is nothing. chars[k] := the file
+// name, charnames[k] := the same without its extension, chars_cnt := n. The
+// caller lists the plain names of the .chr files of the program folder and
+// reads the chosen file itself.
+std::optional<std::string> RunCharSelect(
+    std::string_view script_path, const std::function<std::vector<std::string>()>& list_character_files,
+    MacroHost& host);
 
 // The name without its last extension ("Ann.chr" gives "Ann").
 std::string NameWithoutExtension(std::string_view file_name);

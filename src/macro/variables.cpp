@@ -1,6 +1,7 @@
 #include "macro/variables.h"
 
 #include <limits>
+#include <vector>
 
 #include "platform/errors.h"
 #include "text/numbers.h"
@@ -18,13 +19,52 @@ void ScriptError(Ui& ui, std::string_view text) {
   throw ProgramEnds(message);
 }
 
+namespace {
+
+// The slot of the variable that the index word `word` names after its own
+// index resolution, or -1. The word may hold further "[" (its own index word
+// is the text after its first "[", and so on), so the chain is resolved
+// from its innermost word outwards, without recursion. A key longer than
+// every defined name cannot match and is never built: the work stays linear
+// in the word's length.
+int IndexWordSlot(std::string_view word, const perl_rec& state) {
+  std::vector<std::size_t> brackets;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '[') brackets.push_back(i);
+  }
+  const std::size_t longest = state.LongestName();
+  auto find = [&](std::string_view key) {
+    return key.size() > longest ? -1 : state.FindSlot(std::string(key));
+  };
+  // The innermost word holds no "[" and is looked up as it stands.
+  std::size_t start = brackets.empty() ? 0 : brackets.back() + 1;
+  int slot = find(word.substr(start));
+  for (std::size_t j = brackets.size(); j-- > 0;) {
+    const std::size_t open = brackets[j];
+    const bool has_index = open + 1 < word.size();
+    start = j == 0 ? 0 : brackets[j - 1] + 1;
+    if (has_index && slot >= 0) {
+      const std::string_view prefix = word.substr(start, open + 1 - start);
+      const std::string index = IntToStr(state.variableAt(slot).value.ToInteger());
+      slot = prefix.size() + index.size() > longest ? -1 : state.FindSlot(std::string(prefix) + index);
+    } else {
+      slot = find(word.substr(start));
+    }
+  }
+  return slot;
+}
+
+}  // namespace
+
 std::string ResolveVariableName(std::string_view name, const perl_rec& state) {
   auto open = name.find('[');
   if (open == std::string_view::npos) return std::string(name);
-  std::string rest(name.substr(open + 1));
+  std::string_view rest = name.substr(open + 1);
   std::string index_word = ReplaceAll("]", "", rest);
-  if (index_word.empty() || !VariableExists(index_word, state)) return std::string(name);
-  std::int32_t index = GetVarData(index_word, state).ToInteger();
+  if (index_word.empty()) return std::string(name);
+  const int slot = IndexWordSlot(index_word, state);
+  if (slot < 0) return std::string(name);
+  std::int32_t index = state.variableAt(slot).value.ToInteger();
   return std::string(name.substr(0, open + 1)) + ReplaceAll(index_word, IntToStr(index), rest);
 }
 

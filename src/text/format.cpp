@@ -61,13 +61,6 @@ std::string IntegerText(std::int64_t value, const Spec& spec) {
   return (negative ? "-" : "") + MinDigits(digits, spec.precision);
 }
 
-std::string Fixed(double value, int decimals) {
-  char buffer[512];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return FloatToText(value);
-  return std::string(buffer, result.ptr);
-}
-
 std::string WithThousands(const std::string& fixed) {
   std::size_t start = fixed.front() == '-' ? 1 : 0;
   std::size_t point = fixed.find('.');
@@ -81,22 +74,18 @@ std::string WithThousands(const std::string& fixed) {
   return fixed.substr(0, start) + grouped + fixed.substr(point);
 }
 
+// d.ddd...E+ddd with `digits` significant digits, rounded as every float text.
 std::string Scientific(double value, int digits) {
-  char buffer[64];
-  auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
-  std::string text(buffer, result.ptr);
-  auto e = text.find('e');
-  if (e == std::string::npos) return text;
-  std::string mantissa = text.substr(0, e);
-  std::string exponent = text.substr(e + 1);
-  char sign = '+';
-  if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
-    sign = exponent.front();
-    exponent.erase(0, 1);
-  }
-  while (exponent.size() < 3) exponent.insert(0, "0");
-  return mantissa + "E" + sign + exponent;
+  const DecimalDigits number = RoundDecimal(ShortestDecimal(value), digits);
+  std::string mantissa = number.digits;
+  mantissa.resize(static_cast<std::size_t>(digits), '0');
+  const int exponent = number.digits.empty() ? 0 : number.point - 1;
+  std::string text = number.negative ? "-" : "";
+  text += mantissa.substr(0, 1);
+  if (digits > 1) text += "." + mantissa.substr(1);
+  std::string exponent_digits = std::to_string(exponent < 0 ? -exponent : exponent);
+  while (exponent_digits.size() < 3) exponent_digits.insert(0, "0");
+  return text + "E" + (exponent < 0 ? "-" : "+") + exponent_digits;
 }
 
 std::string FloatText(double value, const Spec& spec) {
@@ -105,14 +94,14 @@ std::string FloatText(double value, const Spec& spec) {
     case 'e':
       return Scientific(value, spec.precision < 0 ? 15 : std::clamp(spec.precision, 1, 18));
     case 'f':
-      return Fixed(value, spec.precision < 0 ? 2 : std::min(spec.precision, 18));
+      return FixedText(value, spec.precision < 0 ? 2 : std::min(spec.precision, 18));
     case 'g':
       return FloatToText(value, spec.precision < 0 ? 15 : std::clamp(spec.precision, 1, 18));
     case 'n':
-      return WithThousands(Fixed(value, spec.precision < 0 ? 2 : std::min(spec.precision, 18)));
+      return WithThousands(FixedText(value, spec.precision < 0 ? 2 : std::min(spec.precision, 18)));
     default: {  // 'm'
       std::string number =
-          WithThousands(Fixed(std::fabs(value), spec.precision < 0 ? 2 : std::min(spec.precision, 18)));
+          WithThousands(FixedText(std::fabs(value), spec.precision < 0 ? 2 : std::min(spec.precision, 18)));
       return (value < 0 ? "-$" : "$") + number;
     }
   }

@@ -1,5 +1,6 @@
 #include "text/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -112,32 +113,61 @@ double StrToFloat(std::string_view text) {
   return *value;
 }
 
+DecimalDigits ShortestDecimal(double value) {
+  DecimalDigits number;
+  number.negative = std::signbit(value);
+  if (value == 0 || !std::isfinite(value)) return number;
+  // to_chars without a precision gives the shortest round trip, and, unlike
+  // printf, ignores the process's locale.
+  char buffer[64];
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));  // d[.ddd]e[+-]xx
+  const auto e = text.find('e');
+  for (char c : text.substr(0, e)) {
+    if (c != '.') number.digits += c;
+  }
+  while (!number.digits.empty() && number.digits.back() == '0') number.digits.pop_back();
+  std::string_view exponent_text = text.substr(e + 1);
+  if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  number.point = exponent + 1;
+  return number;
+}
+
+DecimalDigits RoundDecimal(DecimalDigits number, int keep) {
+  if (keep >= 0 && number.digits.size() <= static_cast<std::size_t>(keep)) return number;
+  // The first digit dropped decides: 5 or more is at least half of the last
+  // digit kept, and a half goes up in magnitude.
+  const bool up = keep >= 0 && number.digits[static_cast<std::size_t>(keep)] >= '5';
+  number.digits.resize(keep > 0 ? static_cast<std::size_t>(keep) : 0);
+  if (up) {
+    std::size_t i = number.digits.size();
+    while (i > 0 && number.digits[i - 1] == '9') --i;
+    number.digits.resize(i);
+    if (i == 0) {
+      number.digits = "1";
+      number.point += 1;
+    } else {
+      number.digits[i - 1] = static_cast<char>(number.digits[i - 1] + 1);
+    }
+  }
+  while (!number.digits.empty() && number.digits.back() == '0') number.digits.pop_back();
+  if (number.digits.empty()) number.point = 0;
+  return number;
+}
+
 std::string FloatToText(double value, int precision) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";
-  if (precision < 1) precision = 1;
-  if (precision > 18) precision = 18;
-  // to_chars, unlike printf, ignores the process's locale.
-  char buffer[64];
-  auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));  // [-]d.ddde[+-]xx
-  bool negative = text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  auto e = text.find('e');
-  std::string digits;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::string_view exponent_text = text.substr(e + 1);
-  if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  exponent += 1;  // digits before the point
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  precision = std::clamp(precision, 1, 18);
+  const DecimalDigits number = RoundDecimal(ShortestDecimal(value), precision);
+  const std::string& digits = number.digits;
+  const int exponent = number.point;  // digits before the point
 
-  std::string out = negative ? "-" : "";
+  std::string out = number.negative ? "-" : "";
   if (exponent <= precision && exponent >= -3) {
     if (exponent > 0) {
       if (digits.size() <= static_cast<std::size_t>(exponent)) {
@@ -153,6 +183,31 @@ std::string FloatToText(double value, int precision) {
     out += digits.substr(0, 1);
     if (digits.size() > 1) out += "." + digits.substr(1);
     out += "E" + std::to_string(exponent - 1);
+  }
+  return out;
+}
+
+std::string FixedText(double value, int decimals) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  decimals = std::max(decimals, 0);
+  DecimalDigits number = ShortestDecimal(value);
+  number = RoundDecimal(number, number.point + decimals);
+  // Digit k (0 = the first) stands for ten to the power point - 1 - k.
+  auto digit = [&](int k) {
+    return k >= 0 && static_cast<std::size_t>(k) < number.digits.size()
+               ? number.digits[static_cast<std::size_t>(k)]
+               : '0';
+  };
+  std::string out = number.negative ? "-" : "";
+  if (number.point <= 0) {
+    out += '0';
+  } else {
+    for (int k = 0; k < number.point; ++k) out += digit(k);
+  }
+  if (decimals > 0) {
+    out += '.';
+    for (int k = 0; k < decimals; ++k) out += digit(number.point + k);
   }
   return out;
 }

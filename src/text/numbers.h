@@ -24,11 +24,38 @@ std::string IntToStr(std::int64_t value);
 double StrToFloat(std::string_view text);
 std::optional<double> TryStrToFloat(std::string_view text);
 
+// A finite double as decimal digits: the value is 0.digits times ten to the
+// power `point`, so 12.5 has the digits 125 and the point 2. Zero has no
+// digits. `negative` follows the sign bit (-0.0 is negative).
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int point = 0;
+};
+
+// The shortest digits that read back as the same double: 2.675 gives 2675,
+// although the double lies just below 2.675.
+DecimalDigits ShortestDecimal(double value);
+
+// The digits rounded to their first `keep` digits (any number, also zero or
+// less), a decimal half away from zero: 2675 kept to 3 digits is 268. A
+// carry may add a digit in front (995 to 2 digits is 1 with the point one
+// further); what rounds away entirely is zero.
+DecimalDigits RoundDecimal(DecimalDigits number, int keep);
+
+// Every text made of a float rounds the shortest digits of the double, so
+// decimal halves go away from zero: 2.5 to no decimals is 3, 0.125 to two
+// is 0.13, 2.675 to two is 2.68.
+
 // The float text form: the shortest general form with up to `precision`
 // significant digits, "." as decimal point, fixed notation while the number
 // has at most `precision` digits before the point and is not below 0.0001,
 // otherwise an exponent written as in 1E20 or 1.5E-7.
 std::string FloatToText(double value, int precision = 15);
+
+// Fixed notation with exactly `decimals` digits after the point (none and no
+// point for 0), a minus sign for a negative value (also when it rounds to 0).
+std::string FixedText(double value, int decimals);
 
 // Rounds to the nearest whole number, a half to the even neighbour. Throws
 // ConversionError when the result does not fit in 32 bits.

@@ -73,33 +73,98 @@ std::string ReplaceAll(std::string_view find, std::string_view replacement, std:
   return result;
 }
 
+namespace {
+
+bool IsWordCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || byte >= 0xC0;
+}
+
+// Where a quotation opened at `open` closes: the next double quote for a
+// double quote; for a single quote the next one that ends a word, so that
+// the apostrophes of "'tis" or "Maud's" close nothing. npos when the line
+// (up to the next line break) holds no closing quote.
+class QuoteCloser {
+ public:
+  explicit QuoteCloser(std::string_view text) : text_(text) {}
+
+  std::size_t Find(std::size_t open) {
+    const bool single = text_[open] == '\'';
+    Search& search = single ? single_ : double_;
+    // An earlier search answers for every opening between its start and
+    // where it stopped.
+    if (search.from == std::string_view::npos || open < search.from || open >= search.stop) {
+      search.from = open + 1;
+      search.stop = open + 1;
+      search.found = false;
+      for (; search.stop < text_.size() && text_[search.stop] != '\n'; ++search.stop) {
+        const std::size_t i = search.stop;
+        if (text_[i] != text_[open]) continue;
+        if (single && i + 1 < text_.size() && IsWordCharacter(text_[i + 1])) continue;
+        search.found = true;
+        break;
+      }
+    }
+    return search.found ? search.stop : std::string_view::npos;
+  }
+
+ private:
+  struct Search {
+    std::size_t from = std::string_view::npos;
+    std::size_t stop = 0;  // the closing quote, or where the search gave up
+    bool found = false;
+  };
+  std::string_view text_;
+  Search single_;
+  Search double_;
+};
+
+}  // namespace
+
 std::string WrapText(std::string_view text, std::size_t width) {
+  constexpr std::size_t kNone = std::string_view::npos;
   std::string out;
+  QuoteCloser closer(text);
   std::size_t line_start = 0;
-  std::size_t break_after = std::string_view::npos;  // the last break character of the current line
-  char quote = 0;
+  std::size_t last_fit = kNone;    // the last break character within the width
+  std::size_t first_over = kNone;  // the first one past it, for a line that cannot fit
+  std::size_t quoted_until = kNone;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n') {
       out.append(text.substr(line_start, i + 1 - line_start));
       line_start = i + 1;
-      break_after = std::string_view::npos;
-      quote = 0;
+      last_fit = first_over = quoted_until = kNone;
       continue;
     }
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || (c == '\'' && (i == line_start || text[i - 1] == ' ' || text[i - 1] == '\t'))) {
-      // An apostrophe inside a word (I'm, Maud's) opens no quotation.
-      quote = c;
-    } else if (c == ' ' || c == '-' || c == '\t') {
-      break_after = i;
+    // The CR of a CR LF already in the text takes no column.
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    const std::size_t column = i - line_start + 1;
+    // A blank may stand one column past the width: it ends the line there.
+    if (column > width && !(c == ' ' && column == width + 1)) {
+      const std::size_t after = last_fit != kNone ? last_fit : first_over;
+      if (after != kNone) {
+        out.append(text.substr(line_start, after + 1 - line_start));
+        out.append("\r\n");
+        line_start = after + 1;
+        last_fit = first_over = kNone;
+      }
     }
-    if (i + 1 - line_start > width && break_after != std::string_view::npos && break_after < i) {
-      out.append(text.substr(line_start, break_after + 1 - line_start));
-      out.append("\r\n");
-      line_start = break_after + 1;
-      break_after = std::string_view::npos;
+    if (quoted_until != kNone && i <= quoted_until) continue;
+    quoted_until = kNone;
+    const bool opens_word = i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n';
+    if (c == '"' || (c == '\'' && opens_word)) {
+      // A quotation protects its text only when it closes.
+      quoted_until = closer.Find(i);
+      if (quoted_until != kNone) continue;
+    }
+    if (c == ' ' || c == '-' || c == '\t') {
+      const std::size_t at = i - line_start + 1;
+      if (at <= width || (c == ' ' && at == width + 1)) {
+        last_fit = i;
+      } else if (first_over == kNone) {
+        first_over = i;
+      }
     }
   }
   out.append(text.substr(line_start));

@@ -45,9 +45,14 @@ std::string ReplaceAll(std::string_view find, std::string_view replacement, std:
 bool Contains(std::string_view text, std::string_view part);
 
 // Breaks `text` into lines of at most `width` characters where it can: a line
-// may end after a blank, a hyphen or a tab, never inside text enclosed in
-// double quotes, or in single quotes that open at the start of a word. Lines are joined with CR LF; line
-// breaks already in the text start a new line.
+// ends after the last blank, hyphen or tab that keeps it within `width` (a
+// blank may stand one column past it, as the line's last character). A line
+// with no such break runs on to the first break after it. Text between a
+// double quote and the next one, or between a single quote at the start of
+// a word and the next single quote that ends a word, is not broken; a quote
+// that is never closed on its line protects nothing, so "'tis" and "'em"
+// wrap like other words. Lines are joined with CR LF; line breaks already in
+// the text start a new line.
 std::string WrapText(std::string_view text, std::size_t width);
 
 }  // namespace quorrin

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "editor_fixture.h"
+#include "macro/variables.h"
 #include "platform/errors.h"
 
 namespace quorrin {
@@ -202,7 +205,27 @@ TEST_F(CharacterFilesTest, withoutCharacterFilesLoadShowsNothingAndChangesNothin
   editor_->Button4Click();
   EXPECT_TRUE(ui_.events().empty());
   EXPECT_EQ(character(), before);
-  EXPECT_EQ(session_->ToolScripts().variableCount(), 0);
+  // The selector was read, but nothing was handed to it.
+  EXPECT_TRUE(VariableExists("selection", session_->ToolScripts()));
+  EXPECT_FALSE(VariableExists("chars_cnt", session_->ToolScripts()));
+}
+
+TEST_F(CharacterFilesTest, aMissingSelectorIsReportedEvenWithoutCharacterFiles) {
+  // No copy in the program folder and none installed.
+  const char* installed = std::getenv("QUORRIN_DATA_DIR");
+  const std::string kept = installed != nullptr ? installed : "";
+  std::filesystem::create_directories(folder_.path() / "no-data");
+  setenv("QUORRIN_DATA_DIR", (folder_.path() / "no-data").c_str(), 1);
+  const TestCharacter before = character();
+  editor_->Button4Click();
+  if (installed != nullptr) {
+    setenv("QUORRIN_DATA_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("QUORRIN_DATA_DIR");
+  }
+  EXPECT_EQ(ui_.messages(),
+            Lines{"Cannot find macroscript file '" + (program_ / "charselect.scp").string() + "'!"});
+  EXPECT_EQ(character(), before);
 }
 
 TEST_F(CharacterFilesTest, savingAgainUnderTheSameNameKeepsOnlyTheLastFileInTheProgramFolder) {

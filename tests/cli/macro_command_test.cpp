@@ -67,6 +67,18 @@ TEST(MacroCommandTest, runReadsInputAndAsksDialogsOnTheTerminal) {
   EXPECT_NE(run.err.find("2. second"), std::string::npos);
 }
 
+TEST(MacroCommandTest, runTakesTerminalInputAsUtf8AndKeepsItAsTheProgramsOwnText) {
+  testing::TempFolder folder;
+  // The script is in the program's single-byte text: "Caf\xE9" is "Café".
+  auto file = folder.Write("accent.scp",
+                           "char s; char t; input(s); input(t); if (s = \"Caf\xE9\") { print(\"same\"); }\n"
+                           "print(s); print(t);\n");
+  // "€" is a byte of that text, "→" has no place in it.
+  auto run = RunCliWith({"macro", "run", file.string()}, "Caf\xC3\xA9\n\xE2\x82\xAC and \xE2\x86\x92\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "same\nCaf\xC3\xA9\n\xE2\x82\xAC and ?\n");
+}
+
 TEST(MacroCommandTest, runHandsALoadedGameScriptToImportScriptData) {
   testing::TempFolder folder;
   scriptrec record;

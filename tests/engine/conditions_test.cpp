@@ -127,7 +127,9 @@ TEST_F(ConditionsTest, genderAndMinimumIntelligence) {
 }
 
 TEST_F(ConditionsTest, anErrorBlocksTheOptionAndIsAlwaysTraced) {
-  for (const char* field : {"gf 1 1, ,gf 2 1", "gf 99 1", "re x", "sk 16 1", "qu 7"}) {
+  // An item of blanks only is empty, whether it holds one blank or more.
+  for (const char* field :
+       {"gf 1 1, ,gf 2 1", "me 0,  ,me 0", "me 0,   ,me 0", "gf 99 1", "re x", "sk 16 1", "qu 7"}) {
     engine_.tracer().Clear();
     f_.ui_.Clear();
     f_.Load(std::string("{1}{Hi}{Hi}{}{}{}{}{2}{Option}{}{1}{") + field + "}{}{}");

@@ -180,13 +180,34 @@ TEST_F(ReaderTest, anIfWhoseBlockIsNeverClosedEndsTheScriptWhenItFails) {
 }
 
 TEST_F(ReaderTest, anIfLeftOpenWhenAnErrorStopsReadingEndsTheScriptWhenItFails) {
-  // The call with twelve arguments stops reading inside the if's block.
+  // The call with twelve arguments stops reading inside the if's block; the
+  // loading error is the one box.
   Read("int a; a = 0; if (a = 1) { ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12); } a = 4;");
   ASSERT_EQ(state_.commandCount, 2);
   EXPECT_EQ(Command(1).elseTarget(), 2);
-  ASSERT_EQ(ui_.messages().size(), 2u);
-  EXPECT_NE(ui_.messages()[0].find("never closed"), std::string::npos);
-  EXPECT_NE(ui_.messages()[1].find("at most 11 arguments"), std::string::npos);
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages()[0].rfind("ERROR loading test.scp\r\n", 0), 0u) << ui_.messages()[0];
+  EXPECT_NE(ui_.messages()[0].find("at most 11 arguments"), std::string::npos);
+
+  ui_.Clear();
+  Read("int a; if (a = 1) { int b = 12abc; }");
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"ERROR loading test.scp\r\n'12abc' is not a valid integer value"});
+  EXPECT_EQ(Command(0).elseTarget(), 1);
+}
+
+TEST_F(ReaderTest, aScriptErrorInsideAnOpenIfIsTheOnlyBox) {
+  EXPECT_THROW(Read("int a; if (a = 1) { input(nothing); }"), ProgramEnds);
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Script Error: Cannot find variable \"nothing\""});
+}
+
+TEST_F(ReaderTest, aWordOfAHundredThousandBracketsReads) {
+  // The index word of "[[[...i" is "[[...i", whose own is "[...i", and so on.
+  const std::string brackets(100000, '[');
+  Read("int i = 1; int x; x = " + brackets + "; print(" + brackets + "i);");
+  EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front().substr(0, 200);
+  EXPECT_EQ(state_.commandCount, 2);
+  EXPECT_EQ(Operand(Command(1).args(0)), V::Text(brackets + "i"));
 }
 
 TEST_F(ReaderTest, forLoopsAndTheirBody) {

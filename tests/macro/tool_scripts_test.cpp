@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "macro/variables.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "run_fixture.h"
@@ -51,10 +54,29 @@ TEST_F(ToolScriptsTest, anArchiveWithoutDialoguesShowsNoListBox) {
   EXPECT_EQ(ui_.messages(), Lines{"This archive holds no dialogue files."});
 }
 
+// A lister of fixed file names that notes whether ToolScripts held the
+// script when it was asked.
+class Lister {
+ public:
+  Lister(Lines files, const perl_rec& tools) : files_(std::move(files)), tools_(&tools) {}
+  Lines operator()() {
+    script_read_first_ = VariableExists("selection", *tools_);
+    return files_;
+  }
+  bool script_read_first() const { return script_read_first_; }
+
+ private:
+  Lines files_;
+  const perl_rec* tools_;
+  bool script_read_first_ = false;
+};
+
 TEST_F(ToolScriptsTest, theCharacterSelectorShowsNamesAndReturnsTheFileName) {
   ui_.QueueListChoice({true, 1});
-  auto chosen = RunCharSelect(Shipped("charselect.scp"), {"Ann.chr", "Bo.Dwarf.chr", "7.chr"}, host_);
+  Lister three({"Ann.chr", "Bo.Dwarf.chr", "7.chr"}, host_.ToolScripts());
+  auto chosen = RunCharSelect(Shipped("charselect.scp"), std::ref(three), host_);
   EXPECT_EQ(chosen, "Bo.Dwarf.chr");
+  EXPECT_TRUE(three.script_read_first());
   const auto* list = ListShown();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->text, "Choose a test character");
@@ -62,11 +84,20 @@ TEST_F(ToolScriptsTest, theCharacterSelectorShowsNamesAndReturnsTheFileName) {
 
   ui_.Clear();
   ui_.QueueListChoice({false, -1});
-  EXPECT_EQ(RunCharSelect(Shipped("charselect.scp"), {"Ann.chr"}, host_), std::nullopt);
+  EXPECT_EQ(RunCharSelect(Shipped("charselect.scp"), Lister({"Ann.chr"}, host_.ToolScripts()), host_),
+            std::nullopt);
+}
 
-  ui_.Clear();
-  EXPECT_EQ(RunCharSelect(Shipped("charselect.scp"), {}, host_), std::nullopt);
-  EXPECT_EQ(ui_.messages(), Lines{"There are no character files (.chr) in the program folder."});
+TEST_F(ToolScriptsTest, theCharacterSelectorReadsItsScriptButRunsNothingWithoutCharacterFiles) {
+  Lister none({}, host_.ToolScripts());
+  EXPECT_EQ(RunCharSelect(Shipped("charselect.scp"), std::ref(none), host_), std::nullopt);
+  EXPECT_TRUE(none.script_read_first());
+  EXPECT_TRUE(ui_.events().empty());
+  EXPECT_FALSE(VariableExists("chars_cnt", host_.ToolScripts()));
+
+  // A missing script is reported all the same.
+  EXPECT_EQ(RunCharSelect("missing.scp", Lister({}, host_.ToolScripts()), host_), std::nullopt);
+  EXPECT_EQ(ui_.messages(), Lines{"Cannot find macroscript file 'missing.scp'!"});
 }
 
 TEST_F(ToolScriptsTest, aScriptThatNeverDefinesTheResultFailsTheHost) {

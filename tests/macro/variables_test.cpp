@@ -84,6 +84,32 @@ TEST_F(VariablesTest, indexWordsNamingVariablesAreReplacedByTheirValues) {
   EXPECT_EQ(VariableIndex("datfiles[i]", state_), 1);
 }
 
+TEST_F(VariablesTest, anIndexWordHasItsOwnIndexResolvedFirst) {
+  // "x[y[z[k]]]": the index word "y[z[k" has the index word "z[k", which has "k".
+  DefineVariable("k", "int", V::Integer(0), state_);
+  DefineVariable("z[0", "int", V::Integer(7), state_);
+  DefineVariable("y[7", "int", V::Integer(3), state_);
+  DefineVariable("x[3]]]", "char", V::Text("deep"), state_);
+  EXPECT_EQ(ResolveVariableName("x[y[z[k]]]", state_), "x[3]]]");
+  EXPECT_EQ(GetVarData("x[y[z[k]]]", state_), V::Text("deep"));
+  EXPECT_EQ(ResolveVariableName("x[y[z[j]]]", state_), "x[y[z[j]]]");  // no j: nothing resolves
+  DefineVariable("t", "char", V::Text("three"), state_);
+  EXPECT_THROW(ResolveVariableName("x[z[t]]", state_), ConversionError);  // "z[t" would read a text
+}
+
+TEST_F(VariablesTest, aNameOfAHundredThousandBracketsResolvesWithoutRecursion) {
+  const std::string brackets(100000, '[');
+  DefineVariable("i", "int", V::Integer(1), state_);
+  DefineVariable("[1", "int", V::Integer(2), state_);
+  // The innermost index word i gives "[1", which names a variable holding 2;
+  // the words around it give "[2", which names none, and then words too
+  // long to name any.
+  EXPECT_EQ(ResolveVariableName("[[i", state_), "[2");
+  EXPECT_EQ(ResolveVariableName(brackets + "i", state_), brackets + "i");
+  EXPECT_FALSE(VariableExists("a" + brackets + "i]", state_));
+  EXPECT_EQ(VariableText(brackets, state_), "");
+}
+
 TEST_F(VariablesTest, setVariableTypesTheValueByItsText) {
   DefineVariable("v", "char", V::Text(""), state_);
   struct Case {

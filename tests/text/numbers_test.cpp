@@ -81,6 +81,30 @@ TEST(NumbersTest, floatTextFormIsTheShortestGeneralFormOfFifteenDigits) {
   };
   for (const auto& c : cases) EXPECT_EQ(FloatToText(c.value), c.text) << c.value;
   EXPECT_EQ(FloatToText(2.0 / 3, 4), "0.6667");
+  EXPECT_EQ(FloatToText(2.675, 3), "2.68");  // the decimal half, though the double lies below it
+  EXPECT_EQ(FloatToText(-0.125, 2), "-0.13");
+  EXPECT_EQ(FloatToText(999.95, 4), "1000");
+}
+
+TEST(NumbersTest, decimalDigitsRoundHalvesAwayFromZero) {
+  struct Case {
+    double value;
+    int keep;
+    const char* digits;
+    int point;
+  };
+  const Case cases[] = {
+      {2.675, 3, "268", 1}, {2.665, 3, "267", 1}, {0.125, 2, "13", 0}, {995, 2, "1", 4},  {0.5, 0, "1", 1},
+      {0.49, 0, "", 0},     {0.004, -1, "", 0},   {12.5, 5, "125", 2}, {-2.5, 1, "3", 1}, {1e-7, 1, "1", -6},
+  };
+  for (const auto& c : cases) {
+    DecimalDigits rounded = RoundDecimal(ShortestDecimal(c.value), c.keep);
+    EXPECT_EQ(rounded.digits, c.digits) << c.value << " to " << c.keep;
+    EXPECT_EQ(rounded.point, c.point) << c.value << " to " << c.keep;
+    EXPECT_EQ(rounded.negative, c.value < 0) << c.value;
+  }
+  EXPECT_EQ(ShortestDecimal(0.0).digits, "");
+  EXPECT_TRUE(ShortestDecimal(-0.0).negative);
 }
 
 TEST(NumbersTest, roundingGoesToTheEvenNeighbourOnHalves) {

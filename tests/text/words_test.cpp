@@ -75,10 +75,44 @@ TEST(WrapTextTest, breaksAfterBlanksHyphensAndTabsButNotInsideQuotes) {
       {"say \"a b c d\" now", 8, "say \r\n\"a b c d\" \r\nnow"},
       {"say 'a b c d' now", 8, "say \r\n'a b c d' \r\nnow"},
       {"I'm here and there", 8, "I'm here \r\nand \r\nthere"},  // an apostrophe quotes nothing
+      {"one two-three", 8, "one two-\r\nthree"},
+      {"one twoo-three", 8, "one \r\ntwoo-\r\nthree"},  // a hyphen one past the width breaks nothing
+      {"one two\tthree", 7, "one \r\ntwo\t\r\nthree"},  // nor does a tab
+      {"one two three", 7, "one two \r\nthree"},        // a blank may stay one past the width
+      {"'tis a fine day", 8, "'tis a \r\nfine day"},    // a quote that never closes protects nothing
+      {"give 'em all a hand", 8, "give 'em \r\nall a \r\nhand"},
+      {"'em and 'tis true", 8, "'em and \r\n'tis \r\ntrue"},
+      {"say \"a b c d now", 8, "say \"a b \r\nc d now"},
+      {"'Maud's hat' is red", 8, "'Maud's hat' \r\nis red"},  // the apostrophe inside closes nothing
+      {"'a b c d\ne' f", 6, "'a b c \r\nd\ne' f"},            // a quote closes on its own line only
+      {"one two\r\nthree", 7, "one two\r\nthree"},
+      {"a long_unbreakable_word-and more", 8, "a \r\nlong_unbreakable_word-\r\nand more"},
       {"unbreakable_word here", 5, "unbreakable_word \r\nhere"},
       {"first\r\nsecond line", 8, "first\r\nsecond \r\nline"},
   };
   for (const auto& c : cases) EXPECT_EQ(WrapText(c.text, c.width), c.wrapped) << c.text;
+}
+
+TEST(WrapTextTest, noLinePassesTheWidthWhereABreakWithinItExists) {
+  // Blanks and hyphens at every column in turn: whatever the lead-in, each
+  // line keeps within 80 columns (a last blank may stand in column 81) and
+  // the lines join back to the text.
+  for (std::size_t lead = 0; lead < 12; ++lead) {
+    std::string text(lead, 'x');
+    for (int k = 0; k < 40; ++k) text += k % 3 == 0 ? " well-worn" : k % 3 == 1 ? " ground-floor-" : " steps";
+    const std::string wrapped = WrapText(text, 80);
+    std::string joined;
+    std::size_t start = 0;
+    while (start <= wrapped.size()) {
+      std::size_t end = wrapped.find("\r\n", start);
+      if (end == std::string::npos) end = wrapped.size();
+      const std::string line = wrapped.substr(start, end - start);
+      EXPECT_TRUE(line.size() <= 80 || (line.size() == 81 && line.back() == ' ')) << lead << ": " << line;
+      joined += line;
+      start = end + 2;
+    }
+    EXPECT_EQ(joined, text);
+  }
 }
 
 }  // namespace
