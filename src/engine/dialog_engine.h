@@ -40,8 +40,9 @@ struct DialogueLoadState {
   bool GlobalFlagNamesFound = false;
   bool GlobalVarNamesFound = false;
   bool QuestNamesFound = false;
-  bool SpeechEnabled = false;  // the speech archive holds SpeechFolder
-  std::string SpeechFolder;    // "sound\speech\%0.5d" of the script number
+  bool RumorNamesFound = false;  // game_rd_npc_m2m.mes in MesFolder
+  bool SpeechEnabled = false;    // the speech archive holds SpeechFolder
+  std::string SpeechFolder;      // "sound\speech\%0.5d" of the script number
   // The script's calls of other scripts: (script number, script line).
   std::vector<std::pair<std::int32_t, int>> ScriptRefs;
   std::filesystem::path dialogue_folder;  // where the dialogue was loaded from
@@ -108,6 +109,11 @@ class DialogEngine {
   // and is not ends the operation (ConversionError); items before it stay
   // done.
   void DlgRunActions(std::string_view field, std::int32_t line);
+
+  // Rebuilds the variable descriptions from the name files the load found
+  // (nothing unless it found globalflags.mes). A name file the load did not
+  // find is not looked for: its rows are simply not described.
+  void DescribeVariables();
 
   // The walk -----------------------------------------------------------------
 

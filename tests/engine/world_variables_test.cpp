@@ -9,6 +9,8 @@
 namespace quorrin {
 namespace {
 
+const NameFiles kAllNameFiles{"semes\\", "mes\\", true, true, true, true};
+
 class WorldVariablesTest : public ::testing::Test {
  protected:
   WorldVariablesTest() { vars_.SetDefaultRows(); }
@@ -115,7 +117,7 @@ TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   vars_.WorldVarSet("Rumor 2", "1");
   vars_.WorldVarSet("Quest 4", "3");
   vars_.WorldVarSet("Quest 9", "9");
-  vars_.WorldVarDescribe("semes\\", "mes\\");
+  vars_.WorldVarDescribe(kAllNameFiles);
   EXPECT_EQ(
       vars_.descriptions().lines(),
       (std::vector<std::string>{"Quest 9: Odd jobs", "Quest 8: A letter",
@@ -124,7 +126,47 @@ TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   EXPECT_TRUE(ui_.messages().empty());
 
   vars_.WorldVarSet("Quest 4", "done");
-  EXPECT_THROW(vars_.WorldVarDescribe("semes\\", "mes\\"), ConversionError);
+  EXPECT_THROW(vars_.WorldVarDescribe(kAllNameFiles), ConversionError);
+}
+
+// A load that did not find a name file says so in its flags; the rows of
+// that file are then not described, and the missing file is never looked for.
+TEST_F(WorldVariablesTest, aNameFileTheLoadDidNotFindDescribesNothingAndShowsNoBox) {
+  vars_.WorldVarRegister("gv 5, gf 12, ru 2, qu 4");
+  vars_.WorldVarSet("Rumor 2", "1");
+  struct Case {
+    const char* missing;
+    bool NameFiles::*flag;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"mes/game_rd_npc_m2m.mes",
+       &NameFiles::rumors,
+       {"Quest 4: The lost ring", "GF_12: The gate is open", "GV_5: Gold paid to the ferryman"}},
+      {"mes/gamequestlog.mes",
+       &NameFiles::quests,
+       {"Rumor_2: The miller hides grain", "GF_12: The gate is open", "GV_5: Gold paid to the ferryman"}},
+      {"semes/globalvars.mes",
+       &NameFiles::global_vars,
+       {"Quest 4: The lost ring", "Rumor_2: The miller hides grain", "GF_12: The gate is open"}},
+      {"semes/globalflags.mes",
+       &NameFiles::global_flags,
+       {"Quest 4: The lost ring", "Rumor_2: The miller hides grain", "GV_5: Gold paid to the ferryman"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    folder_.Write("semes/globalvars.mes", "{5}{Gold paid to the ferryman}\n");
+    folder_.Write("semes/globalflags.mes", "{12}{The gate is open}\n");
+    folder_.Write("mes/gamequestlog.mes", "{4}{The lost ring}\n");
+    folder_.Write("mes/game_rd_npc_m2m.mes", "{40}{The miller hides grain}\n");
+    std::filesystem::remove(folder_.path() / c.missing);
+    NameFiles files = kAllNameFiles;
+    files.*c.flag = false;
+    ui_.Clear();
+    vars_.WorldVarDescribe(files);
+    EXPECT_EQ(vars_.descriptions().lines(), c.lines);
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+  }
 }
 
 }  // namespace
