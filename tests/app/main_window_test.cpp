@@ -111,9 +111,12 @@ TEST_F(DesktopTest, aWriterLoadsADialoguePlaysItAndWatchesTheVariables) {
   EXPECT_EQ(session_.engine().vars().WorldVarGet("Global Variable 12"), "5");
   EXPECT_EQ(grid->index(static_cast<int>(Rows(grid).indexOf("Counter 2")), 1).data().toString(), "7");
 
-  // The line numbers box presents the line again, now with the option that passes.
+  // The line numbers box numbers what is shown; it does not present the line
+  // again, so the option that now passes is listed only once the test restarts.
   QTest::mouseClick(window.line_numbers(), Qt::LeftButton);
   EXPECT_EQ(window.npc_line()->toPlainText(), "(1) The ledger is open.");
+  EXPECT_EQ(Rows(window.options()->model()), QStringList{"(102) Goodbye."});
+  QTest::mouseClick(window.begin_test(), Qt::LeftButton);
   EXPECT_EQ(Rows(window.options()->model()), (QStringList{"(101) Let me see it.", "(102) Goodbye."}));
   Screenshot(&window, "main-window.png");
 
