@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "app/program.h"
 #include "archive/dat_writer.h"
@@ -25,6 +26,7 @@
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
 #include "support/program_files.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/window_helpers.h"
 
@@ -42,10 +44,13 @@ class TestQtUi : public QtUi {
     files.erase(files.begin());
     return file;
   }
-  void OpenInEditor(const std::string&, const std::string&) override {}
+  void OpenInEditor(const std::string& file, const std::string& working_folder) override {
+    if (real_editor) QtUi::OpenInEditor(file, working_folder);
+  }
 
   std::vector<std::string> messages;
   std::vector<std::string> files;
+  bool real_editor = false;  // start the editor as the program does
 };
 
 // When the list-box dialog comes up, picks `row` and presses OK. Earlier
@@ -184,6 +189,43 @@ TEST_F(CommandsWindowTest, scriptDependenciesAndDialogStatsShowTheirResults) {
   Action("DialogStats1")->trigger();
   EXPECT_EQ(ui_.messages,
             std::vector<std::string>{"4 lines; NPC 3; option 20; longest option 31; longest NPC 3"});
+}
+
+// Logs > View ... and the DLG Error Log's "Edit File" tell the user when no
+// editor could be started, and how to choose one.
+TEST_F(CommandsWindowTest, theEditorCommandsSayHowToChooseAnEditorWhenNoneStarts) {
+  testing::ScopedEnv editor("QUORRIN_EDITOR", (folder_.path() / "no-such-editor").string());
+  ui_.real_editor = true;
+  folder_.Write("game/dlg/00020Bad.dlg", "{}{Hello.}{Hello.}{}{}{}{}\n");
+  std::filesystem::create_directories(folder_.path() / "game" / "scr");
+  ScrWriteFile(folder_.path() / "game" / "scr" / "00020Bad.scr", ScrCompileSource("line then 4 n1\n"));
+  ui_.files.push_back((folder_.path() / "game" / "dlg" / "00020Bad.dlg").string());
+  Action("LoadDLGSCR1")->trigger();
+  ASSERT_TRUE(program_->error_log().isVisible());
+
+  struct Command {
+    const char* file;
+    std::function<void()> run;
+  };
+  const std::vector<Command> commands = {
+      {"SCRLog.log", [this] { Action("ViewSCRIPTlog1")->trigger(); }},
+      {"debuglog.log", [this] { Action("ViewDialogErrorlog1")->trigger(); }},
+      {"00020Bad.dlg",
+       [this] {
+         QTest::mouseClick(program_->error_log().findChild<QPushButton*>("Button2"), Qt::LeftButton);
+       }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.file);
+    ui_.messages.clear();
+    command.run();
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    const std::string& text = ui_.messages[0];
+    EXPECT_NE(text.find(command.file), std::string::npos) << text;
+    EXPECT_NE(text.find("no-such-editor\" that QUORRIN_EDITOR names could not be started"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("set the environment variable QUORRIN_EDITOR"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
