@@ -53,6 +53,9 @@ class TestQtUi : public QtUi {
   bool real_editor = false;  // start the editor as the program does
 };
 
+// AnswerListBox's row for pressing OK without clicking a row first.
+constexpr int kOkAtOnce = -1;
+
 // When the list-box dialog comes up, picks `row` and presses OK. Earlier
 // turns of the event loop (while an archive is read) just look again.
 void AnswerListBox(int row, int tries = 200) {
@@ -65,8 +68,23 @@ void AnswerListBox(int row, int tries = 200) {
         ADD_FAILURE() << "no list-box dialog";
       return;
     }
-    dialog->ListBox1()->setCurrentRow(row);
+    if (row != kOkAtOnce) dialog->ListBox1()->setCurrentRow(row);
     QTest::mouseClick(dialog->Button1(), Qt::LeftButton);
+  });
+}
+
+// When the start line selection comes up, presses its OK without clicking a row.
+void PressOkInStartLines(int tries = 200) {
+  QTimer::singleShot(10, [tries] {
+    auto* window = dynamic_cast<Tstartlinesel*>(QApplication::activeModalWidget());
+    if (window == nullptr) {
+      if (tries > 0)
+        PressOkInStartLines(tries - 1);
+      else
+        ADD_FAILURE() << "no start line selection";
+      return;
+    }
+    QTest::mouseClick(window->findChild<QPushButton*>(), Qt::LeftButton);
   });
 }
 
@@ -116,6 +134,50 @@ TEST_F(CommandsWindowTest, aDialogueIsTakenOutOfAnArchiveThroughTheListBox) {
   EXPECT_TRUE(dat_menu);
   QTest::mouseClick(program_->main_window().begin_test(), Qt::LeftButton);
   EXPECT_EQ(program_->main_window().npc_line()->toPlainText(), "Quin here.");
+}
+
+// OK before any row is clicked takes the first row: the archive's one
+// dialogue, the one saved character.
+TEST_F(CommandsWindowTest, okAtOnceInAListBoxTakesItsFirstRow) {
+  const auto archive = folder_.path() / "mods" / "tales.dat";
+  std::filesystem::create_directories(archive.parent_path());
+  {
+    DatWriter writer(archive);
+    writer.Add("dlg\\00050Pim.dlg", "{1}{Hello from the archive.}{Hello from the archive.}{}{}{}{}", true);
+    writer.Add("scr\\00050Pim.scr", ScrEncode(ScrCompileSource("line then 4 n1\n")), false);
+    writer.Finish();
+  }
+  ui_.files.push_back(archive.string());
+  AnswerListBox(kOkAtOnce);
+  Action("ReadDLGfromaDATFile1")->trigger();
+  EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+  EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00050Pim.dlg]");
+
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  TCharcreatewnd& window = program_->character_window();
+  QTest::keyClicks(window.namebox(), "Arden");
+  QTest::mouseClick(window.button("Save Char"), Qt::LeftButton);
+  window.stat(4)->edit()->clear();
+  QTest::keyClicks(window.stat(4)->edit(), "3");
+  QTest::mouseClick(window.button("OK"), Qt::LeftButton);
+  ASSERT_EQ(session_.engine().character().stat_intelligence, 3);
+  ui_.messages.clear();
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  AnswerListBox(kOkAtOnce);
+  QTest::mouseClick(window.button("Load Char"), Qt::LeftButton);
+  EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+  EXPECT_EQ(session_.engine().character().stat_intelligence, 8);
+
+  // The start line selection of a dialogue without a script: its first NPC
+  // line, chosen rather than fallen back on.
+  folder_.Write("game/dlg/00070Rue.dlg", "{5}{Five.}{Five.}{}{}{}{}\n{7}{Seven.}{Seven.}{}{}{}{}\n");
+  ui_.files.push_back((folder_.path() / "game" / "dlg" / "00070Rue.dlg").string());
+  PressOkInStartLines();
+  Action("LoadDLGSCR1")->trigger();
+  EXPECT_TRUE(session_.engine().load.NoScriptMode);
+  EXPECT_EQ(session_.engine().load.StartLine, 5);
+  for (const std::string& line : session_.engine().tracer().lines())
+    EXPECT_EQ(line.find("No start line was chosen"), std::string::npos) << line;
 }
 
 TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
