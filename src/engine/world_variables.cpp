@@ -75,10 +75,17 @@ void WorldVariables::WorldVarSet(std::string_view name, std::string_view value) 
   }
 }
 
-void WorldVariables::SetValueAt(std::size_t row, std::string value) {
-  if (row >= rows_.size()) return;
-  rows_[row].value = std::move(value);
+bool WorldVariables::SetValueAt(std::size_t row, std::string_view typed) {
+  if (row >= rows_.size()) return false;
+  WorldVariable& variable = rows_[row];
+  const TypedNumber number = ReadTypedNumber(typed, variable.name, variable.value);
+  if (!number.value) {
+    env_.ui().ShowMessage(MessageKind::kWarning, number.refusal);
+    return false;
+  }
+  variable.value = IntToStr(*number.value);
   changed.Notify(Change::kValueChanged, row);
+  return true;
 }
 
 void WorldVariables::InsertAtTop(std::string name) {

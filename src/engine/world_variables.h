@@ -68,8 +68,11 @@ class WorldVariables {
   // quest row's value is not a whole number.
   void WorldVarDescribe(const NameFiles& files);
 
-  // An edit of the grid: the value of row `row` (0 = top).
-  void SetValueAt(std::size_t row, std::string value);
+  // A value typed into the grid for row `row` (0 = top). Every row holds a
+  // whole number: one is stored as decimal text; any other text is refused
+  // with a box that names the row, and the row keeps its value. Returns
+  // whether the value was taken.
+  bool SetValueAt(std::size_t row, std::string_view typed);
 
   // The "Variable descriptions:" panel.
   TextLinesModel& descriptions() { return descriptions_; }

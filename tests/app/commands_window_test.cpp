@@ -205,6 +205,28 @@ TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
   EXPECT_EQ(session_.engine().character().ma, 1);
 }
 
+TEST_F(CommandsWindowTest, aNumberFieldRefusesATextThatIsNoWholeNumber) {
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  TCharcreatewnd& window = program_->character_window();
+  window.moneylabel()->selectAll();
+  QTest::keyClicks(window.moneylabel(), "abc");
+  QTest::keyClick(window.moneylabel(), Qt::Key_Return);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
+                                                   "2147483647: Money keeps its value 400."});
+  EXPECT_EQ(window.moneylabel()->text(), "400");
+
+  ui_.messages.clear();
+  window.stat(4)->edit()->selectAll();
+  QTest::keyClicks(window.stat(4)->edit(), "x");
+  QTest::keyClick(window.stat(4)->edit(), Qt::Key_Return);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"\"x\" is not a whole number from -2147483648 to "
+                                                   "2147483647: IN keeps its value 8."});
+  EXPECT_EQ(Field(window.stat(4)), 8);
+  QTest::mouseClick(window.button("OK"), Qt::LeftButton);
+  EXPECT_EQ(ui_.messages.size(), 1u);
+  EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(CommandsWindowTest, aCharacterIsSavedAndLoadedBack) {
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
   TCharcreatewnd& window = program_->character_window();

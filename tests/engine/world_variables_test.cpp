@@ -108,6 +108,26 @@ TEST_F(WorldVariablesTest, viewsAreToldWhatChanged) {
   EXPECT_EQ(changes[2], std::make_pair(WorldVariables::Change::kValueChanged, std::size_t{0}));
 }
 
+TEST_F(WorldVariablesTest, aTypedValueMustBeAWholeNumberAndIsKeptInDecimal) {
+  vars_.WorldVarRegister("gv 12");
+  vars_.WorldVarSet("Global Variable 12", "40");
+  int changes = 0;
+  vars_.changed.Subscribe([&](WorldVariables::Change, std::size_t) { ++changes; });
+
+  EXPECT_FALSE(vars_.SetValueAt(0, "abc"));
+  EXPECT_EQ(vars_.WorldVarGet("Global Variable 12"), "40");
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
+                                                     "2147483647: Global Variable 12 keeps its value 40."});
+  EXPECT_EQ(ui_.events()[0].kind, MessageKind::kWarning);
+  EXPECT_FALSE(vars_.SetValueAt(0, "99999999999"));
+  EXPECT_EQ(changes, 0);
+
+  EXPECT_TRUE(vars_.SetValueAt(0, " $1F"));
+  EXPECT_EQ(vars_.WorldVarGet("Global Variable 12"), "31");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(ui_.messages().size(), 2u);
+}
+
 TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   folder_.Write("semes/globalvars.mes", "{5}{Gold paid to the ferryman}\n");
   folder_.Write("semes/globalflags.mes", "{12}{The gate is open}\n");
