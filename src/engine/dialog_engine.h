@@ -110,9 +110,9 @@ class DialogEngine {
   // done.
   void DlgRunActions(std::string_view field, std::int32_t line);
 
-  // Rebuilds the variable descriptions from the name files the load found
-  // (nothing unless it found globalflags.mes). A name file the load did not
-  // find is not looked for: its rows are simply not described.
+  // Rebuilds the variable descriptions from the name files the load found;
+  // without globalflags.mes the panel is emptied. A name file the load did
+  // not find is not looked for: its rows are simply not described.
   void DescribeVariables();
 
   // The walk -----------------------------------------------------------------

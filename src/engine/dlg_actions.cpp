@@ -47,7 +47,11 @@ void DialogEngine::DlgRunActions(std::string_view field, std::int32_t line) {
 }
 
 void DialogEngine::DescribeVariables() {
-  if (!load.GlobalFlagNamesFound) return;
+  if (!load.GlobalFlagNamesFound) {
+    // Nothing to describe from; what a dialogue loaded before described is gone.
+    vars_.descriptions().Clear();
+    return;
+  }
   vars_.WorldVarDescribe(NameFiles{load.SemesFolder, load.MesFolder, load.GlobalFlagNamesFound,
                                    load.GlobalVarNamesFound, load.QuestNamesFound, load.RumorNamesFound});
 }

@@ -200,6 +200,14 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
     EXPECT_EQ(folder_.Read("program/dialog_transcript.txt"),
               "Ness: Heard anything?\r\n: The miller hides grain.\r\nNess: Do tell.\r\n");
   }
+
+  // A dialogue without any name file keeps no description of the one before.
+  folder_.Write("plain/dlg/00061Odo.dlg", "{1}{Hm.}{Hm.}{}{}{}{}\n");
+  ui_.QueueFile((folder_.path() / "plain" / "dlg" / "00061Odo.dlg").string());
+  ui_.QueueStartLine(0);
+  session_.LoadDLGSCR1Click();
+  EXPECT_FALSE(session_.engine().load.GlobalFlagNamesFound);
+  EXPECT_TRUE(session_.engine().vars().descriptions().lines().empty());
 }
 
 }  // namespace
