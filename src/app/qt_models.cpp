@@ -77,8 +77,13 @@ Qt::ItemFlags WorldVariablesModel::flags(const QModelIndex& index) const {
 
 bool WorldVariablesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || index.column() != 1 || index.row() < 0 || index.row() >= shown_) return false;
-  vars_.SetValueAt(static_cast<std::size_t>(index.row()), FromQt(value.toString()));
-  return true;
+  // The refusal box takes the focus from the cell's editor, which commits
+  // the same text again as it closes: that second commit is not checked.
+  if (checking_) return false;
+  checking_ = true;
+  const bool taken = vars_.SetValueAt(static_cast<std::size_t>(index.row()), FromQt(value.toString()));
+  checking_ = false;
+  return taken;
 }
 
 }  // namespace quorrin

@@ -27,7 +27,8 @@ class TextLinesListModel : public QAbstractListModel {
 };
 
 // The world variables as the "Dialog Variables" grid: "Variable" and an
-// editable "Value".
+// editable "Value". A typed value that is no whole number is refused with a
+// box (WorldVariables::SetValueAt) and the cell keeps its value.
 class WorldVariablesModel : public QAbstractTableModel {
  public:
   WorldVariablesModel(WorldVariables& vars, QObject* parent);
@@ -44,6 +45,7 @@ class WorldVariablesModel : public QAbstractTableModel {
   WorldVariables& vars_;
   int subscription_;
   int shown_ = 0;
+  bool checking_ = false;  // a typed value is being checked
 };
 
 }  // namespace quorrin

@@ -64,7 +64,7 @@ void QtUi::ProcessEvents() {
 }
 
 void QtUi::OpenInEditor(const std::string& file, const std::string& working_folder) {
-  LaunchEditor(file, working_folder);
+  if (!LaunchEditor(file, working_folder)) ShowMessage(MessageKind::kWarning, EditorFailureMessage(file));
 }
 
 }  // namespace quorrin

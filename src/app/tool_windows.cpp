@@ -136,6 +136,8 @@ std::optional<int> Tstartlinesel::Choose(const std::vector<StartLineRow>& rows) 
   list_->clear();
   for (const auto& row : rows)
     list_->addTopLevelItem(new QTreeWidgetItem({QString::number(row.number), ToQt(row.text)}));
+  // The first line is selected, so OK at once starts where the list begins.
+  if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
   if (exec() != QDialog::Accepted) return std::nullopt;
   const QTreeWidgetItem* current = list_->currentItem();
   if (current == nullptr || !current->isSelected()) return std::nullopt;

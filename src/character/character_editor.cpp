@@ -28,7 +28,18 @@ constexpr std::array<int, 8> kStatReadOrder = {0, 1, 2, 5, 3, 4, 6, 7};
 // UpDownField ------------------------------------------------------------------
 
 UpDownField::UpDownField(std::int32_t min, std::int32_t max, std::int32_t initial, std::size_t max_length)
-    : min_(min), max_(max), max_length_(max_length), position_(Clamped(initial)), text_(IntToStr(initial)) {}
+    : min_(min),
+      max_(max),
+      max_length_(max_length),
+      position_(Clamped(initial)),
+      text_(IntToStr(initial)),
+      kept_position_(position_),
+      kept_text_(text_) {}
+
+void UpDownField::Keep() {
+  kept_position_ = position_;
+  kept_text_ = text_;
+}
 
 std::int32_t UpDownField::Clamped(std::int64_t value) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, min_, max_));
@@ -43,16 +54,32 @@ void UpDownField::Click(int step) {
   const std::int64_t from = TryStrToInt(text_).value_or(position_);
   position_ = Clamped(from + step);
   text_ = IntToStr(position_);
+  Keep();
 }
 
 void UpDownField::ShowValue(std::int32_t value) {
   position_ = Clamped(value);
   text_ = IntToStr(value);
+  Keep();
 }
 
 void UpDownField::SetPosition(std::int32_t value) {
   position_ = Clamped(value);
   text_ = IntToStr(position_);
+  Keep();
+}
+
+std::string UpDownField::Confirm(std::string_view name) {
+  TypedNumber number = ReadTypedNumber(text_, name, kept_text_);
+  if (!number.value) {
+    position_ = kept_position_;
+    text_ = kept_text_;
+    return std::move(number.refusal);
+  }
+  position_ = Clamped(*number.value);
+  text_ = IntToStr(*number.value);
+  Keep();
+  return {};
 }
 
 CharacterControls::CharacterControls()
@@ -72,7 +99,8 @@ std::array<UpDownField, 16> SkillFields() {
 
 }  // namespace
 
-SkillsWindow::SkillsWindow(TestCharacter& character) : character_(&character), fields_(SkillFields()) {}
+SkillsWindow::SkillsWindow(TestCharacter& character, Ui& ui)
+    : character_(&character), ui_(&ui), fields_(SkillFields()) {}
 
 void SkillsWindow::Show() {
   for (std::size_t k = 0; k < fields_.size(); ++k) fields_[k].SetPosition(character_->skills[k]);
@@ -85,6 +113,13 @@ void SkillsWindow::UpDownChanging(int k, int step) {
   field.Click(step);
   character_->skills[static_cast<std::size_t>(k)] = field.position();
   changed.Notify();
+}
+
+void SkillsWindow::FieldConfirmed(int k) {
+  const auto index = static_cast<std::size_t>(k);
+  const std::string refusal = fields_.at(index).Confirm(kSkillNames.at(index));
+  changed.Notify();
+  if (!refusal.empty()) ui_->ShowMessage(MessageKind::kWarning, refusal);
 }
 
 void SkillsWindow::Button1Click() {
@@ -100,7 +135,10 @@ void SkillsWindow::Close() {
 // CharacterEditor --------------------------------------------------------------
 
 CharacterEditor::CharacterEditor(Session& session)
-    : session_(session), character_(session.engine().character()), skills_(character_) {
+    : session_(session),
+      character_(session.engine().character()),
+      money_kept_(controls_.moneylabel),
+      skills_(character_, session.env().ui()) {
   shown_subscription_ = session_.engine().character_shown.Subscribe([this] { update_char_editor(); });
   session_.character_editor_ok = [this] { Button1Click(); };
 }
@@ -163,6 +201,7 @@ void CharacterEditor::update_char_editor() {
   controls_.magical_aptitude.SetPosition(c.ma);
   controls_.tech_aptitude.SetPosition(c.ta);
   controls_.moneylabel = IntToStr(c.money);
+  money_kept_ = controls_.moneylabel;
   controls_.daytime = c.daytime;
   controls_.metbefore = c.metbefore;
   controls_.npcisfollower = c.npcisfollower;
@@ -220,6 +259,21 @@ void CharacterEditor::UpDown14Click(int step) {
   controls_.tech_aptitude.Click(step);
   controls_.magical_aptitude.Click(-step);
   changed.Notify();
+}
+
+void CharacterEditor::FieldConfirmed(UpDownField& field, std::string_view name) {
+  const std::string refusal = field.Confirm(name);
+  // The field shows its value again before the box is up.
+  changed.Notify();
+  if (!refusal.empty()) session_.env().ui().ShowMessage(MessageKind::kWarning, refusal);
+}
+
+void CharacterEditor::MoneyConfirmed(std::string_view name) {
+  const TypedNumber number = ReadTypedNumber(controls_.moneylabel, name, money_kept_);
+  controls_.moneylabel = number.value ? IntToStr(*number.value) : money_kept_;
+  money_kept_ = controls_.moneylabel;
+  changed.Notify();
+  if (!number.value) session_.env().ui().ShowMessage(MessageKind::kWarning, number.refusal);
 }
 
 void CharacterEditor::Button1Click() {

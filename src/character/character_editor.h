@@ -52,15 +52,26 @@ class UpDownField {
   // The program sets the up-down; the field shows the (kept within range)
   // position.
   void SetPosition(std::int32_t value);
+  // The user is done typing (leaves the field or presses Enter): a whole
+  // number stays, written in decimal; any other text is refused and the
+  // field and the up-down go back to what they held before the typing.
+  // Empty text when the text was taken, otherwise the refusal, which names
+  // the field `name`.
+  std::string Confirm(std::string_view name);
 
  private:
   std::int32_t Clamped(std::int64_t value) const;
+  // What Confirm goes back to: the field as the program or the last
+  // confirmation left it.
+  void Keep();
 
   std::int32_t min_;
   std::int32_t max_;
   std::size_t max_length_;
   std::int32_t position_;
   std::string text_;
+  std::int32_t kept_position_;
+  std::string kept_text_;
 };
 
 inline constexpr std::array<std::string_view, 8> kStatLabels = {"ST", "DX", "CN", "BE",
@@ -96,7 +107,8 @@ struct CharacterControls {
 // field k for entry k of the test character's skills (kSkillNames).
 class SkillsWindow {
  public:
-  explicit SkillsWindow(TestCharacter& character);
+  // Refusals of typed values are shown through `ui`.
+  SkillsWindow(TestCharacter& character, Ui& ui);
 
   std::array<UpDownField, 16>& fields() { return fields_; }
   const std::array<UpDownField, 16>& fields() const { return fields_; }
@@ -107,6 +119,10 @@ class SkillsWindow {
   // A click on the up-down of skill k (0 to 15, the window's UpDown1 to
   // UpDown16): the skill takes the new position at once.
   void UpDownChanging(int k, int step);
+  // The user is done typing into the field of skill k: a text that is no
+  // whole number is refused with a box naming the skill, and the field
+  // shows its value again.
+  void FieldConfirmed(int k);
   // "OK": every field's position into the skills, then hide.
   void Button1Click();
   // The close box: hides without copying (clicks already went through).
@@ -116,6 +132,7 @@ class SkillsWindow {
 
  private:
   TestCharacter* character_;
+  Ui* ui_;
   std::array<UpDownField, 16> fields_;
   bool visible_ = false;
 };
@@ -153,6 +170,12 @@ class CharacterEditor {
   // other one moves a step the other way.
   void UpDown13Click(int step);
   void UpDown14Click(int step);
+  // The user is done typing into a number field (leaves it or presses
+  // Enter); `name` is the field's label. A text that is no whole number is
+  // refused with a box naming the field, and the field shows again the value
+  // it held before the typing.
+  void FieldConfirmed(UpDownField& field, std::string_view name);
+  void MoneyConfirmed(std::string_view name);
   void Button1Click();  // "OK"
   void Button2Click();  // "Skills..."
   void Button3Click();  // "Save Char"
@@ -174,6 +197,7 @@ class CharacterEditor {
   Session& session_;
   TestCharacter& character_;
   CharacterControls controls_;
+  std::string money_kept_;  // what a refused money text gives way to
   SkillsWindow skills_;
   bool visible_ = false;
   int shown_subscription_ = 0;

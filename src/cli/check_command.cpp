@@ -3,8 +3,9 @@
 // Loads each dialogue with the program's messages.scp, as the desktop program
 // does, and prints every report with the file and the physical line, then the
 // summary. Exit status: 0 when every file is clean, 1 when any report was
-// made, 2 when a file cannot be read. This is what a mod's CI runs over a
-// folder of dialogues.
+// made, 2 when a file cannot be read. Warnings (lines holding UTF-8 text) are
+// printed with "warning: " before their text and leave the status alone. This
+// is what a mod's CI runs over a folder of dialogues.
 //
 // --reach adds the findings of the static analysis (engine/dialogue_graph.h):
 // NPC lines nothing reaches, options that end the dialogue where their line
@@ -63,9 +64,10 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
     SpeechArchiveCheck speech(context);
     int reports = 0;
     dlg.set_report_listener([&](const DlgReport& report) {
-      ++reports;
+      // A warning is printed but leaves the file clean.
+      if (!report.warning) ++reports;
       context.out << TerminalText(report.dialogue_path) << ':' << report.line << ": "
-                  << TerminalText(report.text) << '\n';
+                  << (report.warning ? "warning: " : "") << TerminalText(report.text) << '\n';
     });
     bool unreadable = false;
     for (const auto& file : *files) {

@@ -40,8 +40,9 @@ struct DialogueLoadState {
   bool GlobalFlagNamesFound = false;
   bool GlobalVarNamesFound = false;
   bool QuestNamesFound = false;
-  bool SpeechEnabled = false;  // the speech archive holds SpeechFolder
-  std::string SpeechFolder;    // "sound\speech\%0.5d" of the script number
+  bool RumorNamesFound = false;  // game_rd_npc_m2m.mes in MesFolder
+  bool SpeechEnabled = false;    // the speech archive holds SpeechFolder
+  std::string SpeechFolder;      // "sound\speech\%0.5d" of the script number
   // The script's calls of other scripts: (script number, script line).
   std::vector<std::pair<std::int32_t, int>> ScriptRefs;
 };
@@ -108,6 +109,11 @@ class DialogEngine {
   // done.
   void DlgRunActions(std::string_view field, std::int32_t line);
 
+  // Rebuilds the variable descriptions from the name files the load found;
+  // without globalflags.mes the panel is emptied. A name file the load did
+  // not find is not looked for: its rows are simply not described.
+  void DescribeVariables();
+
   // The walk -----------------------------------------------------------------
 
   // "Begin Dialog Test": starts at StartLine without a script, otherwise in
@@ -123,7 +129,11 @@ class DialogEngine {
   // Ends the walk of a dialogue that is being replaced: no option of it can
   // be chosen any more, and nothing of it stays on screen.
   void EndWalk();
-  // The "Display dialog line numbers" check box.
+  // The "Display dialog line numbers" check box. While a dialogue runs, the
+  // NPC line and the options on screen are shown again with or without their
+  // "(n) " prefixes, exactly as they were presented: nothing is evaluated or
+  // run again, and the tracer, the transcript, the world variables and the
+  // speech stay as they are.
   void SetShowLineNumbers(bool shown);
   bool show_line_numbers() const { return show_line_numbers_; }
 
@@ -142,6 +152,7 @@ class DialogEngine {
   std::array<std::int32_t, kMaxOptions> OptionLinks{};
   std::array<std::string, kMaxOptions> OptionActions;
   std::array<std::int32_t, kMaxOptions> OptionNumbers{};  // the listed options' line numbers
+  std::array<std::string, kMaxOptions> OptionTexts;       // the listed options as drawn, unnumbered
 
   // The NPC's game script -------------------------------------------------------
 
@@ -165,6 +176,10 @@ class DialogEngine {
  private:
   bool EvalConditionItem(const std::string& item, bool& counted);
   void ShowNode(std::int32_t number, bool hide_options);
+  // `text` with the "(number) " prefix when line numbers are shown.
+  std::string Numbered(std::int32_t number, const std::string& text) const;
+  // Shows the NPC line and the options presented last, numbered or not.
+  void ShowPresentedTexts();
   // Extracts the line's speech sample into the working folder; its path.
   // Cleans the speech copies made so far and extracts the line's sample;
   // answers the file the extraction wrote, or nullopt (with a tracer line)
@@ -192,6 +207,10 @@ class DialogEngine {
   TextModel npc_line_;
   TextLinesModel options_;
   bool show_line_numbers_ = false;
+  // The NPC line on screen as presented (generic line drawn, player name
+  // filled in), without its number.
+  std::int32_t presented_line_number_ = 0;
+  std::string presented_line_text_;
   int presentation_depth_ = 0;
 };
 

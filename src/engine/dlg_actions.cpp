@@ -43,7 +43,17 @@ void DialogEngine::DlgRunActions(std::string_view field, std::int32_t line) {
       vars_.WorldVarSet("Global Variable " + word2, word3);
     }
   }
-  if (load.GlobalFlagNamesFound) vars_.WorldVarDescribe(load.SemesFolder, load.MesFolder);
+  DescribeVariables();
+}
+
+void DialogEngine::DescribeVariables() {
+  if (!load.GlobalFlagNamesFound) {
+    // Nothing to describe from; what a dialogue loaded before described is gone.
+    vars_.descriptions().Clear();
+    return;
+  }
+  vars_.WorldVarDescribe(NameFiles{load.SemesFolder, load.MesFolder, load.GlobalFlagNamesFound,
+                                   load.GlobalVarNamesFound, load.QuestNamesFound, load.RumorNamesFound});
 }
 
 }  // namespace quorrin

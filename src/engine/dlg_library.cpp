@@ -4,6 +4,7 @@
 
 #include "macro/reader.h"
 #include "macro/variables.h"
+#include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr std::string_view kTooManyLinesKey = "TooManyDialogLines";
 constexpr std::string_view kTooManyLinesFallback =
     "The dialogue has more than %d lines; this line and the ones after it are not read.";
+constexpr std::string_view kUtf8LineKey = "Utf8TextOnLine";
+constexpr std::string_view kUtf8LineFallback = "line %d holds UTF-8 text; the game reads Windows-1252";
+constexpr std::string_view kUtf8MoreKey = "Utf8TextOnMoreLines";
+constexpr std::string_view kUtf8MoreFallback = "%d more lines hold UTF-8 text; they are not listed";
+constexpr std::string_view kUtf8SummaryKey = "Utf8LinesFound";
+constexpr std::string_view kUtf8SummaryFallback =
+    "%d line(s) of %s hold UTF-8 text; the game reads Windows-1252.\nThe event log %s lists them.";
 
 }  // namespace
 
@@ -36,6 +44,10 @@ void DlgLib::DlgLibInit(std::string_view messages_path) {
 }
 
 std::string DlgLib::Message(std::string_view key) const { return GetVarData(key, messages_).ToText(); }
+
+std::string DlgLib::MessageOr(std::string_view key, std::string_view fallback) const {
+  return VariableExists(key, messages_) ? Message(key) : std::string(fallback);
+}
 
 const dlgfilex& DlgLib::DlgLines(int index) const {
   if (index < 0 || index >= line_count_) {
@@ -58,7 +70,17 @@ void DlgLib::DlgLogWrite(std::string_view dialogue_path, int line, std::string_v
   entry += kCrLf;
   log_.Append(entry);
   if (counted) ++error_count_;
-  if (report_listener_) report_listener_({std::string(dialogue_path), line, std::string(text), counted});
+  if (report_listener_)
+    report_listener_({std::string(dialogue_path), line, std::string(text), counted, false});
+}
+
+void DlgLib::DlgLogWarning(std::string_view dialogue_path, int line, std::string_view text) {
+  std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
+  entry += kCrLf;
+  entry += text;
+  entry += kCrLf;
+  log_.Append(entry);
+  if (report_listener_) report_listener_({std::string(dialogue_path), line, std::string(text), false, true});
 }
 
 void DlgLib::DlgLogSummary(std::string_view dialogue_path, std::string_view text) {
@@ -83,6 +105,7 @@ bool DlgLib::DlgLoadFile(std::string_view path) {
   physical_line_ = 0;
   error_count_ = 0;
   link_error_count_ = 0;
+  utf8_lines_ = 0;
   line_count_ = 0;
   overflow_reported_ = false;
 
@@ -111,11 +134,15 @@ void DlgLib::ReadRecords(std::string_view bytes, std::string_view path) {
   bool inside = false;
   int closing_braces = 0;
   std::string buffer;
-  for (char c : bytes) {
+  std::size_t line_start = 0;
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    const char c = bytes[pos];
     if (c == '/') comment = true;
     if (c == '\n') {
       ++physical_line_;
       comment = false;
+      CheckEncoding(bytes.substr(line_start, pos - line_start), physical_line_, path);
+      line_start = pos + 1;
     }
     if (!comment) buffer += c;
     if (c == '{' && !comment) inside = true;
@@ -130,6 +157,19 @@ void DlgLib::ReadRecords(std::string_view bytes, std::string_view path) {
     }
   }
   // A record left open at the end of the file is dropped.
+  if (line_start < bytes.size()) CheckEncoding(bytes.substr(line_start), physical_line_ + 1, path);
+  if (utf8_lines_ > kMaxUtf8Lines) {
+    DlgLogWarning(path, physical_line_,
+                  Format(MessageOr(kUtf8MoreKey, kUtf8MoreFallback), {utf8_lines_ - kMaxUtf8Lines}));
+  }
+}
+
+void DlgLib::CheckEncoding(std::string_view line_bytes, int line, std::string_view path) {
+  if (!HoldsUtf8Sequence(line_bytes)) return;
+  // Lines past the listed ones are only counted: a file saved as UTF-8 can
+  // have it on every line.
+  if (++utf8_lines_ > kMaxUtf8Lines) return;
+  DlgLogWarning(path, line, Format(MessageOr(kUtf8LineKey, kUtf8LineFallback), {line}));
 }
 
 void DlgLib::DlgParseLine(std::string s, std::string_view path) {
@@ -150,9 +190,8 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
   if (line_count_ >= kMaxRecords) {
     if (!overflow_reported_) {
       overflow_reported_ = true;
-      std::string text = VariableExists(kTooManyLinesKey, messages_) ? Message(kTooManyLinesKey)
-                                                                     : std::string(kTooManyLinesFallback);
-      DlgLogWrite(path, physical_line_, Format(text, {kMaxRecords}), true);
+      DlgLogWrite(path, physical_line_,
+                  Format(MessageOr(kTooManyLinesKey, kTooManyLinesFallback), {kMaxRecords}), true);
     }
     return;
   }
@@ -282,13 +321,15 @@ void DlgLib::CheckLinks(std::string_view path) {
 }
 
 void DlgLib::Summarise(std::string_view path) {
-  if (error_count_ == 0 && link_error_count_ == 0) {
-    DlgLogSummary(path, std::string("No errors.") + std::string(kCrLf));
-    return;
-  }
   const std::string log_path = log_.path().string();
   std::string text;
-  if (link_error_count_ == 0) {
+  if (error_count_ == 0 && link_error_count_ == 0) {
+    DlgLogSummary(path, std::string("No errors.") + std::string(kCrLf));
+    // Warnings alone are shown too, but the load has no errors.
+    if (utf8_lines_ == 0) return;
+    text =
+        Format(MessageOr(kUtf8SummaryKey, kUtf8SummaryFallback), {utf8_lines_, std::string(path), log_path});
+  } else if (link_error_count_ == 0) {
     text = Format(Message("ErrorsFound"), {error_count_, std::string(path), log_path});
   } else if (error_count_ == 0) {
     text = Format(Message("LinkErrorsFound"), {link_error_count_, std::string(path), log_path});

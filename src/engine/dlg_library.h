@@ -12,6 +12,13 @@
 // line number no record has. So that this answer is never ambiguous, a load
 // keeps at most 999 records (indexes 0 to 998); the records after them are
 // reported once, counted as an error, and dropped without further checks.
+//
+// The game reads dialogue files as Windows-1252. A physical line holding
+// bytes that form UTF-8 sequences (a file saved as UTF-8 by a modern editor)
+// is reported as a warning: logged and shown like the other reports, but it
+// neither counts as an error nor stops the load. Its entry carries the
+// line's own number, counted from 1 as editors count (the line feeds read
+// once the line is complete).
 
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +60,7 @@ struct DlgReport {
   int line = 0;
   std::string text;
   bool counted = false;
+  bool warning = false;  // a warning: neither an error nor a link error
 };
 
 // What the "DLG Error Log" window shows: the whole event log, and the
@@ -68,6 +76,9 @@ class DlgLib {
   static constexpr int kLineSlots = 1001;
   static constexpr int kNotFound = 999;
   static constexpr int kMaxRecords = 999;
+  // The UTF-8 warnings of one load list at most this many lines; one more
+  // entry tells how many lines were not listed.
+  static constexpr int kMaxUtf8Lines = 100;
 
   explicit DlgLib(Env& env);
 
@@ -100,6 +111,8 @@ class DlgLib {
 
   void DlgLogStart(const std::filesystem::path& folder);
   void DlgLogWrite(std::string_view dialogue_path, int line, std::string_view text, bool counted);
+  // Appends a warning entry: laid out as DlgLogWrite's, never counted.
+  void DlgLogWarning(std::string_view dialogue_path, int line, std::string_view text);
   void DlgLogSummary(std::string_view dialogue_path, std::string_view text);
   const EventLog& log() const { return log_; }
 
@@ -107,6 +120,8 @@ class DlgLib {
   std::int32_t player_line_max_length() const { return player_line_max_length_; }
   int error_count() const { return error_count_; }
   int link_error_count() const { return link_error_count_; }
+  // Lines of the last load that hold UTF-8 text (warnings, not errors).
+  int utf8_line_count() const { return utf8_lines_; }
 
   DlgErrorLogModel& error_log_window() { return error_log_window_; }
   void set_report_listener(std::function<void(const DlgReport&)> listener) {
@@ -118,6 +133,10 @@ class DlgLib {
   void Report(std::string_view key, std::initializer_list<FormatArg> args, bool counted,
               std::string_view path);
   void ReadRecords(std::string_view bytes, std::string_view path);
+  // The warning for physical line `line` (from 1) when it holds UTF-8.
+  void CheckEncoding(std::string_view line_bytes, int line, std::string_view path);
+  // A text of DlgMessages, or `fallback` when messages.scp has no such key.
+  std::string MessageOr(std::string_view key, std::string_view fallback) const;
   void CheckLinks(std::string_view path);
   void Summarise(std::string_view path);
 
@@ -131,6 +150,7 @@ class DlgLib {
   int physical_line_ = 0;
   int error_count_ = 0;
   int link_error_count_ = 0;
+  int utf8_lines_ = 0;  // lines found holding UTF-8, listed or not
   bool overflow_reported_ = false;
   DlgErrorLogModel error_log_window_;
   std::function<void(const DlgReport&)> report_listener_;

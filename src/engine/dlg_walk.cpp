@@ -90,11 +90,26 @@ void DialogEngine::EndWalk() {
   OptionCount = 0;
   options_.Clear();
   npc_line_.Set("");
+  presented_line_text_.clear();
 }
 
 void DialogEngine::SetShowLineNumbers(bool shown) {
   show_line_numbers_ = shown;
-  if (DlgRunning) DlgShowNode(DlgCurrentNode, false);
+  if (DlgRunning) ShowPresentedTexts();
+}
+
+std::string DialogEngine::Numbered(std::int32_t number, const std::string& text) const {
+  return show_line_numbers_ ? "(" + IntToStr(number) + ") " + text : text;
+}
+
+void DialogEngine::ShowPresentedTexts() {
+  // Only what is on screen changes: the node is not presented again, so no
+  // action runs, no sample plays and nothing is traced or transcribed.
+  npc_line_.Set(Numbered(presented_line_number_, presented_line_text_));
+  options_.Clear();
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(OptionCount); ++slot) {
+    options_.Append(Numbered(OptionNumbers[slot], OptionTexts[slot]));
+  }
 }
 
 void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
@@ -190,11 +205,13 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
   s = WithPlayerName(s, character_.charname);
   npc_line_.Set("");
   options_.Clear();
-  if (show_line_numbers_) s = "(" + IntToStr(n) + ") " + s;
+  OptionCount = 0;
+  presented_line_number_ = n;
+  presented_line_text_ = s;
+  s = Numbered(n, s);
   TranscriptAppend(WrapText(load.NpcName + ": " + s, kTranscriptWidth));
   npc_line_.Set(s);
   node_shown.Notify(n);
-  OptionCount = 0;
 
   if (INIT_SOUND && load.SpeechEnabled && audio_.speech_sample() != 0 && !speech_in_the_way) {
     audio_.PlaySpeechSample();
@@ -219,13 +236,13 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
     std::string o = WithPlayerName(option.text, character_.charname);
     if (IsGenericCode(o))
       o = GenericLine(o, character_.stat_intelligence, character_.metbefore, character_.gender);
-    if (show_line_numbers_) o = "(" + IntToStr(option.number) + ") " + o;
     const std::int32_t link = option.responseField.empty() ? 0 : StrToInt(option.responseField);
     const auto slot = static_cast<std::size_t>(OptionCount);
     OptionActions[slot] = option.actionField;
     OptionLinks[slot] = link;
     OptionNumbers[slot] = option.number;
-    options_.Append(o);
+    options_.Append(Numbered(option.number, o));
+    OptionTexts[slot] = std::move(o);
     ++OptionCount;
     ++shown;
   }

@@ -198,10 +198,11 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
   load.GlobalFlagNamesFound = exists(load.SemesFolder + "globalflags.mes");
   load.GlobalVarNamesFound = exists(load.SemesFolder + "globalvars.mes");
   load.QuestNamesFound = exists(load.MesFolder + "gamequestlog.mes");
+  load.RumorNamesFound = exists(load.MesFolder + "game_rd_npc_m2m.mes");
 
   LoadScript(name);
   if (scr_.script().ValidLineCount() >= 1) PrepareScript();
-  if (load.GlobalFlagNamesFound) engine_.vars().WorldVarDescribe(load.SemesFolder, load.MesFolder);
+  engine_.DescribeVariables();
 }
 
 void Session::LoadScript(const std::string& dialogue_name) {

@@ -79,6 +79,7 @@ void Session::SelectDialogueFromArchive() {
   load.GlobalFlagNamesFound = false;
   load.GlobalVarNamesFound = false;
   load.QuestNamesFound = false;
+  load.RumorNamesFound = false;
   load.SpeechEnabled = false;
   // The start line list is filled too: a dialogue without a script asks for one.
   ListAndRegisterLines();
@@ -90,7 +91,8 @@ void Session::SelectDialogueFromArchive() {
   };
   for (const NameFile& name_file : {NameFile{"semes\\globalflags.mes", &load.GlobalFlagNamesFound},
                                     NameFile{"semes\\globalvars.mes", &load.GlobalVarNamesFound},
-                                    NameFile{"mes\\gamequestlog.mes", &load.QuestNamesFound}}) {
+                                    NameFile{"mes\\gamequestlog.mes", &load.QuestNamesFound},
+                                    NameFile{"mes\\game_rd_npc_m2m.mes", &load.RumorNamesFound}}) {
     if (!DatFileExists(name_file.entry, dat_archive_)) continue;
     *name_file.found = true;
     dat_.DatExtractFile(dat_archive_, name_file.entry);
@@ -113,7 +115,7 @@ void Session::SelectDialogueFromArchive() {
   if (scr_.script().ValidLineCount() >= 1) {
     for (int line = 0; line < scr_.script().ValidLineCount(); ++line) engine_.ScriptCondition(line, true);
   }
-  if (load.GlobalFlagNamesFound) engine_.vars().WorldVarDescribe(load.SemesFolder, load.MesFolder);
+  engine_.DescribeVariables();
 }
 
 void Session::ForgetArchiveDialogue() {

@@ -75,10 +75,17 @@ void WorldVariables::WorldVarSet(std::string_view name, std::string_view value) 
   }
 }
 
-void WorldVariables::SetValueAt(std::size_t row, std::string value) {
-  if (row >= rows_.size()) return;
-  rows_[row].value = std::move(value);
+bool WorldVariables::SetValueAt(std::size_t row, std::string_view typed) {
+  if (row >= rows_.size()) return false;
+  WorldVariable& variable = rows_[row];
+  const TypedNumber number = ReadTypedNumber(typed, variable.name, variable.value);
+  if (!number.value) {
+    env_.ui().ShowMessage(MessageKind::kWarning, number.refusal);
+    return false;
+  }
+  variable.value = IntToStr(*number.value);
   changed.Notify(Change::kValueChanged, row);
+  return true;
 }
 
 void WorldVariables::InsertAtTop(std::string name) {
@@ -121,35 +128,35 @@ void WorldVariables::WorldVarReset() {
   changed.Notify(Change::kReset, 0);
 }
 
-void WorldVariables::WorldVarDescribe(std::string_view semes_folder, std::string_view mes_folder) {
+void WorldVariables::WorldVarDescribe(const NameFiles& files) {
   static constexpr const char* kQuestStates[] = {
       "", " - Mentioned", " - Accepted", " - Accomplished", " - Completed", " - Done by rival", " - Botched"};
-  const std::string semes(semes_folder);
-  const std::string mes(mes_folder);
   descriptions_.Clear();
   for (const auto& row : rows_) {
-    if (Contains(row.name, "Global Variable")) {
+    if (files.global_vars && Contains(row.name, "Global Variable")) {
       std::string n = ExtractWord(3, row.name, kBlank);
-      descriptions_.Append("GV_" + n + ": " + MesReadEntry(StrToInt(n), semes + "globalvars.mes", env_));
+      descriptions_.Append("GV_" + n + ": " +
+                           MesReadEntry(StrToInt(n), files.semes_folder + "globalvars.mes", env_));
     }
-    if (Contains(row.name, "Global Flag")) {
+    if (files.global_flags && Contains(row.name, "Global Flag")) {
       std::string n = ExtractWord(3, row.name, kBlank);
-      std::string text = MesReadEntry(StrToInt(n), semes + "globalflags.mes", env_);
+      std::string text = MesReadEntry(StrToInt(n), files.semes_folder + "globalflags.mes", env_);
       if (!text.empty()) descriptions_.Append("GF_" + n + ": " + text);
     }
-    if (Contains(row.name, "Rumor") && row.value == "1") {
+    if (files.rumors && Contains(row.name, "Rumor") && row.value == "1") {
       std::string n = ExtractWord(2, row.name, kBlank);
       // Each rumor has 20 entries in the file; a number past the file's range has none.
       const std::int64_t entry = static_cast<std::int64_t>(StrToInt(n)) * 20;
       std::string text;
       if (entry >= INT32_MIN && entry <= INT32_MAX) {
-        text = MesReadEntry(static_cast<int>(entry), mes + "game_rd_npc_m2m.mes", env_);
+        text = MesReadEntry(static_cast<int>(entry), files.mes_folder + "game_rd_npc_m2m.mes", env_);
       }
       descriptions_.Append("Rumor_" + n + ": " + text);
     }
-    if (Contains(row.name, "Quest")) {
+    if (files.quests && Contains(row.name, "Quest")) {
       std::string n = ExtractWord(2, row.name, kBlank);
-      std::string line = "Quest " + n + ": " + MesReadEntry(StrToInt(n), mes + "gamequestlog.mes", env_);
+      std::string line =
+          "Quest " + n + ": " + MesReadEntry(StrToInt(n), files.mes_folder + "gamequestlog.mes", env_);
       if (row.value != "0") {
         std::int32_t state = StrToInt(row.value);
         if (state >= 1 && state <= 6) line += kQuestStates[state];

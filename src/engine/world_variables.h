@@ -23,6 +23,18 @@ struct WorldVariable {
   std::string value;
 };
 
+// Where the game's name files are, and which of them a load found. The
+// folders are written as the program writes them, ending in a backslash, or
+// empty for the working folder.
+struct NameFiles {
+  std::string semes_folder;  // globalvars.mes, globalflags.mes
+  std::string mes_folder;    // gamequestlog.mes, game_rd_npc_m2m.mes
+  bool global_flags = false;
+  bool global_vars = false;
+  bool quests = false;
+  bool rumors = false;
+};
+
 class WorldVariables {
  public:
   enum class Change { kReset, kInsertedAtTop, kValueChanged };
@@ -50,14 +62,17 @@ class WorldVariables {
   // Replaces all rows by those of defaultvars.tmp in `program_folder`.
   // Throws IoError when the file cannot be read.
   void WorldVarRestoreDefaults(const std::filesystem::path& program_folder);
-  // Rebuilds the description panel from the name files: globalvars.mes and
-  // globalflags.mes in `semes_folder`, gamequestlog.mes and
-  // game_rd_npc_m2m.mes in `mes_folder` (folders as the program writes them,
-  // ending in a backslash, or empty for the working folder).
-  void WorldVarDescribe(std::string_view semes_folder, std::string_view mes_folder);
+  // Rebuilds the description panel from the name files that `files` says
+  // exist. A row whose name file is not there gets no description line; no
+  // file is looked for and nothing is shown. Throws ConversionError when a
+  // quest row's value is not a whole number.
+  void WorldVarDescribe(const NameFiles& files);
 
-  // An edit of the grid: the value of row `row` (0 = top).
-  void SetValueAt(std::size_t row, std::string value);
+  // A value typed into the grid for row `row` (0 = top). Every row holds a
+  // whole number: one is stored as decimal text; any other text is refused
+  // with a box that names the row, and the row keeps its value. Returns
+  // whether the value was taken.
+  bool SetValueAt(std::size_t row, std::string_view typed);
 
   // The "Variable descriptions:" panel.
   TextLinesModel& descriptions() { return descriptions_; }

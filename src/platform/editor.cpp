@@ -9,11 +9,32 @@
 
 namespace quorrin {
 
+namespace {
+
+constexpr const char* kEditorVariable = "QUORRIN_EDITOR";
+
+// The editor the user named, or empty text.
+std::string ChosenEditor() {
+  const char* editor = std::getenv(kEditorVariable);
+  return editor != nullptr ? std::string(editor) : std::string();
+}
+
+}  // namespace
+
+std::string EditorFailureMessage(const std::string& file) {
+  const std::string chosen = ChosenEditor();
+  std::string text = "Quorrin could not open \"" + file + "\": ";
+  text += chosen.empty()
+              ? "no program to open text files was found (xdg-open)."
+              : "the editor \"" + chosen + "\" that " + kEditorVariable + " names could not be started.";
+  text += "\n\nTo choose the editor, set the environment variable " + std::string(kEditorVariable) +
+          " to its name or full path (for example " + kEditorVariable + "=gedit) and start Quorrin again.";
+  return text;
+}
+
 bool LaunchEditor(const std::string& file, const std::string& working_folder) {
-  std::string program = "xdg-open";
-  if (const char* editor = std::getenv("QUORRIN_EDITOR"); editor != nullptr && *editor != '\0') {
-    program = editor;
-  }
+  std::string program = ChosenEditor();
+  if (program.empty()) program = "xdg-open";
   // The exec status comes back through a close-on-exec pipe: a successful
   // exec closes it unread, a failed one writes a byte first.
   int status_pipe[2];

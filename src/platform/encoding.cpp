@@ -110,4 +110,12 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+bool HoldsUtf8Sequence(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    char32_t cp = 0;
+    if (static_cast<unsigned char>(bytes[pos]) >= 0x80 && DecodeUtf8(bytes, pos, cp) > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace quorrin

@@ -61,8 +61,8 @@ class Ui {
   // call often: implementations decide how often they really yield.
   virtual void ProcessEvents() {}
 
-  // Opens a file in a text editor without waiting for it. Nothing is
-  // reported when no editor can be started.
+  // Opens a file in a text editor without waiting for it. When no editor can
+  // be started, the user is told so and how to choose one.
   virtual void OpenInEditor(const std::string& file, const std::string& working_folder) = 0;
 };
 

@@ -67,6 +67,14 @@ std::int32_t StrToInt(std::string_view text) {
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
+TypedNumber ReadTypedNumber(std::string_view typed, std::string_view field, std::string_view kept) {
+  if (auto value = TryStrToInt(typed)) return {value, {}};
+  return {std::nullopt, "\"" + std::string(typed) + "\" is not a whole number from " +
+                            IntToStr(std::numeric_limits<std::int32_t>::min()) + " to " +
+                            IntToStr(std::numeric_limits<std::int32_t>::max()) + ": " + std::string(field) +
+                            " keeps its value " + std::string(kept) + "."};
+}
+
 std::optional<double> TryStrToFloat(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

@@ -18,6 +18,17 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
 std::string IntToStr(std::int64_t value);
 
+// A whole number typed by the user into a field (a value of the Dialog
+// Variables grid, a number field of the character editor), read as StrToInt
+// reads it. When the text is no such number, `refusal` is the message that
+// says so, naming the field and the value it keeps, e.g.
+//   "abc" is not a whole number from -2147483648 to 2147483647: Local flag 3 keeps its value 0.
+struct TypedNumber {
+  std::optional<std::int32_t> value;
+  std::string refusal;
+};
+TypedNumber ReadTypedNumber(std::string_view typed, std::string_view field, std::string_view kept);
+
 // Decimal number reading: optional blanks around, an optional sign, digits
 // with an optional "." fraction and an optional exponent. Throws
 // ConversionError for anything else (the empty text included).

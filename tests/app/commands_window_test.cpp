@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "app/program.h"
 #include "archive/dat_writer.h"
@@ -25,6 +26,7 @@
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
 #include "support/program_files.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/window_helpers.h"
 
@@ -42,11 +44,17 @@ class TestQtUi : public QtUi {
     files.erase(files.begin());
     return file;
   }
-  void OpenInEditor(const std::string&, const std::string&) override {}
+  void OpenInEditor(const std::string& file, const std::string& working_folder) override {
+    if (real_editor) QtUi::OpenInEditor(file, working_folder);
+  }
 
   std::vector<std::string> messages;
   std::vector<std::string> files;
+  bool real_editor = false;  // start the editor as the program does
 };
+
+// AnswerListBox's row for pressing OK without clicking a row first.
+constexpr int kOkAtOnce = -1;
 
 // When the list-box dialog comes up, picks `row` and presses OK. Earlier
 // turns of the event loop (while an archive is read) just look again.
@@ -60,8 +68,23 @@ void AnswerListBox(int row, int tries = 200) {
         ADD_FAILURE() << "no list-box dialog";
       return;
     }
-    dialog->ListBox1()->setCurrentRow(row);
+    if (row != kOkAtOnce) dialog->ListBox1()->setCurrentRow(row);
     QTest::mouseClick(dialog->Button1(), Qt::LeftButton);
+  });
+}
+
+// When the start line selection comes up, presses its OK without clicking a row.
+void PressOkInStartLines(int tries = 200) {
+  QTimer::singleShot(10, [tries] {
+    auto* window = dynamic_cast<Tstartlinesel*>(QApplication::activeModalWidget());
+    if (window == nullptr) {
+      if (tries > 0)
+        PressOkInStartLines(tries - 1);
+      else
+        ADD_FAILURE() << "no start line selection";
+      return;
+    }
+    QTest::mouseClick(window->findChild<QPushButton*>(), Qt::LeftButton);
   });
 }
 
@@ -113,6 +136,50 @@ TEST_F(CommandsWindowTest, aDialogueIsTakenOutOfAnArchiveThroughTheListBox) {
   EXPECT_EQ(program_->main_window().npc_line()->toPlainText(), "Quin here.");
 }
 
+// OK before any row is clicked takes the first row: the archive's one
+// dialogue, the one saved character.
+TEST_F(CommandsWindowTest, okAtOnceInAListBoxTakesItsFirstRow) {
+  const auto archive = folder_.path() / "mods" / "tales.dat";
+  std::filesystem::create_directories(archive.parent_path());
+  {
+    DatWriter writer(archive);
+    writer.Add("dlg\\00050Pim.dlg", "{1}{Hello from the archive.}{Hello from the archive.}{}{}{}{}", true);
+    writer.Add("scr\\00050Pim.scr", ScrEncode(ScrCompileSource("line then 4 n1\n")), false);
+    writer.Finish();
+  }
+  ui_.files.push_back(archive.string());
+  AnswerListBox(kOkAtOnce);
+  Action("ReadDLGfromaDATFile1")->trigger();
+  EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+  EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00050Pim.dlg]");
+
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  TCharcreatewnd& window = program_->character_window();
+  QTest::keyClicks(window.namebox(), "Arden");
+  QTest::mouseClick(window.button("Save Char"), Qt::LeftButton);
+  window.stat(4)->edit()->clear();
+  QTest::keyClicks(window.stat(4)->edit(), "3");
+  QTest::mouseClick(window.button("OK"), Qt::LeftButton);
+  ASSERT_EQ(session_.engine().character().stat_intelligence, 3);
+  ui_.messages.clear();
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  AnswerListBox(kOkAtOnce);
+  QTest::mouseClick(window.button("Load Char"), Qt::LeftButton);
+  EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+  EXPECT_EQ(session_.engine().character().stat_intelligence, 8);
+
+  // The start line selection of a dialogue without a script: its first NPC
+  // line, chosen rather than fallen back on.
+  folder_.Write("game/dlg/00070Rue.dlg", "{5}{Five.}{Five.}{}{}{}{}\n{7}{Seven.}{Seven.}{}{}{}{}\n");
+  ui_.files.push_back((folder_.path() / "game" / "dlg" / "00070Rue.dlg").string());
+  PressOkInStartLines();
+  Action("LoadDLGSCR1")->trigger();
+  EXPECT_TRUE(session_.engine().load.NoScriptMode);
+  EXPECT_EQ(session_.engine().load.StartLine, 5);
+  for (const std::string& line : session_.engine().tracer().lines())
+    EXPECT_EQ(line.find("No start line was chosen"), std::string::npos) << line;
+}
+
 TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
   TCharcreatewnd& window = program_->character_window();
@@ -136,6 +203,28 @@ TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
   QTest::mouseClick(window.button("OK"), Qt::LeftButton);
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(session_.engine().character().ma, 1);
+}
+
+TEST_F(CommandsWindowTest, aNumberFieldRefusesATextThatIsNoWholeNumber) {
+  QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
+  TCharcreatewnd& window = program_->character_window();
+  window.moneylabel()->selectAll();
+  QTest::keyClicks(window.moneylabel(), "abc");
+  QTest::keyClick(window.moneylabel(), Qt::Key_Return);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
+                                                   "2147483647: Money keeps its value 400."});
+  EXPECT_EQ(window.moneylabel()->text(), "400");
+
+  ui_.messages.clear();
+  window.stat(4)->edit()->selectAll();
+  QTest::keyClicks(window.stat(4)->edit(), "x");
+  QTest::keyClick(window.stat(4)->edit(), Qt::Key_Return);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"\"x\" is not a whole number from -2147483648 to "
+                                                   "2147483647: IN keeps its value 8."});
+  EXPECT_EQ(Field(window.stat(4)), 8);
+  QTest::mouseClick(window.button("OK"), Qt::LeftButton);
+  EXPECT_EQ(ui_.messages.size(), 1u);
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(CommandsWindowTest, aCharacterIsSavedAndLoadedBack) {
@@ -184,6 +273,43 @@ TEST_F(CommandsWindowTest, scriptDependenciesAndDialogStatsShowTheirResults) {
   Action("DialogStats1")->trigger();
   EXPECT_EQ(ui_.messages,
             std::vector<std::string>{"4 lines; NPC 3; option 20; longest option 31; longest NPC 3"});
+}
+
+// Logs > View ... and the DLG Error Log's "Edit File" tell the user when no
+// editor could be started, and how to choose one.
+TEST_F(CommandsWindowTest, theEditorCommandsSayHowToChooseAnEditorWhenNoneStarts) {
+  testing::ScopedEnv editor("QUORRIN_EDITOR", (folder_.path() / "no-such-editor").string());
+  ui_.real_editor = true;
+  folder_.Write("game/dlg/00020Bad.dlg", "{}{Hello.}{Hello.}{}{}{}{}\n");
+  std::filesystem::create_directories(folder_.path() / "game" / "scr");
+  ScrWriteFile(folder_.path() / "game" / "scr" / "00020Bad.scr", ScrCompileSource("line then 4 n1\n"));
+  ui_.files.push_back((folder_.path() / "game" / "dlg" / "00020Bad.dlg").string());
+  Action("LoadDLGSCR1")->trigger();
+  ASSERT_TRUE(program_->error_log().isVisible());
+
+  struct Command {
+    const char* file;
+    std::function<void()> run;
+  };
+  const std::vector<Command> commands = {
+      {"SCRLog.log", [this] { Action("ViewSCRIPTlog1")->trigger(); }},
+      {"debuglog.log", [this] { Action("ViewDialogErrorlog1")->trigger(); }},
+      {"00020Bad.dlg",
+       [this] {
+         QTest::mouseClick(program_->error_log().findChild<QPushButton*>("Button2"), Qt::LeftButton);
+       }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.file);
+    ui_.messages.clear();
+    command.run();
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    const std::string& text = ui_.messages[0];
+    EXPECT_NE(text.find(command.file), std::string::npos) << text;
+    EXPECT_NE(text.find("no-such-editor\" that QUORRIN_EDITOR names could not be started"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("set the environment variable QUORRIN_EDITOR"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -111,9 +112,12 @@ TEST_F(DesktopTest, aWriterLoadsADialoguePlaysItAndWatchesTheVariables) {
   EXPECT_EQ(session_.engine().vars().WorldVarGet("Global Variable 12"), "5");
   EXPECT_EQ(grid->index(static_cast<int>(Rows(grid).indexOf("Counter 2")), 1).data().toString(), "7");
 
-  // The line numbers box presents the line again, now with the option that passes.
+  // The line numbers box numbers what is shown; it does not present the line
+  // again, so the option that now passes is listed only once the test restarts.
   QTest::mouseClick(window.line_numbers(), Qt::LeftButton);
   EXPECT_EQ(window.npc_line()->toPlainText(), "(1) The ledger is open.");
+  EXPECT_EQ(Rows(window.options()->model()), QStringList{"(102) Goodbye."});
+  QTest::mouseClick(window.begin_test(), Qt::LeftButton);
   EXPECT_EQ(Rows(window.options()->model()), (QStringList{"(101) Let me see it.", "(102) Goodbye."}));
   Screenshot(&window, "main-window.png");
 
@@ -129,6 +133,32 @@ TEST_F(DesktopTest, aWriterLoadsADialoguePlaysItAndWatchesTheVariables) {
   EXPECT_EQ(ReadText(folder_.path() / "program" / "dialog_transcript.txt"),
             "Kay the Clerk: The ledger is open.\r\nKay the Clerk: (1) The ledger is open.\r\n"
             ": (101) Let me see it.\r\nKay the Clerk: (2) Counted twice, then.\r\n: (103) Thanks.\r\n");
+}
+
+TEST_F(DesktopTest, theGridRefusesATypedValueThatIsNoWholeNumber) {
+  ui_.QueueFile((folder_.path() / "game" / "dlg" / "01500Kay_the_Clerk.dlg").string());
+  Action("LoadDLGSCR1")->trigger();
+  QTableView* grid = program_->variables().grid();
+  const QModelIndex cell =
+      grid->model()->index(static_cast<int>(Rows(grid->model()).indexOf("Global Variable 12")), 1);
+  ASSERT_TRUE(cell.isValid());
+  auto type = [&](const char* text) {
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the cell commits on the next turn of the loop
+  };
+  type("abc");
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
+                                                     "2147483647: Global Variable 12 keeps its value 0."});
+  EXPECT_EQ(cell.data().toString(), "0");
+  type("7");
+  EXPECT_EQ(session_.engine().vars().WorldVarGet("Global Variable 12"), "7");
+  EXPECT_EQ(ui_.messages().size(), 1u);
 }
 
 TEST_F(DesktopTest, aDialogueWithProblemsOpensTheErrorLogAndItsFileInTheEditor) {

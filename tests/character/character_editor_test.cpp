@@ -184,6 +184,54 @@ TEST_F(CharacterEditorTest, aFieldWithoutANumberStopsTheApplyAtThatField) {
   EXPECT_EQ(character().money, 400);
 }
 
+// A typed number is checked once the user is done with its field: a text
+// that is no whole number is refused with a box naming the field, and the
+// field goes back to what it held before the typing.
+TEST_F(CharacterEditorTest, aTypedTextThatIsNoWholeNumberIsRefusedAtItsField) {
+  const std::string range = "\" is not a whole number from -2147483648 to 2147483647: ";
+  UpDownField& hour = controls().hour;
+  hour.Type("1");
+  hour.Type("1x");
+  editor_->FieldConfirmed(hour, "Game hour");
+  EXPECT_EQ(hour.text(), "9");
+  EXPECT_EQ(hour.position(), 9);
+  hour.Type("$C");
+  editor_->FieldConfirmed(hour, "Game hour");
+  EXPECT_EQ(hour.text(), "12");
+  hour.Type("z");
+  editor_->FieldConfirmed(hour, "Game hour");
+  EXPECT_EQ(hour.text(), "12");
+  EXPECT_EQ(hour.position(), 12);
+
+  TypeStat(0, "ab");
+  editor_->FieldConfirmed(controls().stats[0], "ST");
+  EXPECT_EQ(StatText(0), "8");
+
+  controls().moneylabel = "lots";
+  editor_->MoneyConfirmed("Money");
+  EXPECT_EQ(controls().moneylabel, "400");
+  controls().moneylabel = "0x10";
+  editor_->MoneyConfirmed("Money");
+  EXPECT_EQ(controls().moneylabel, "16");
+
+  editor_->Button2Click();
+  editor_->skills().fields()[5].Type("?");
+  editor_->skills().FieldConfirmed(5);
+  EXPECT_EQ(editor_->skills().fields()[5].text(), "0");
+
+  EXPECT_EQ(
+      ui_.messages(),
+      (Lines{"\"1x" + range + "Game hour keeps its value 9.", "\"z" + range + "Game hour keeps its value 12.",
+             "\"ab" + range + "ST keeps its value 8.", "\"lots" + range + "Money keeps its value 400.",
+             "\"?" + range + "Pickpocket keeps its value 0."}));
+  // What the fields hold now applies without an error.
+  ui_.Clear();
+  editor_->Button1Click();
+  EXPECT_TRUE(ui_.messages().empty());
+  EXPECT_EQ(character().hour, 12);
+  EXPECT_EQ(character().money, 16);
+}
+
 TEST_F(CharacterEditorTest, controlsNotAppliedAreOverwrittenWhenTheEditorOpensAgain) {
   editor_->EditCharacter();
   controls().daytime = false;

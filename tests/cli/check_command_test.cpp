@@ -48,5 +48,22 @@ TEST(CheckCommandTest, statusIsZeroForCleanFilesAndTwoForUnreadableOnes) {
   EXPECT_EQ(missing.out, clean.string() + ": No errors.\n");
 }
 
+// A warning is printed, and logged, but leaves the file clean.
+TEST(CheckCommandTest, aLineHoldingUtf8TextIsAWarningThatLeavesTheStatusAlone) {
+  testing::TempFolder folder;
+  auto program = folder.path() / "program";
+  auto dialogue = folder.Write("00042Tam.dlg",
+                               "{1}{Hello.}{Hello.}{}{}{}{}\n"
+                               "{2}{Na\xC3\xAFve.}{Na\xC3\xAFve.}{}{}{}{}\n");
+  auto run = RunCliWith({"--program-folder", program.string(), "check", dialogue.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string path = dialogue.string();
+  EXPECT_EQ(run.out, path + ":2: warning: line 2 holds UTF-8 text; the game reads Windows-1252\n" + path +
+                         ": No errors.\n");
+  EXPECT_NE(testing::TempFolder::ReadFile(program / "debuglog.log")
+                .find("(00042Tam.dlg, line 2) \r\nline 2 holds UTF-8 text; the game reads Windows-1252"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorrin

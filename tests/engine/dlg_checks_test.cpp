@@ -99,5 +99,57 @@ TEST(DlgChecksTest, aPlayerOptionTextExactlyAtTheLimitPasses) {
   EXPECT_EQ(f.reports_, std::vector<std::string>{"PlayerOptionTooLong 3 11 10"});
 }
 
+std::string Utf8Warning(int line) {
+  return "line " + std::to_string(line) + " holds UTF-8 text; the game reads Windows-1252";
+}
+
+// A dialogue saved as UTF-8 by a modern editor: "é" and "—" take two and
+// three bytes, which the game shows as "Ã©" and "â€”". Line 3 is Windows-1252
+// and passes; the last line has no line feed.
+TEST(DlgChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
+  DlgFixture f;
+  EXPECT_TRUE(
+      f.Load("{1}{Hi}{Hi}{}{}{}{}\n"
+             "{2}{Caf\xC3\xA9?}{Caf\xC3\xA9?}{}{}{}{}\n"
+             "{3}{Caf\xE9!}{Caf\xE9!}{}{}{}{}\n"
+             "{4}{Wait\xE2\x80\x94}{Wait}{}{}{}{}"));
+  EXPECT_EQ(f.reports_, (std::vector<std::string>{Utf8Warning(2), Utf8Warning(4)}));
+  EXPECT_EQ(f.report_lines_, (std::vector<int>{2, 4}));
+  EXPECT_EQ(f.dlg_.DlgLineCount(), 4);
+  EXPECT_EQ(f.dlg_.error_count(), 0);
+  EXPECT_EQ(f.dlg_.link_error_count(), 0);
+  EXPECT_EQ(f.dlg_.utf8_line_count(), 2);
+
+  const std::string log = kHeader + "2026-12-16 10:30:00 (test.dlg, line 2) \r\n" + Utf8Warning(2) + "\r\n" +
+                          "2026-12-16 10:30:00 (test.dlg, line 4) \r\n" + Utf8Warning(4) + "\r\n" +
+                          "2026-12-16 10:30:00 (test.dlg) \r\nNo errors.\r\n\r\n";
+  EXPECT_EQ(f.folder_.Read("debuglog.log"), log);
+  ASSERT_EQ(f.ui_.events().size(), 1u);
+  EXPECT_EQ(f.ui_.events()[0].kind, MessageKind::kWarning);
+  EXPECT_EQ(f.ui_.events()[0].text,
+            "2 line(s) of test.dlg hold UTF-8 text; the game reads Windows-1252.\n"
+            "The event log " +
+                (f.folder_.path() / "debuglog.log").string() + " lists them.");
+  EXPECT_EQ(f.dlg_.error_log_window().memo.text(), log);
+  EXPECT_EQ(f.dlg_.error_log_window().show.count(), 1);
+}
+
+TEST(DlgChecksTest, utf8WarningsSitBesideErrorsAndListAHundredLinesAtMost) {
+  DlgFixture f;
+  std::string file = "{}{Hi}{Hi}{}{}{}{}\n";
+  for (int n = 2; n <= 106; ++n) file += "{" + std::to_string(n) + "}{\xC3\xA9}{\xC3\xA9}{}{}{}{}\n";
+  f.Load(file);
+  ASSERT_EQ(f.reports_.size(), 1u + 100u + 1u);
+  EXPECT_EQ(f.reports_[0], "MissingLineNumber 1");
+  EXPECT_EQ(f.reports_[1], Utf8Warning(2));
+  EXPECT_EQ(f.reports_[100], Utf8Warning(101));
+  EXPECT_EQ(f.reports_[101], "5 more lines hold UTF-8 text; they are not listed");
+  EXPECT_EQ(f.dlg_.error_count(), 1);
+  EXPECT_EQ(f.dlg_.utf8_line_count(), 105);
+  // The summary is the errors' one; the window lists the warnings with them.
+  EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{"ErrorsFound 1 test.dlg " +
+                                                       (f.folder_.path() / "debuglog.log").string()});
+}
+
 }  // namespace
 }  // namespace quorrin

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "archive/dat_writer.h"
 #include "engine/session.h"
 #include "platform/scripted_ui.h"
@@ -193,6 +195,63 @@ TEST_F(SessionCommandsTest, smallCommands) {
   EXPECT_EQ(ui_.events()[0].type, ScriptedUi::EventType::kEditor);
   EXPECT_EQ(ui_.events()[0].text, "00012Al.dlg");
   EXPECT_EQ(ui_.events()[0].items, std::vector<std::string>{(folder_.path() / "game" / "dlg").string()});
+}
+
+// The name files of a dialogue may be incomplete, out of an archive or on
+// disk: here there is no rumor file. Learning a rumor still takes the choice,
+// shows no box and describes what the files there describe.
+TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
+  const std::string dialogue =
+      "{1}{Heard anything?}{Heard anything?}{}{}{}{}\n"
+      "{101}{The miller hides grain.}{}{1}{}{2}{ru 3, gf 4 1}\n"
+      "{2}{Do tell.}{Do tell.}{}{}{}{}\n";
+  const std::string flags = "{4}{The bell rang}\n";
+  struct Way {
+    const char* name;
+    std::function<void()> open;
+  };
+  const std::vector<Way> ways = {
+      {"archive",
+       [&] {
+         ui_.QueueFile(Archive({{"dlg\\00060Ness.dlg", dialogue}, {"semes\\globalflags.mes", flags}}));
+         ui_.QueueListChoice({true, 0});
+         ui_.QueueStartLine(0);
+         session_.ReadDLGfromaDATFile1Click();
+       }},
+      {"files",
+       [&] {
+         folder_.Write("game/dlg/00060Ness.dlg", dialogue);
+         folder_.Write("game/semes/globalflags.mes", flags);
+         ui_.QueueFile((folder_.path() / "game" / "dlg" / "00060Ness.dlg").string());
+         ui_.QueueStartLine(0);
+         session_.LoadDLGSCR1Click();
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::filesystem::remove(folder_.path() / "program" / "dialog_transcript.txt");
+    way.open();
+    DialogEngine& engine = session_.engine();
+    EXPECT_TRUE(engine.load.GlobalFlagNamesFound);
+    EXPECT_FALSE(engine.load.RumorNamesFound);
+    ui_.Clear();
+    engine.DlgBeginTest();
+    engine.DlgChooseOption(0);
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+    EXPECT_EQ(engine.npc_line().text(), "Do tell.");
+    EXPECT_EQ(engine.vars().WorldVarGet("Rumor 3"), "1");
+    EXPECT_EQ(engine.vars().descriptions().lines(), std::vector<std::string>{"GF_4: The bell rang"});
+    EXPECT_EQ(folder_.Read("program/dialog_transcript.txt"),
+              "Ness: Heard anything?\r\n: The miller hides grain.\r\nNess: Do tell.\r\n");
+  }
+
+  // A dialogue without any name file keeps no description of the one before.
+  folder_.Write("plain/dlg/00061Odo.dlg", "{1}{Hm.}{Hm.}{}{}{}{}\n");
+  ui_.QueueFile((folder_.path() / "plain" / "dlg" / "00061Odo.dlg").string());
+  ui_.QueueStartLine(0);
+  session_.LoadDLGSCR1Click();
+  EXPECT_FALSE(session_.engine().load.GlobalFlagNamesFound);
+  EXPECT_TRUE(session_.engine().vars().descriptions().lines().empty());
 }
 
 }  // namespace

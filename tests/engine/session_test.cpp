@@ -179,7 +179,7 @@ TEST_F(SessionTest, scriptReferencesPastTheirListAreCountedNotStored) {
             "1 more references to other scripts are not listed (at most 101).");
 }
 
-TEST_F(SessionTest, theLineNumberBoxPresentsTheCurrentLineAgainOnlyWhileRunning) {
+TEST_F(SessionTest, theLineNumberBoxRenumbersTheShownLineOnlyWhileRunning) {
   folder_.Write("game/dlg/00012Al.dlg", "{7}{Seven.}{Seven.}{}{}{}{}{101}{Go.}{}{1}{}{0}{}");
   auto session = NewSession();
   session->Start();
@@ -194,7 +194,7 @@ TEST_F(SessionTest, theLineNumberBoxPresentsTheCurrentLineAgainOnlyWhileRunning)
   engine.SetShowLineNumbers(false);
   EXPECT_EQ(engine.npc_line().text(), "Seven.");
   EXPECT_EQ(engine.options().lines(), std::vector<std::string>{"Go."});
-  EXPECT_EQ(folder_.Read("program/dialog_transcript.txt"), "Al: (7) Seven.\r\nAl: Seven.\r\n");
+  EXPECT_EQ(folder_.Read("program/dialog_transcript.txt"), "Al: (7) Seven.\r\n");
 }
 
 TEST(NpcNameTest, comesFromTheFileNameAfterTheScriptNumber) {

@@ -166,5 +166,44 @@ TEST_F(SpeechTest, theCopiesAreCleanedInTheFolderTheyWereExtractedTo) {
   EXPECT_TRUE(std::filesystem::exists(f_.folder_.path() / "modules" / "v5_m.mp3"));
 }
 
+// Ticking "Display dialog line numbers" changes what is on screen and
+// nothing else: the line's action, its sample, the tracer and the
+// transcript are not repeated, and the options are not evaluated again.
+TEST_F(SpeechTest, theLineNumberBoxRenumbersTheNodeWithoutPresentingItAgain) {
+  f_.folder_.Write("dlg/voiced.dlg",
+                   "{1}{Hello, @PCNAME@.}{Hello, @PCNAME@.}{}{5}{}{re 5}"
+                   "{101}{Who are you?}{}{1}{}{2}{}"
+                   "{102}{Bye, @PCNAME@.}{}{1}{}{0}{}"
+                   "{2}{Six.}{Six.}{}{}{}{}");
+  f_.dlg_.DlgLoadFile("voiced.dlg");
+  engine_.load.StartLine = 1;
+  engine_.character().gender = 1;
+  engine_.character().charname = "Wren";
+  engine_.DlgBeginTest();
+  const std::vector<std::string> tracer = engine_.tracer().lines();
+  const std::vector<std::string> calls = calls_;
+  const std::string transcript = f_.folder_.Read("dialog_transcript.txt");
+  ASSERT_EQ(calls, (std::vector<std::string>{"load v5_m.mp3", "play 1"}));
+
+  engine_.SetShowLineNumbers(true);
+  EXPECT_EQ(engine_.npc_line().text(), "(1) Hello, Wren.");
+  EXPECT_EQ(engine_.options().lines(), (std::vector<std::string>{"(101) Who are you?", "(102) Bye, Wren."}));
+  engine_.SetShowLineNumbers(false);
+  EXPECT_EQ(engine_.npc_line().text(), "Hello, Wren.");
+  EXPECT_EQ(engine_.options().lines(), (std::vector<std::string>{"Who are you?", "Bye, Wren."}));
+
+  EXPECT_EQ(engine_.character().reaction, 55);
+  EXPECT_EQ(engine_.tracer().lines(), tracer);
+  EXPECT_EQ(calls_, calls);
+  EXPECT_EQ(f_.folder_.Read("dialog_transcript.txt"), transcript);
+
+  // The walk goes on from the options on screen, numbered as shown.
+  engine_.SetShowLineNumbers(true);
+  engine_.DlgChooseOption(0);
+  EXPECT_EQ(engine_.npc_line().text(), "(2) Six.");
+  EXPECT_EQ(f_.folder_.Read("dialog_transcript.txt"),
+            transcript + "Wren: (101) Who are you?\r\n: (2) Six.\r\n");
+}
+
 }  // namespace
 }  // namespace quorrin

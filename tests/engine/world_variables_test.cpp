@@ -9,6 +9,8 @@
 namespace quorrin {
 namespace {
 
+const NameFiles kAllNameFiles{"semes\\", "mes\\", true, true, true, true};
+
 class WorldVariablesTest : public ::testing::Test {
  protected:
   WorldVariablesTest() { vars_.SetDefaultRows(); }
@@ -106,6 +108,26 @@ TEST_F(WorldVariablesTest, viewsAreToldWhatChanged) {
   EXPECT_EQ(changes[2], std::make_pair(WorldVariables::Change::kValueChanged, std::size_t{0}));
 }
 
+TEST_F(WorldVariablesTest, aTypedValueMustBeAWholeNumberAndIsKeptInDecimal) {
+  vars_.WorldVarRegister("gv 12");
+  vars_.WorldVarSet("Global Variable 12", "40");
+  int changes = 0;
+  vars_.changed.Subscribe([&](WorldVariables::Change, std::size_t) { ++changes; });
+
+  EXPECT_FALSE(vars_.SetValueAt(0, "abc"));
+  EXPECT_EQ(vars_.WorldVarGet("Global Variable 12"), "40");
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
+                                                     "2147483647: Global Variable 12 keeps its value 40."});
+  EXPECT_EQ(ui_.events()[0].kind, MessageKind::kWarning);
+  EXPECT_FALSE(vars_.SetValueAt(0, "99999999999"));
+  EXPECT_EQ(changes, 0);
+
+  EXPECT_TRUE(vars_.SetValueAt(0, " $1F"));
+  EXPECT_EQ(vars_.WorldVarGet("Global Variable 12"), "31");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(ui_.messages().size(), 2u);
+}
+
 TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   folder_.Write("semes/globalvars.mes", "{5}{Gold paid to the ferryman}\n");
   folder_.Write("semes/globalflags.mes", "{12}{The gate is open}\n");
@@ -115,7 +137,7 @@ TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   vars_.WorldVarSet("Rumor 2", "1");
   vars_.WorldVarSet("Quest 4", "3");
   vars_.WorldVarSet("Quest 9", "9");
-  vars_.WorldVarDescribe("semes\\", "mes\\");
+  vars_.WorldVarDescribe(kAllNameFiles);
   EXPECT_EQ(
       vars_.descriptions().lines(),
       (std::vector<std::string>{"Quest 9: Odd jobs", "Quest 8: A letter",
@@ -124,7 +146,47 @@ TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   EXPECT_TRUE(ui_.messages().empty());
 
   vars_.WorldVarSet("Quest 4", "done");
-  EXPECT_THROW(vars_.WorldVarDescribe("semes\\", "mes\\"), ConversionError);
+  EXPECT_THROW(vars_.WorldVarDescribe(kAllNameFiles), ConversionError);
+}
+
+// A load that did not find a name file says so in its flags; the rows of
+// that file are then not described, and the missing file is never looked for.
+TEST_F(WorldVariablesTest, aNameFileTheLoadDidNotFindDescribesNothingAndShowsNoBox) {
+  vars_.WorldVarRegister("gv 5, gf 12, ru 2, qu 4");
+  vars_.WorldVarSet("Rumor 2", "1");
+  struct Case {
+    const char* missing;
+    bool NameFiles::*flag;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"mes/game_rd_npc_m2m.mes",
+       &NameFiles::rumors,
+       {"Quest 4: The lost ring", "GF_12: The gate is open", "GV_5: Gold paid to the ferryman"}},
+      {"mes/gamequestlog.mes",
+       &NameFiles::quests,
+       {"Rumor_2: The miller hides grain", "GF_12: The gate is open", "GV_5: Gold paid to the ferryman"}},
+      {"semes/globalvars.mes",
+       &NameFiles::global_vars,
+       {"Quest 4: The lost ring", "Rumor_2: The miller hides grain", "GF_12: The gate is open"}},
+      {"semes/globalflags.mes",
+       &NameFiles::global_flags,
+       {"Quest 4: The lost ring", "Rumor_2: The miller hides grain", "GV_5: Gold paid to the ferryman"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    folder_.Write("semes/globalvars.mes", "{5}{Gold paid to the ferryman}\n");
+    folder_.Write("semes/globalflags.mes", "{12}{The gate is open}\n");
+    folder_.Write("mes/gamequestlog.mes", "{4}{The lost ring}\n");
+    folder_.Write("mes/game_rd_npc_m2m.mes", "{40}{The miller hides grain}\n");
+    std::filesystem::remove(folder_.path() / c.missing);
+    NameFiles files = kAllNameFiles;
+    files.*c.flag = false;
+    ui_.Clear();
+    vars_.WorldVarDescribe(files);
+    EXPECT_EQ(vars_.descriptions().lines(), c.lines);
+    EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
+  }
 }
 
 }  // namespace

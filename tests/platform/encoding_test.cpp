@@ -20,5 +20,25 @@ TEST(EncodingTest, theHighControlRangeUsesTheCodePageTable) {
   EXPECT_EQ(Utf8ToCp1252("caf\xE9"), "caf\xE9");    // already cp1252: kept
 }
 
+TEST(EncodingTest, utf8SequencesAreToldFromCp1252Text) {
+  struct Case {
+    const char* bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"plain ASCII", false},
+      {"caf\xE9 cr\xE8me", false},     // cp1252
+      {"\x93quoted\x94 \x85", false},  // cp1252 quotes and ellipsis
+      {"\xC3", false},                 // a lead byte at the end
+      {"\xC0\xAF", false},             // overlong
+      {"\xED\xA0\x80", false},         // a surrogate
+      {"caf\xC3\xA9", true},           // two bytes
+      {"\xE2\x80\x94 dash", true},     // three
+      {"\xF0\x9F\x99\x82", true},      // four
+      {"\xEF\xBB\xBF{1}", true},       // a byte order mark
+  };
+  for (const Case& c : cases) EXPECT_EQ(HoldsUtf8Sequence(c.bytes), c.utf8) << c.bytes;
+}
+
 }  // namespace
 }  // namespace quorrin

@@ -43,6 +43,21 @@ TEST(NumbersTest, aFailedWholeNumberCarriesTheStandardMessage) {
   }
 }
 
+// What the number is read as is covered above; here, what a refused text is told.
+TEST(NumbersTest, aTypedTextThatIsNoWholeNumberIsRefusedNamingTheFieldAndWhatItKeeps) {
+  const TypedNumber taken = ReadTypedNumber("$10", "Global Variable 12", "40");
+  EXPECT_EQ(taken.value, 16);
+  EXPECT_EQ(taken.refusal, "");
+
+  for (const char* typed : {"abc", "", "2147483648", "12 "}) {
+    const TypedNumber refused = ReadTypedNumber(typed, "Local flag 3", "1");
+    EXPECT_FALSE(refused.value.has_value()) << typed;
+    EXPECT_EQ(refused.refusal, "\"" + std::string(typed) +
+                                   "\" is not a whole number from -2147483648 to 2147483647: Local flag 3 "
+                                   "keeps its value 1.");
+  }
+}
+
 TEST(NumbersTest, decimalNumbersAcceptFractionsAndExponentsOnly) {
   struct Case {
     const char* text;

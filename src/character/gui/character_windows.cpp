@@ -55,6 +55,9 @@ UpDownEdit::UpDownEdit(UpDownField& field, std::function<void(int)> click, QWidg
   layout->addLayout(arrows);
   if (!click) click = [this](int step) { field_.Click(step); };
   connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) { field_.Type(Typed(text)); });
+  connect(edit_, &QLineEdit::editingFinished, this, [this] {
+    if (confirm_) confirm_();
+  });
   connect(up_, &QToolButton::clicked, this, [this, click] {
     click(+1);
     Refresh();
@@ -106,6 +109,17 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
     form->addWidget(new QLabel(label, this), row, 0);
     form->addWidget(widget, row++, 1, Qt::AlignLeft);
   };
+  // A typed number is checked once the user is done with the field; the
+  // refusal names the field by its label.
+  auto confirm = [&editor, &c](UpDownEdit* field, UpDownField& value, std::string name) {
+    field->set_confirm([&editor, &value, name] { editor.FieldConfirmed(value, name); });
+  };
+  for (std::size_t i = 0; i < stats_.size(); ++i) confirm(stats_[i], c.stats[i], std::string(kStatLabels[i]));
+  confirm(level_, c.level, "Level");
+  confirm(magical_, c.magical_aptitude, "Magical Aptitude");
+  confirm(tech_, c.tech_aptitude, "Tech Aptitude");
+  connect(money_, &QLineEdit::editingFinished, this, [&editor] { editor.MoneyConfirmed("Money"); });
+
   add_row("Name:", namebox_);
   add_row("Gender", genderbox_);
   add_row("Race", racebox_);
@@ -125,6 +139,9 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
   reaction_ = new UpDownEdit(c.reaction, nullptr, settings);
   hour_ = new UpDownEdit(c.hour, nullptr, settings);
   minute_ = new UpDownEdit(c.minute, nullptr, settings);
+  confirm(reaction_, c.reaction, "NPC Reaction to player");
+  confirm(hour_, c.hour, "Game hour");
+  confirm(minute_, c.minute, "Game minute");
   auto* global = new QGridLayout(settings);
   global->addWidget(daytime_, 0, 0, 1, 2);
   global->addWidget(metbefore_, 1, 0, 1, 2);
@@ -204,6 +221,7 @@ Tskillswin::Tskillswin(SkillsWindow& skills, QWidget* parent) : QWidget(parent, 
     const int index = static_cast<int>(k);
     fields_[k] = new UpDownEdit(
         skills.fields()[k], [&skills, index](int step) { skills.UpDownChanging(index, step); }, this);
+    fields_[k]->set_confirm([&skills, index] { skills.FieldConfirmed(index); });
     grid->addWidget(new QLabel(Shown(std::string(kSkillNames[k])), this), index % 8, (index / 8) * 2);
     grid->addWidget(fields_[k], index % 8, (index / 8) * 2 + 1);
   }

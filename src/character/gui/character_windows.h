@@ -25,12 +25,15 @@ class UpDownEdit : public QWidget {
   // field itself moves.
   UpDownEdit(UpDownField& field, std::function<void(int)> click, QWidget* parent, int width_chars = 4);
   void Refresh();
+  // Runs when the user is done typing (leaves the field or presses Enter).
+  void set_confirm(std::function<void()> confirm) { confirm_ = std::move(confirm); }
   QLineEdit* edit() const { return edit_; }
   QToolButton* up() const { return up_; }
   QToolButton* down() const { return down_; }
 
  private:
   UpDownField& field_;
+  std::function<void()> confirm_;
   QLineEdit* edit_;
   QToolButton* up_;
   QToolButton* down_;

@@ -34,6 +34,7 @@ TForm15::TForm15(QWidget* parent, const std::string& caption, const std::vector<
   list_box_->setGeometry(8, 8, 353, 201);
   list_box_->setSelectionMode(QAbstractItemView::SingleSelection);
   for (const auto& item : items) list_box_->addItem(Shown(item));
+  if (list_box_->count() > 0) list_box_->setCurrentRow(0);
 
   ok_button_->setObjectName("Button1");
   ok_button_->setGeometry(96, 224, 97, 33);

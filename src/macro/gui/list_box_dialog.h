@@ -1,7 +1,9 @@
 #pragma once
 // The list-box dialog of scripts (ShowListBox): the captions in a list, OK
-// and Cancel. A double click on a row counts as OK on that row. OK with no
-// row selected answers ok with index -1, which ShowListBox refuses.
+// and Cancel. The first row is selected when the dialog opens, so OK at once
+// takes the row the eye reads first. A double click on a row counts as OK on
+// that row. OK with no row selected (an empty list) answers ok with index
+// -1, which ShowListBox refuses.
 //
 // The desktop program's Ui shows it through ChooseFromListBox; texts cross
 // in as cp1252 bytes.

@@ -22,7 +22,7 @@ TEST(ListBoxDialogTest, showsTheCaptionsUnderTheScriptsCaption) {
   EXPECT_EQ(TForm15(nullptr, "", {}).windowTitle(), " ");
 }
 
-TEST(ListBoxDialogTest, okAnswersTheSelectedRowOrNoRow) {
+TEST(ListBoxDialogTest, okAnswersTheSelectedRowTheFirstUntilAnotherIsClicked) {
   TForm15 chosen(nullptr, "c", kItems);
   chosen.show();
   chosen.ListBox1()->setCurrentRow(1);
@@ -30,11 +30,19 @@ TEST(ListBoxDialogTest, okAnswersTheSelectedRowOrNoRow) {
   EXPECT_TRUE(chosen.Choice().ok);
   EXPECT_EQ(chosen.Choice().index, 1);
 
-  TForm15 none(nullptr, "c", kItems);
-  none.show();
-  QTest::mouseClick(none.Button1(), Qt::LeftButton);
-  EXPECT_TRUE(none.Choice().ok);
-  EXPECT_EQ(none.Choice().index, -1);
+  TForm15 untouched(nullptr, "c", kItems);
+  untouched.show();
+  EXPECT_TRUE(untouched.ListBox1()->item(0)->isSelected());
+  QTest::mouseClick(untouched.Button1(), Qt::LeftButton);
+  EXPECT_TRUE(untouched.Choice().ok);
+  EXPECT_EQ(untouched.Choice().index, 0);
+
+  // An empty list has no row to answer.
+  TForm15 empty(nullptr, "c", {});
+  empty.show();
+  QTest::mouseClick(empty.Button1(), Qt::LeftButton);
+  EXPECT_TRUE(empty.Choice().ok);
+  EXPECT_EQ(empty.Choice().index, -1);
 }
 
 TEST(ListBoxDialogTest, aDoubleClickCountsAsOkOnTheClickedRow) {
