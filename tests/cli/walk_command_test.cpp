@@ -120,7 +120,7 @@ TEST_F(WalkCommandTest, aRemovedOptionNamesTheRecordedLineAndWhatIsListed) {
 }
 
 TEST_F(WalkCommandTest, expectComparesTheTranscriptWithAFile) {
-  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "8"}).status, 0);
+  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "10"}).status, 0);
   folder_.Write("expected.txt", "Ida: Herbs? Salves? Or are you lost, dear?\r\n: Until we meet again.\r\n");
   EXPECT_EQ(Run({"replay", Path("walks/leave.walk"), "--expect", (folder_.path() / "expected.txt").string()})
                 .status,
@@ -164,7 +164,7 @@ TEST_F(WalkCommandTest, playRefusesMembersAndRowsThatDoNotExist) {
 
 TEST_F(WalkCommandTest, coverageListsWhatNoWalkReachedPerDialogue) {
   ASSERT_EQ(Record("walks/marsh.walk", {"--choose", "2,1", "--seed", "11"}).status, 0);
-  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "8"}).status, 0);
+  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "10"}).status, 0);
   auto run = Run({"coverage", Path("walks")});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string name = std::filesystem::proximate(Dialogue()).generic_string();

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 inline const fs::path kDemo = QUORRIN_DEMO_DIR;
 inline const fs::path kTranscripts = fs::path(QUORRIN_E2E_DATA) / "transcripts";
-inline constexpr std::uint32_t kSeed = 7;
+inline constexpr std::uint32_t kSeed = 2;
 
 // One walk: who is played, by whom, and the options chosen (list positions
 // from 1, as `play --choose` takes them).
