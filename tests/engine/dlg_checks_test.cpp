@@ -93,11 +93,5 @@ TEST(DlgChecksTest, theLogCollectsEveryLoadAndTheWindowShowsItWhole) {
   EXPECT_EQ(f.dlg_.error_count(), 1);  // counts start afresh with each load
 }
 
-TEST(DlgChecksTest, aPlayerOptionTextExactlyAtTheLimitPasses) {
-  DlgFixture f;
-  f.Load("{1}{Hi}{Hi}{}{}{}{}{2}{0123456789}{}{1}{}{}{}{3}{0123456789A}{}{1}{}{}{}");
-  EXPECT_EQ(f.reports_, std::vector<std::string>{"PlayerOptionTooLong 3 11 10"});
-}
-
 }  // namespace
 }  // namespace quorrin

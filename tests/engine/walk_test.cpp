@@ -33,6 +33,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/default_rows.h"
 #include "engine/session.h"
 #include "engine/walk_file.h"
 #include "platform/files.h"
@@ -72,21 +73,12 @@ class WalkUi : public ScriptedUi {
   std::optional<std::int32_t> start;
 };
 
-// The rows every dialogue starts with, all 0: Local 0 to 9, Local flag 0 to
-// 31, Counter 0 to 3.
-std::set<std::string> DefaultRowNames() {
-  std::set<std::string> names;
-  for (int n = 0; n <= 9; ++n) names.insert("Local " + std::to_string(n));
-  for (int n = 0; n <= 31; ++n) names.insert("Local flag " + std::to_string(n));
-  for (int n = 0; n <= 3; ++n) names.insert("Counter " + std::to_string(n));
-  return names;
-}
-
 // The world variables as vars.txt keeps them, so that a change reads at a
 // glance: the rows that are no default row or hold another value than 0, top
 // to bottom, then "(gone) NAME" for any default row that is not there.
 std::string ChangedRows(const WorldVariables& vars) {
-  std::set<std::string> defaults = DefaultRowNames();
+  const std::vector<std::string> names = testing::DefaultRowNames();
+  std::set<std::string> defaults(names.begin(), names.end());
   std::string text;
   for (const auto& row : vars.rows()) {
     if (defaults.erase(row.name) == 0 || row.value != "0") text += row.name + "=" + row.value + "\n";
