@@ -35,4 +35,14 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const std::filesystem::path& folder)
+    : earlier_(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(earlier_, ignored);
+}
+
 }  // namespace quorrin::testing

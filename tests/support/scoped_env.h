@@ -1,17 +1,19 @@
 #pragma once
-// A change of one environment variable for the lifetime of an object: the
-// variable is set (or, with std::nullopt, removed) on construction and given
-// back its earlier value, or removed again, on destruction. Tests that need
-// a variable set use it so that no later test inherits the change.
-//
-//   quorrin::testing::ScopedEnv registry("QUORRIN_REGISTRY", file.string());
-//   quorrin::testing::ScopedEnv no_editor("QUORRIN_EDITOR", std::nullopt);
+// Changes of the process's environment that last as long as an object, so
+// that no later test inherits them.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace quorrin::testing {
 
+// One environment variable, set (or, with std::nullopt, removed) on
+// construction and given back its earlier value, or removed again, on
+// destruction:
+//
+//   quorrin::testing::ScopedEnv registry("QUORRIN_REGISTRY", file.string());
+//   quorrin::testing::ScopedEnv no_editor("QUORRIN_EDITOR", std::nullopt);
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, const std::optional<std::string>& value);
@@ -22,6 +24,19 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> earlier_;
+};
+
+// The process's working folder changed to `folder` for the lifetime of an
+// object, and changed back on destruction.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::filesystem::path& folder);
+  ~ScopedWorkingFolder();
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path earlier_;
 };
 
 // The variable's value, or std::nullopt when it is not set.
