@@ -60,7 +60,8 @@ struct EngineServices {
 class DialogEngine {
  public:
   static constexpr int kMaxOptions = 41;
-  // Lines may flash other lines, which may flash others; past this depth the
+  // Lines may flash other lines, which may flash others; once this many
+  // presentations (of any lines) are under way inside each other, the
   // presentation is taken to go round in a circle and stops.
   static constexpr int kMaxPresentationDepth = 32;
 

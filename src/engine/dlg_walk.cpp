@@ -114,9 +114,11 @@ void DialogEngine::ShowPresentedTexts() {
 
 void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
   if (presentation_depth_ >= kMaxPresentationDepth) {
-    std::string text = "Line " + IntToStr(number) + " is presented inside its own presentation more than " +
+    // The depth counts the presentations under way of all lines together,
+    // not those of this line alone.
+    std::string text = "Line " + IntToStr(number) + " would be presented inside " +
                        IntToStr(kMaxPresentationDepth) +
-                       " times over; the lines go round in a circle and the "
+                       " presentations of lines still under way; the lines go round in a circle and the "
                        "presentation stops.";
     tracer_.Append(text);
     throw LimitError(text);
@@ -132,7 +134,7 @@ void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
 }
 
 std::optional<std::filesystem::path> DialogEngine::ExtractSpeech(const std::string& speech_number,
-                                                                bool female) {
+                                                                 bool female) {
   // A female character hears the female sample where the archive has one.
   const std::string file = "v" + speech_number;
   const std::string female_name = load.SpeechFolder + "\\" + file + "_f.mp3";

@@ -23,8 +23,13 @@ std::string FormatDateTime(const LocalTime& time) {
 
 int Random::Below(int bound) {
   if (bound < 1) throw std::invalid_argument("Random::Below needs a bound of at least 1");
-  std::uniform_int_distribution<int> pick(0, bound - 1);
-  return pick(engine_);
+  constexpr std::uint64_t kOutputs = std::uint64_t{1} << 32;
+  const auto count = static_cast<std::uint64_t>(bound);
+  const std::uint64_t limit = kOutputs - kOutputs % count;
+  for (;;) {
+    const std::uint64_t value = engine_();
+    if (value < limit) return static_cast<int>(value % count);
+  }
 }
 
 }  // namespace quorrin

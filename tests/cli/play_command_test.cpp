@@ -26,7 +26,11 @@ class PlayCommandTest : public ::testing::Test {
   }
 
   std::vector<std::string> Args(std::initializer_list<std::string> more) {
-    std::vector<std::string> args = {"--program-folder", (folder_.path() / "program").string(), "play",
+    std::vector<std::string> args = {"--program-folder",
+                                     (folder_.path() / "program").string(),
+                                     "--game-folder",
+                                     (folder_.path() / "game").string(),
+                                     "play",
                                      (folder_.path() / "game" / "dlg" / "00042Tam.dlg").string()};
     args.insert(args.end(), more);
     return args;
@@ -67,7 +71,8 @@ TEST(PlayGoldenTest, theTerminalWalksAGoldenWalkToItsTranscript) {
   testing::TempFolder folder;
   std::ifstream in(walk / "00008Ode.dlg", std::ios::binary);
   folder.Write("game/dlg/00008Ode.dlg", std::string(std::istreambuf_iterator<char>(in), {}));
-  auto run = RunCliWith({"--program-folder", (folder.path() / "program").string(), "play",
+  auto run = RunCliWith({"--program-folder", (folder.path() / "program").string(), "--game-folder",
+                         (folder.path() / "game").string(), "play",
                          (folder.path() / "game" / "dlg" / "00008Ode.dlg").string(), "--start", "1",
                          "--choose", "1,2"});
   EXPECT_EQ(run.status, 0) << run.err;

@@ -6,6 +6,7 @@
 #include "cli/cli_runner.h"
 #include "engine/walk_file.h"
 #include "platform/files.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "text/words.h"
 
@@ -50,7 +51,7 @@ class WalkCommandTest : public ::testing::Test {
 
 TEST_F(WalkCommandTest, playRecordsEverythingTheReplayNeeds) {
   auto run = Record("walks/friend.walk", {"--character", Path("chars/bram.chr"), "--member", "metbefore=1",
-                                          "--set", "Global Variable 4=9", "--choose", "1,1"});
+                                          "--set", "Global Variable 4=9", "--seed", "3", "--choose", "1,1"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Recorded the walk in "), std::string::npos) << run.out;
   WalkRecord walk = ReadWalkFile(game() / "walks" / "friend.walk");
@@ -59,7 +60,7 @@ TEST_F(WalkCommandTest, playRecordsEverythingTheReplayNeeds) {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(walk.members, (Pairs{{"metbefore", "1"}}));
   EXPECT_EQ(walk.sets, (Pairs{{"Global Variable 4", "9"}}));
-  EXPECT_TRUE(walk.seed);
+  EXPECT_EQ(walk.seed, 3u);
   EXPECT_FALSE(walk.start);
   // Choices by option line number, not list position.
   EXPECT_EQ(walk.choices, (std::vector<std::int32_t>{21, 31}));
@@ -74,6 +75,14 @@ TEST_F(WalkCommandTest, playRecordsEverythingTheReplayNeeds) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out,
             "ok      " + Path("walks/friend.walk") + " (2 choices)\n1 walk(s) replayed, 0 failed.\n");
+}
+
+TEST_F(WalkCommandTest, aWalkRecordedWithoutASeedKeepsTheSeedItsGenericLinesWereDrawnWith) {
+  // Option 13 is "E:", drawn from three farewells.
+  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3"}).status, 0);
+  EXPECT_TRUE(ReadWalkFile(game() / "walks" / "leave.walk").seed);
+  auto run = Run({"replay", Path("walks/leave.walk")});
+  EXPECT_EQ(run.status, 0) << run.out;
 }
 
 TEST_F(WalkCommandTest, anEditedLineFailsTheReplayWithADiffUntilItIsRecordedAgain) {
@@ -120,7 +129,7 @@ TEST_F(WalkCommandTest, aRemovedOptionNamesTheRecordedLineAndWhatIsListed) {
 }
 
 TEST_F(WalkCommandTest, expectComparesTheTranscriptWithAFile) {
-  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "8"}).status, 0);
+  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "10"}).status, 0);
   folder_.Write("expected.txt", "Ida: Herbs? Salves? Or are you lost, dear?\r\n: Until we meet again.\r\n");
   EXPECT_EQ(Run({"replay", Path("walks/leave.walk"), "--expect", (folder_.path() / "expected.txt").string()})
                 .status,
@@ -137,7 +146,7 @@ TEST_F(WalkCommandTest, expectComparesTheTranscriptWithAFile) {
 }
 
 TEST_F(WalkCommandTest, walkFilesThatCannotBeReadGiveStatusTwo) {
-  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3"}).status, 0);
+  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "10"}).status, 0);
   folder_.Write("game/walks/broken.walk", "dialogue: ../dlg/00051Ida.dlg\nchoose: eleven\n");
   auto run = Run({"replay", Path("walks")});
   EXPECT_EQ(run.status, 2);
@@ -164,10 +173,12 @@ TEST_F(WalkCommandTest, playRefusesMembersAndRowsThatDoNotExist) {
 
 TEST_F(WalkCommandTest, coverageListsWhatNoWalkReachedPerDialogue) {
   ASSERT_EQ(Record("walks/marsh.walk", {"--choose", "2,1", "--seed", "11"}).status, 0);
-  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "8"}).status, 0);
+  ASSERT_EQ(Record("walks/leave.walk", {"--choose", "3", "--seed", "10"}).status, 0);
+  // Dialogues are named from the working folder.
+  testing::ScopedWorkingFolder here(game());
   auto run = Run({"coverage", Path("walks")});
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::string name = std::filesystem::proximate(Dialogue()).generic_string();
+  const std::string name = "dlg/00051Ida.dlg";
   EXPECT_EQ(
       run.out,
       name +

@@ -1,7 +1,8 @@
-// The committed walks as regression tests: each replays as recorded, and an
-// edit of a line it passes makes the replay fail with a diff. Every .walk
-// file of module/walks and of the built demo module (whose scripts the build
-// compiles) takes part.
+// The committed walks as regression tests: an edit of the lines a walk passes
+// makes its replay fail with a diff. Every .walk file of module/walks and of
+// the built demo module (whose scripts the build compiles) takes part. That
+// they replay as recorded is the walks' own CTest (quorrin_walk_replay), so
+// each is replayed unedited once per run.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "engine/dialogue_graph.h"
 #include "engine/walk_replay.h"
 #include "platform/files.h"
+#include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
 #include "support/temp_folder.h"
@@ -73,23 +75,40 @@ std::string WithFieldEdited(const std::string& text, const std::string& field) {
   return edited;
 }
 
-TEST_P(CommittedWalkTest, replaysAsRecordedAndFailsWithADiffOnceALineItPassesChanges) {
-  const std::filesystem::path file = GetParam();
-  WalkRecord walk = ReadWalkFile(file);
-  const WalkOutcome outcome = ReplayWalk(walk, file, setup_, clock_);
-  ASSERT_EQ(WalkDifferences(walk, file.filename().string(), outcome), "");
-  ASSERT_FALSE(outcome.shown.empty());
-
-  // The same walk over a copy of its dialogue and script, where the first
-  // line it shows says something else.
-  const dlgfilex& line = outcome.records.at(static_cast<std::size_t>(outcome.shown.front()));
-  std::string text = ReadWholeFile(outcome.dialogue);
-  for (const std::string* field : {&line.text, &line.genderField}) {
-    if (field->empty()) continue;
-    text = WithFieldEdited(text, *field);
+// The texts of the dialogue's NPC lines, both variants, except generic ones.
+std::vector<std::string> NpcTexts(const std::filesystem::path& dialogue, const std::filesystem::path& logs) {
+  ScriptedUi ui;
+  FixedClock clock{LocalTime{}};
+  Env env(ui, clock, logs);
+  DlgLib dlg(env);
+  dlg.DlgLogStart(logs);
+  dlg.DlgLoadFile(dialogue.string());
+  std::vector<std::string> texts;
+  for (int i = 0; i < dlg.DlgLineCount(); ++i) {
+    const dlgfilex& line = dlg.DlgLines(i);
+    if (line.lineKind != DLG_NPC_LINE) continue;
+    for (const std::string& text : {line.text, line.genderField}) {
+      if (!text.empty() && text.rfind("G:", 0) != 0 && !DialogEngine::IsGenericCode(text))
+        texts.push_back(text);
+    }
   }
-  const auto copy = folder_.Write("game/dlg/" + outcome.dialogue.filename().string(), text);
-  const auto script = ScriptFileOf(outcome.dialogue);
+  return texts;
+}
+
+TEST_P(CommittedWalkTest, failsWithADiffOnceTheLinesItPassesChange) {
+  const std::filesystem::path file = GetParam();
+  const WalkRecord walk = ReadWalkFile(file);
+  ASSERT_TRUE(walk.transcript) << "the walk has no recorded transcript";
+
+  // The same walk over a copy of its dialogue and script where every NPC
+  // line says something else.
+  const std::filesystem::path dialogue = WalkResolvePath(walk.dialogue, file);
+  std::filesystem::create_directories(folder_.path() / "logs");
+  std::string text = ReadWholeFile(dialogue);
+  for (const std::string& line : NpcTexts(dialogue, folder_.path() / "logs"))
+    text = WithFieldEdited(text, line);
+  const auto copy = folder_.Write("game/dlg/" + dialogue.filename().string(), text);
+  const auto script = ScriptFileOf(dialogue);
   if (std::filesystem::exists(script)) {
     std::filesystem::create_directories(folder_.path() / "game" / "scr");
     std::filesystem::copy_file(script, folder_.path() / "game" / "scr" / script.filename());

@@ -1,19 +1,22 @@
 #pragma once
 // What the demo module's end-to-end tests share: a copy of the built module
-// with one program folder per program, the walks kept beside the tests, and
-// the walk in the terminal.
+// with one program folder per program, the demo's recorded walks (their
+// dialogue, character, seed and transcript), and the walk in the terminal.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "engine/walk_file.h"
 #include "platform/files.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace quorrin::testing {
@@ -21,20 +24,41 @@ namespace quorrin::testing {
 namespace fs = std::filesystem;
 
 inline const fs::path kDemo = QUORRIN_DEMO_DIR;
-inline const fs::path kTranscripts = fs::path(QUORRIN_E2E_DATA) / "transcripts";
-inline constexpr std::uint32_t kSeed = 7;
 
-// One walk: who is played, by whom, and the options chosen (list positions
-// from 1, as `play --choose` takes them).
+// One of the demo's recorded walks (demo/walks), played by hand: the
+// options chosen as list positions from 1, as a user double-clicks them and
+// `play --choose` takes them. The walk file says the rest.
 struct DemoWalk {
-  const char* dialogue;
-  const char* character;  // a character file of the demo's program folder
+  const char* walk;
   std::vector<int> choices;
-  const char* transcript;  // under tests/e2e/transcripts
 };
 
-inline const DemoWalk kMaud{"01207Maud_the_Lockkeeper.dlg", "Bryn.chr", {2, 1, 2, 1, 1, 1, 1}, "maud_bryn.txt"};
-inline const DemoWalk kCorvin{"00482Corvin_the_Tinker.dlg", "Hollis.chr", {1, 2, 2, 1}, "corvin_hollis.txt"};
+inline const DemoWalk kMaud{"maud_bryn.walk", {2, 1, 2, 1, 1, 1, 1}};
+inline const DemoWalk kCorvin{"corvin_hollis.walk", {1, 2, 2, 1}};
+
+// What the recorded walk holds, as the tests use it.
+struct Recorded {
+  std::string dialogue;   // the file name in the game's dlg folder
+  std::string character;  // the character file's name in the program folder
+  std::uint32_t seed = 0;
+  std::vector<std::int32_t> option_lines;  // the chosen options' line numbers
+  std::string transcript;                  // plain text, lines ending in LF
+};
+
+inline Recorded RecordedWalk(const DemoWalk& walk) {
+  const WalkRecord record = ReadWalkFile(kDemo / "walks" / walk.walk);
+  Recorded recorded;
+  recorded.dialogue = fs::path(record.dialogue).filename().string();
+  recorded.character = fs::path(record.character_file).filename().string();
+  EXPECT_TRUE(record.seed) << walk.walk << " names no seed";
+  recorded.seed = record.seed.value_or(0);
+  recorded.option_lines = record.choices;
+  EXPECT_EQ(record.choices.size(), walk.choices.size()) << walk.walk;
+  for (const std::string& line : record.transcript.value_or(std::vector<std::string>{})) {
+    recorded.transcript += line + "\n";
+  }
+  return recorded;
+}
 
 // Transcript lines end in CR LF; the kept copies are plain text.
 inline std::string Unix(std::string text) {
@@ -51,17 +75,6 @@ inline bool EveryLineEndsInCrLf(const std::string& text) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
   }
   return !text.empty() && text.back() == '\n';
-}
-
-// The position of a character file in "Load Char"'s list: the program
-// folder's .chr files in name order.
-inline int CharacterRow(const fs::path& program_folder, const std::string& file) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(program_folder)) {
-    if (entry.path().extension() == ".chr") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return static_cast<int>(std::find(names.begin(), names.end(), file) - names.begin());
 }
 
 // Copies what the build made of the demo module, leaving out what a run of
@@ -94,23 +107,24 @@ class DemoTest : public ::testing::Test {
     for (const char* program : {"gui", "cli"}) CopyBuilt(kDemo / "program", folder_.path() / program);
     const fs::path registry = folder_.Write(
         "registry.ini", "[Software\\Halvek\\Morvane]\r\ninstalled_to=" + game().string() + "/\r\n");
-    setenv("QUORRIN_REGISTRY", registry.c_str(), 1);
+    registry_.emplace("QUORRIN_REGISTRY", registry.string());
     // No sound card needed: SDL's dummy driver, unless a test picks another.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio_driver_.emplace("SDL_AUDIODRIVER", "dummy");
   }
 
   fs::path game() const { return folder_.path() / "game"; }
   fs::path gui_folder() const { return folder_.path() / "gui"; }
   fs::path cli_folder() const { return folder_.path() / "cli"; }
 
-  // The walk in the terminal; answers its transcript.
+  // The walk in the terminal, with the recorded seed; answers its transcript.
   std::string PlayInTerminal(const DemoWalk& walk) {
+    const Recorded recorded = RecordedWalk(walk);
     std::string choices;
     for (int choice : walk.choices) choices += (choices.empty() ? "" : ",") + std::to_string(choice);
     const auto run = RunCliWith({"--program-folder", cli_folder().string(), "play",
-                                          (game() / "dlg" / walk.dialogue).string(), "--character",
-                                          (cli_folder() / walk.character).string(), "--seed",
-                                          std::to_string(kSeed), "--choose", choices});
+                                 (game() / "dlg" / recorded.dialogue).string(), "--character",
+                                 (cli_folder() / recorded.character).string(), "--seed",
+                                 std::to_string(recorded.seed), "--choose", choices});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("(the dialogue has ended)"), std::string::npos) << run.out;
     cli_boxes_ = run.err;
@@ -118,6 +132,8 @@ class DemoTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  std::optional<ScopedEnv> registry_;
+  std::optional<ScopedEnv> audio_driver_;
   std::string cli_boxes_;
 };
 

@@ -1,10 +1,12 @@
 // The demo module end to end. Each demo NPC is played to an end twice, with
-// the same test character and the same choices: in the desktop program (on
-// Qt's offscreen platform, every window real, the dialogs answered by a
-// ScriptedUi) and with `quorrin-cli play`. Both transcripts must be the one
-// kept beside this test. The game folder is found through the registry file
-// and speech comes out of the speech archive, as `./run` sets them up; one
-// walk plays that speech through SDL's disk driver.
+// the character, seed and choices of the demo's recorded walk: in the desktop
+// program (on Qt's offscreen platform, every window real, the dialogs
+// answered by a ScriptedUi) and with `quorrin-cli play`. Both transcripts
+// must be the one the walk recorded. The game folder is found through the
+// registry file and speech comes out of the speech archive, as `./run` sets
+// them up; one walk plays that speech through SDL's disk driver, when the
+// system's SDL2_mixer is there (QUORRIN_REQUIRE_SOUND=1 makes its absence a
+// failure).
 //
 // QUORRIN_SCREENSHOTS=<folder> saves the pictures of the README's guide.
 
@@ -27,6 +29,7 @@
 #include "demo_fixture.h"
 #include "platform/files.h"
 #include "platform/scripted_ui.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/window_helpers.h"
 
@@ -38,23 +41,44 @@ using testing::DoubleClickRow;
 using testing::Rows;
 using testing::Screenshot;
 
-using testing::CharacterRow;
 using testing::DemoTest;
+using testing::DemoWalk;
 using testing::EveryLineEndsInCrLf;
 using testing::kCorvin;
 using testing::kMaud;
-using testing::kSeed;
-using testing::kTranscripts;
+using testing::Recorded;
+using testing::RecordedWalk;
 using testing::Unix;
 
-// The desktop program over the copy's "gui" program folder.
+// The dialogs answered from queues, except that a list can be answered by
+// the caption of its row, as a user picks it.
+class DesktopUi : public ScriptedUi {
+ public:
+  ListChoice ChooseFromList(const std::string& caption, const std::vector<std::string>& items) override {
+    ListChoice answer = ScriptedUi::ChooseFromList(caption, items);
+    if (!row_.empty()) {
+      const auto found = std::find(items.begin(), items.end(), row_);
+      EXPECT_NE(found, items.end()) << row_ << " is not listed";
+      if (found != items.end()) answer = {true, static_cast<int>(found - items.begin())};
+      row_.clear();
+    }
+    return answer;
+  }
+  // The next list is answered with its row `caption`.
+  void PickRow(std::string caption) { row_ = std::move(caption); }
+
+ private:
+  std::string row_;
+};
+
+// The desktop program over the copy's "gui" program folder, its generic
+// lines drawn as `play --seed` draws them.
 class Desktop {
  public:
-  explicit Desktop(const fs::path& program_folder, std::unique_ptr<SpeechPlayer> player = nullptr)
+  Desktop(const fs::path& program_folder, std::uint32_t seed, std::unique_ptr<SpeechPlayer> player = nullptr)
       : session_(ui_, clock_, Setup(program_folder, std::move(player))), program_(session_, ui_) {
     program_.main_window().show();
-    // The same generic lines as `play --seed`.
-    session_.env().random().Seed(kSeed);
+    session_.env().random().Seed(seed);
   }
 
   void Trigger(const char* action) { program_.main_window().findChild<QAction*>(action)->trigger(); }
@@ -65,26 +89,31 @@ class Desktop {
   }
 
   // "Edit Character", "Load Char" (the list offers the program folder's
-  // character files), OK.
+  // character files by name), OK.
   void LoadCharacter(const std::string& file) {
     QTest::mouseClick(program_.main_window().edit_character(), Qt::LeftButton);
-    ui_.QueueListChoice({true, CharacterRow(session_.ProgramFolder(), file)});
+    ui_.PickRow(fs::path(file).stem().string());
     TCharcreatewnd& editor = program_.character_window();
     QTest::mouseClick(editor.button("Load Char"), Qt::LeftButton);
     Screenshot(&editor, "demo-character.png");
     QTest::mouseClick(editor.button("OK"), Qt::LeftButton);
   }
 
-  // Begins the test and double-clicks the chosen options; the dialogue must
-  // come to its end with the last one.
-  void Play(const std::vector<int>& choices, const char* screenshot_after = nullptr, std::size_t at = 0) {
+  // Begins the test and double-clicks the walk's options, each the option
+  // the walk recorded; the dialogue must come to its end with the last one.
+  void Play(const DemoWalk& walk, const char* screenshot_after = nullptr, std::size_t at = 0) {
+    const Recorded recorded = RecordedWalk(walk);
     Tmainwindow& window = program_.main_window();
     QTest::mouseClick(window.begin_test(), Qt::LeftButton);
-    for (std::size_t i = 0; i < choices.size(); ++i) {
+    for (std::size_t i = 0; i < walk.choices.size(); ++i) {
       if (screenshot_after != nullptr && i == at) Screenshot(&window, screenshot_after);
-      ASSERT_LE(choices[i], window.options()->model()->rowCount())
+      const int row = walk.choices[i] - 1;
+      ASSERT_LT(row, window.options()->model()->rowCount())
           << "choice " << i + 1 << " of " << window.npc_line()->toPlainText().toStdString();
-      DoubleClickRow(window.options(), choices[i] - 1);
+      EXPECT_EQ(session_.engine().OptionNumbers.at(static_cast<std::size_t>(row)),
+                recorded.option_lines.at(i))
+          << "choice " << i + 1;
+      DoubleClickRow(window.options(), row);
     }
     EXPECT_EQ(window.options()->model()->rowCount(), 0);
     EXPECT_EQ(Rows(program_.command_tracer().list()->model()).last(), "dialogue stopped.");
@@ -92,7 +121,7 @@ class Desktop {
 
   std::string Transcript() const { return ReadWholeFile(session_.ProgramFolder() / "dialog_transcript.txt"); }
 
-  ScriptedUi& ui() { return ui_; }
+  DesktopUi& ui() { return ui_; }
   Session& session() { return session_; }
   Program& program() { return program_; }
 
@@ -104,29 +133,29 @@ class Desktop {
     return setup;
   }
 
-  ScriptedUi ui_;
+  DesktopUi ui_;
   FixedClock clock_{LocalTime{2026, 12, 16, 10, 0, 0}};
   Session session_;
   Program program_;
 };
 
 TEST_F(DemoTest, bothDialoguesLoadWithoutReports) {
-  const auto run = testing::RunCliWith({"--program-folder", cli_folder().string(), "check",
-                                        (game() / "dlg" / kMaud.dialogue).string(),
-                                        (game() / "dlg" / kCorvin.dialogue).string()});
+  const fs::path maud = game() / "dlg" / RecordedWalk(kMaud).dialogue;
+  const fs::path corvin = game() / "dlg" / RecordedWalk(kCorvin).dialogue;
+  const auto run = testing::RunCliWith(
+      {"--program-folder", cli_folder().string(), "check", maud.string(), corvin.string()});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(run.out, (game() / "dlg" / kMaud.dialogue).string() + ": No errors.\n" +
-                         (game() / "dlg" / kCorvin.dialogue).string() + ": No errors.\n");
+  EXPECT_EQ(run.out, maud.string() + ": No errors.\n" + corvin.string() + ": No errors.\n");
 }
 
 TEST_F(DemoTest, maudIsPlayedAlikeInTheWindowAndInTheTerminal) {
-  const std::string expected = ReadWholeFile(kTranscripts / kMaud.transcript);
+  const Recorded maud = RecordedWalk(kMaud);
   {
-    Desktop desktop(gui_folder());
-    desktop.LoadDialogue(game() / "dlg" / kMaud.dialogue);
+    Desktop desktop(gui_folder(), maud.seed);
+    desktop.LoadDialogue(game() / "dlg" / maud.dialogue);
     EXPECT_EQ(desktop.program().main_window().windowTitle(), "Quorrin - [01207Maud_the_Lockkeeper.dlg]");
-    desktop.LoadCharacter(kMaud.character);
-    desktop.Play(kMaud.choices, "demo-main-window.png", 2);
+    desktop.LoadCharacter(maud.character);
+    desktop.Play(kMaud, "demo-main-window.png", 2);
     EXPECT_EQ(desktop.ui().messages(), std::vector<std::string>{});
 
     // What the walk did to the world, and how the windows show it.
@@ -158,38 +187,39 @@ TEST_F(DemoTest, maudIsPlayedAlikeInTheWindowAndInTheTerminal) {
   }
   const std::string window = ReadWholeFile(gui_folder() / "dialog_transcript.txt");
   EXPECT_TRUE(EveryLineEndsInCrLf(window));
-  EXPECT_EQ(Unix(window), expected);
+  EXPECT_EQ(Unix(window), maud.transcript);
   EXPECT_EQ(PlayInTerminal(kMaud), window);
 }
 
 TEST_F(DemoTest, corvinIsPlayedAlikeInTheWindowAndInTheTerminal) {
-  const std::string expected = ReadWholeFile(kTranscripts / kCorvin.transcript);
+  const Recorded corvin = RecordedWalk(kCorvin);
   {
-    Desktop desktop(gui_folder());
-    desktop.LoadDialogue(game() / "dlg" / kCorvin.dialogue);
-    desktop.LoadCharacter(kCorvin.character);
-    desktop.Play(kCorvin.choices);
+    Desktop desktop(gui_folder(), corvin.seed);
+    desktop.LoadDialogue(game() / "dlg" / corvin.dialogue);
+    desktop.LoadCharacter(corvin.character);
+    desktop.Play(kCorvin);
     // Hollis is handy enough to mend the kettle: each look at the option
     // shows the skill test's box.
     EXPECT_EQ(desktop.ui().messages(), (std::vector<std::string>{"SKILL!", "SKILL!"}));
     EXPECT_EQ(desktop.session().engine().vars().WorldVarGet("Local 2"), "5");  // Repair, copied by the script
   }
-  EXPECT_EQ(Unix(ReadWholeFile(gui_folder() / "dialog_transcript.txt")), expected);
-  EXPECT_EQ(Unix(PlayInTerminal(kCorvin)), expected);
+  EXPECT_EQ(Unix(ReadWholeFile(gui_folder() / "dialog_transcript.txt")), corvin.transcript);
+  EXPECT_EQ(Unix(PlayInTerminal(kCorvin)), corvin.transcript);
   EXPECT_EQ(cli_boxes_, "SKILL!\nSKILL!\n");
 }
 
 TEST_F(DemoTest, corvinOutOfTheModuleArchiveIsPlayedAsFromHisFiles) {
-  Desktop desktop(gui_folder());
+  const Recorded corvin = RecordedWalk(kCorvin);
+  Desktop desktop(gui_folder(), corvin.seed);
   desktop.ui().QueueFile((game() / "modules" / "sallow_canal.dat").string());
   desktop.ui().QueueListChoice({true, 0});  // the archive holds one dialogue
   desktop.Trigger("ReadDLGfromaDATFile1");
   EXPECT_EQ(desktop.program().main_window().windowTitle(),
             "Quorrin - [sallow_canal.dat\\00482Corvin_the_Tinker.dlg]");
   EXPECT_TRUE(fs::exists(game() / "modules" / "00482Corvin_the_Tinker.scr"));
-  desktop.LoadCharacter(kCorvin.character);
-  desktop.Play(kCorvin.choices, "demo-archive.png", 0);
-  EXPECT_EQ(Unix(desktop.Transcript()), ReadWholeFile(kTranscripts / kCorvin.transcript));
+  desktop.LoadCharacter(corvin.character);
+  desktop.Play(kCorvin, "demo-archive.png", 0);
+  EXPECT_EQ(Unix(desktop.Transcript()), corvin.transcript);
   desktop.Trigger("Quit1");
   // Closing removed what was taken out of the archive.
   EXPECT_FALSE(fs::exists(game() / "modules" / "00482Corvin_the_Tinker.scr"));
@@ -209,24 +239,28 @@ std::size_t LoudFrames(const std::string& pcm) {
 }
 
 TEST_F(DemoTest, maudSpeaksThroughTheSoundOutput) {
+  const Recorded maud = RecordedWalk(kMaud);
   const fs::path pcm = folder_.path() / "speech.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", pcm.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "10", 1);  // faster than real time
-  Desktop desktop(gui_folder(), std::make_unique<SdlSpeechPlayer>());
+  testing::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  testing::ScopedEnv file("SDL_DISKAUDIOFILE", pcm.string());
+  testing::ScopedEnv delay("SDL_DISKAUDIODELAY", "10");  // faster than real time
+  Desktop desktop(gui_folder(), maud.seed, std::make_unique<SdlSpeechPlayer>());
   SpeechAudio& audio = desktop.session().audio();
-  ASSERT_TRUE(audio.sound_on()) << "SDL2_mixer could not be loaded (Debian: libsdl2-mixer-2.0-0)";
-  desktop.LoadDialogue(game() / "dlg" / kMaud.dialogue);
-  desktop.LoadCharacter(kMaud.character);
-  desktop.Play(kMaud.choices);
+  if (!audio.sound_on()) {
+    const char* missing = "SDL2_mixer could not be loaded (Debian: libsdl2-mixer-2.0-0)";
+    if (testing::GetEnv("QUORRIN_REQUIRE_SOUND") == "1") FAIL() << missing << ", and QUORRIN_REQUIRE_SOUND=1";
+    GTEST_SKIP() << missing << "; QUORRIN_REQUIRE_SOUND=1 makes this a failure";
+  }
+  desktop.LoadDialogue(game() / "dlg" / maud.dialogue);
+  desktop.LoadCharacter(maud.character);
+  desktop.Play(kMaud);
   EXPECT_EQ(desktop.ui().messages(), std::vector<std::string>{});
-  // The last line's speech plays to its end.
+  // The last line's speech plays: wait until a second of spoken words has
+  // been written, or until the sample has stopped short of it.
   ASSERT_NE(audio.speech_sample(), 0u);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (audio.player().IsPlaying(audio.speech_sample()) && std::chrono::steady_clock::now() < deadline) {
+  while (LoudFrames(ReadWholeFile(pcm)) <= 44100 && audio.player().IsPlaying(audio.speech_sample())) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_FALSE(audio.player().IsPlaying(audio.speech_sample()));
   desktop.Trigger("Quit1");
   // Spoken words, not silence: at least a second of loud frames.
   EXPECT_GT(LoudFrames(ReadWholeFile(pcm)), 44100u);

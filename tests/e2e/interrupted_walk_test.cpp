@@ -22,7 +22,7 @@ namespace quorrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kTranscripts;
+using testing::RecordedWalk;
 using testing::Unix;
 
 // A program run as a child process, its standard input and output on pipes.
@@ -103,9 +103,14 @@ std::vector<std::string> SpeechCopies(const fs::path& folder) {
 class InterruptedWalkTest : public testing::DemoTest {
  protected:
   std::vector<std::string> PlayInteractively() const {
-    return {QUORRIN_CLI, "--program-folder", cli_folder().string(), "play",
-            (game() / "dlg" / testing::kMaud.dialogue).string(), "--character",
-            (cli_folder() / testing::kMaud.character).string()};
+    const testing::Recorded maud = RecordedWalk(testing::kMaud);
+    return {QUORRIN_CLI,
+            "--program-folder",
+            cli_folder().string(),
+            "play",
+            (game() / "dlg" / maud.dialogue).string(),
+            "--character",
+            (cli_folder() / maud.character).string()};
   }
   fs::path dialogues() const { return game() / "dlg"; }
 };
@@ -123,7 +128,7 @@ TEST_F(InterruptedWalkTest, aKilledWalksSpeechCopyIsTakenBackByTheNextRun) {
   EXPECT_TRUE(fs::exists(cli_folder() / kCopyRecordFileName));
 
   // The demo runs again at once, its walk as recorded, and leaves nothing.
-  EXPECT_EQ(Unix(PlayInTerminal(testing::kMaud)), ReadWholeFile(kTranscripts / testing::kMaud.transcript));
+  EXPECT_EQ(Unix(PlayInTerminal(testing::kMaud)), RecordedWalk(testing::kMaud).transcript);
   EXPECT_EQ(SpeechCopies(dialogues()), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(cli_folder() / kCopyRecordFileName));
 }
@@ -138,24 +143,29 @@ TEST_P(StopSignalTest, theTerminalWalkEndsThroughItsCloseStepWithTheSignalsStatu
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
   EXPECT_EQ(SpeechCopies(dialogues()), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(cli_folder() / kCopyRecordFileName));
-  EXPECT_EQ(ReadWholeFile(cli_folder() / "quorrin.ini"), "[General]\r\nLastDLGDir=" + dialogues().string() + "\r\n");
+  EXPECT_EQ(ReadWholeFile(cli_folder() / "quorrin.ini"),
+            "[General]\r\nLastDLGDir=" + dialogues().string() + "\r\n");
   EXPECT_NE(ReadWholeFile(cli_folder() / "datlib.log").find("Clean up complete: 1 temp files removed."),
             std::string::npos);
 }
 
 TEST_P(StopSignalTest, theDesktopProgramEndsThroughItsCloseStepWithTheSignalsStatus) {
-  Child program({QUORRIN_DESKTOP_PROBE, gui_folder().string(), (dialogues() / testing::kMaud.dialogue).string()});
+  Child program({QUORRIN_DESKTOP_PROBE, gui_folder().string(),
+                 (dialogues() / RecordedWalk(testing::kMaud).dialogue).string()});
   ASSERT_TRUE(program.WaitFor("walking")) << program.output();
   ASSERT_FALSE(SpeechCopies(dialogues()).empty());
   const int status = program.Stop(GetParam());
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
   EXPECT_EQ(SpeechCopies(dialogues()), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(gui_folder() / kCopyRecordFileName));
-  EXPECT_EQ(ReadWholeFile(gui_folder() / "quorrin.ini"), "[General]\r\nLastDLGDir=" + dialogues().string() + "\r\n");
+  EXPECT_EQ(ReadWholeFile(gui_folder() / "quorrin.ini"),
+            "[General]\r\nLastDLGDir=" + dialogues().string() + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& signal) { return std::string(sigabbrev_np(signal.param)); });
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return std::string(sigabbrev_np(signal.param));
+                         });
 
 }  // namespace
 }  // namespace quorrin

@@ -134,9 +134,10 @@ TEST_F(DialogueGraphTest, theShortestWayNamesTheScriptLinesAndTheChoicesWithThei
 TEST_F(DialogueGraphTest, withoutAScriptTheWalkStartsAtTheFirstNpcLine) {
   DialogueGraph graph =
       Graph("{7}{Hi.}{Hi.}{}{}{}{}\n{201}{Back.}{}{1}{}{-2}{}\n{8}{Then.}{Then.}{}{}{}{}\n", nullptr);
-  ASSERT_EQ(graph.notes().size(), 1u);
-  EXPECT_EQ(graph.notes()[0].rfind("No script (looked for ", 0), 0u);
-  EXPECT_NE(graph.notes()[0].find("the walk is taken to start at the first NPC line, 7."), std::string::npos);
+  EXPECT_EQ(graph.notes(), std::vector<std::string>{
+                               "No script (looked for " +
+                               (fixture_.folder_.path() / "dlg" / ".." / "scr" / "00042Tam.scr").string() +
+                               "): the walk is taken to start at the first NPC line, 7."});
   std::vector<std::string> found;
   for (const auto& f : graph.Findings()) found.push_back(f.text);
   EXPECT_EQ(found,
@@ -224,12 +225,13 @@ TEST_F(DialogueGraphTest, voicedLinesNeedTheirSampleInTheSpeechFolderOfTheScript
   datfilerec entry;
   entry.filename = "SOUND\\Speech\\01234\\V11_m.mp3";
   archive.Assign({entry});
-  auto findings = MissingSpeechFindings(source, "sound\\speech\\01234", archive);
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0].line, 1);
-  EXPECT_EQ(
-      findings[0].text,
-      "NPC line 2 is voiced (speech 12), but the speech archive has no sound\\speech\\01234\\v12_m.mp3.");
+  std::vector<std::string> findings;
+  for (const auto& finding : MissingSpeechFindings(source, "sound\\speech\\01234", archive)) {
+    findings.push_back(IntToStr(finding.line) + ": " + finding.text);
+  }
+  EXPECT_EQ(findings,
+            std::vector<std::string>{"1: NPC line 2 is voiced (speech 12), but the speech archive has "
+                                     "no sound\\speech\\01234\\v12_m.mp3."});
 }
 
 }  // namespace

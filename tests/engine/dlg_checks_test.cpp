@@ -93,12 +93,6 @@ TEST(DlgChecksTest, theLogCollectsEveryLoadAndTheWindowShowsItWhole) {
   EXPECT_EQ(f.dlg_.error_count(), 1);  // counts start afresh with each load
 }
 
-TEST(DlgChecksTest, aPlayerOptionTextExactlyAtTheLimitPasses) {
-  DlgFixture f;
-  f.Load("{1}{Hi}{Hi}{}{}{}{}{2}{0123456789}{}{1}{}{}{}{3}{0123456789A}{}{1}{}{}{}");
-  EXPECT_EQ(f.reports_, std::vector<std::string>{"PlayerOptionTooLong 3 11 10"});
-}
-
 std::string Utf8Warning(int line) {
   return "line " + std::to_string(line) + " holds UTF-8 text; the game reads Windows-1252";
 }

@@ -206,44 +206,54 @@ TEST(DlgReaderTest, aShorterSecondFileHidesTheRecordsOfTheFirst) {
   EXPECT_THROW(f.dlg_.DlgLines(2), LimitError);
 }
 
-TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSo) {
-  DlgFixture f;
+// "{n}{Line}{Line}{}{}{}{}\n" for n from `first` to `last`.
+std::string NumberedLines(int first, int last) {
   std::string file;
-  for (int n = 1; n <= 1001; ++n) {
-    file += "{" + std::to_string(n) + "}{Line}{Line}{}{}{}{}\n";
-  }
-  ASSERT_TRUE(f.Load(file));
-  EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
-  EXPECT_EQ(f.dlg_.DlgLines(998).number, 999);
-  EXPECT_EQ(f.dlg_.DlgFindLineSilent(1000), DlgLib::kNotFound);
-  EXPECT_EQ(f.reports_, std::vector<std::string>{"TooManyDialogLines 999"});
-  EXPECT_EQ(f.report_lines_, std::vector<int>{999});
-  EXPECT_EQ(f.dlg_.error_count(), 1);
+  for (int n = first; n <= last; ++n) file += "{" + std::to_string(n) + "}{Line}{Line}{}{}{}{}\n";
+  return file;
 }
 
-TEST(DlgReaderTest, recordsAfterAFullTableAddNoFurtherReports) {
-  DlgFixture f;
-  std::string file;
-  for (int n = 1; n <= 1000; ++n) file += "{" + std::to_string(n) + "}{Line}{Line}{}{}{}{}\n";
-  // A megabyte of brace runs is over a hundred thousand records, each with a brace problem.
-  for (int i = 0; i < 1 << 17; ++i) file += "{}}}}}}}";
-  ASSERT_TRUE(f.Load(file));
-  EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
-  EXPECT_EQ(f.reports_, std::vector<std::string>{"TooManyDialogLines 999"});
-  EXPECT_EQ(f.dlg_.error_count(), 1);
-}
-
-TEST(DlgReaderTest, fiveThousandRecordsAndALineOfAMegabyteLoadWhatFits) {
-  DlgFixture f;
+TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) {
   const std::string megabyte(1 << 20, 'x');
-  std::string file = "{1}{" + megabyte + "}{Short}{}{}{}{}\n";
-  for (int n = 2; n <= 5000; ++n) file += "{" + std::to_string(n) + "}{Line}{Line}{}{}{}{}\n";
-  ASSERT_TRUE(f.Load(file));
-  EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
-  EXPECT_EQ(f.dlg_.DlgLines(0).text, megabyte);
-  EXPECT_EQ(f.dlg_.DlgLines(998).number, 999);
-  EXPECT_EQ(f.reports_,
-            (std::vector<std::string>{"MaleNPCOptionTooLong 1 20 1048576", "TooManyDialogLines 999"}));
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string first_text;
+    std::vector<std::string> reports;
+    std::vector<int> report_lines;
+  };
+  const Case cases[] = {
+      {"one_record_too_many", NumberedLines(1, 1001), "Line", {"TooManyDialogLines 999"}, {999}},
+      // A megabyte of brace runs is over a hundred thousand records, each
+      // with a brace problem, all past the table.
+      {"brace_runs_after_a_full_table",
+       NumberedLines(1, 1000) +
+           [] {
+             std::string runs;
+             for (int i = 0; i < 1 << 17; ++i) runs += "{}}}}}}}";
+             return runs;
+           }(),
+       "Line",
+       {"TooManyDialogLines 999"},
+       {999}},
+      {"five_thousand_records_and_a_line_of_a_megabyte",
+       "{1}{" + megabyte + "}{Short}{}{}{}{}\n" + NumberedLines(2, 5000),
+       megabyte,
+       {"MaleNPCOptionTooLong 1 20 1048576", "TooManyDialogLines 999"},
+       {0, 999}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DlgFixture f;
+    ASSERT_TRUE(f.Load(c.file));
+    EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
+    EXPECT_EQ(f.dlg_.DlgLines(0).text, c.first_text);
+    EXPECT_EQ(f.dlg_.DlgLines(998).number, 999);
+    EXPECT_EQ(f.dlg_.DlgFindLineSilent(1000), DlgLib::kNotFound);
+    EXPECT_EQ(f.reports_, c.reports);
+    EXPECT_EQ(f.report_lines_, c.report_lines);
+    EXPECT_EQ(f.dlg_.error_count(), static_cast<int>(c.reports.size()));
+  }
 }
 
 TEST(DlgReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {

@@ -76,6 +76,29 @@ TEST_F(ScriptRunnerTest, actionsChangeTheWorldVariables) {
   EXPECT_TRUE(f_.ui_.messages().empty()) << f_.ui_.messages().front();
 }
 
+TEST_F(ScriptRunnerTest, theRandomActionDrawsFromItsRangeBothEndsIncluded) {
+  // std::mt19937 seeded with 2026 gives 942082305, 3292560774 and 1773871898
+  // first: modulo 6 these are 3, 0 and 2, modulo 2 they are 1, 0 and 0.
+  struct Case {
+    const char* action;
+    std::vector<std::string> drawn;
+  };
+  const Case cases[] = {
+      {"37 n1 n6 l1", {"4", "1", "3"}},
+      {"37 n6 n1 l1", {"4", "1", "3"}},  // the smaller operand is the low end
+      {"37 n-1 n0 l1", {"0", "-1", "-1"}},
+  };
+  for (const Case& c : cases) {
+    f_.env_.random().Seed(2026);
+    std::vector<std::string> drawn;
+    for (int k = 0; k < 3; ++k) {
+      engine_.ScriptAction(Action(c.action), 0);
+      drawn.push_back(vars_.WorldVarGet("Local 1"));
+    }
+    EXPECT_EQ(drawn, c.drawn) << c.action;
+  }
+}
+
 TEST_F(ScriptRunnerTest, actionsThatFailThrowForTheRunToReport) {
   for (const char* action : {"14 l1 n5 n0", "13 l1 n65536 n65536", "14 l1 n-2147483648 n-1", "33 n8 o0 l1",
                              "47 n16 o0 l1", "47 n-1 o0 l1", "10 l1 gv99"}) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "archive/dat_writer.h"
+#include "engine/default_rows.h"
 #include "engine/session.h"
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
@@ -96,14 +97,17 @@ TEST_F(SessionCommandsTest, cancellingTheArchivesListLoadsNothing) {
 TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeavesNoOtherScriptInForce) {
   auto module = [&](const std::string& file, const std::string& npc, const std::string& line,
                     const std::string& name_file) {
-    return Archive({{"dlg\\" + npc + ".dlg", line + "{101}{Bye.}{}{1}{gf 4 1}{0}{}"},
-                    {"scr\\" + npc + ".scr", ScrEncode(ScrCompileSource("line then 4 n" + line.substr(1, 1) + "\n"))},
-                    {name_file, "{4}{Horn of " + npc + "}\n"}},
-                   file);
+    return Archive(
+        {{"dlg\\" + npc + ".dlg", line + "{101}{Bye.}{}{1}{gf 4 1}{0}{}"},
+         {"scr\\" + npc + ".scr", ScrEncode(ScrCompileSource("line then 4 n" + line.substr(1, 1) + "\n"))},
+         {name_file, "{4}{Horn of " + npc + "}\n"}},
+        file);
   };
   const auto mods = folder_.path() / "mods";
-  const std::string first = module("first.dat", "00050Pim", "{1}{Pim here.}{Pim here.}{}{}{}{}", "semes\\globalflags.mes");
-  const std::string second = module("second.dat", "00060Rue", "{3}{Rue here.}{Rue here.}{}{}{}{}", "semes\\globalflags.mes");
+  const std::string first =
+      module("first.dat", "00050Pim", "{1}{Pim here.}{Pim here.}{}{}{}{}", "semes\\globalflags.mes");
+  const std::string second =
+      module("second.dat", "00060Rue", "{3}{Rue here.}{Rue here.}{}{}{}{}", "semes\\globalflags.mes");
   for (const std::string& archive : {first, second}) {
     ui_.QueueFile(archive);
     ui_.QueueListChoice({true, 0});
@@ -113,14 +117,16 @@ TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeave
   EXPECT_FALSE(std::filesystem::exists(mods / "00050Pim.dlg"));
   EXPECT_FALSE(std::filesystem::exists(mods / "00050Pim.scr"));
   EXPECT_EQ(folder_.Read("mods/globalflags.mes"), "{4}{Horn of 00060Rue}\n");
-  EXPECT_EQ(session_.engine().vars().descriptions().lines(), std::vector<std::string>{"GF_4: Horn of 00060Rue"});
+  EXPECT_EQ(session_.engine().vars().descriptions().lines(),
+            std::vector<std::string>{"GF_4: Horn of 00060Rue"});
   session_.engine().DlgBeginTest();
   EXPECT_EQ(session_.engine().npc_line().text(), "Rue here.");
 
   // A third archive fails at a name file the writer keeps in that folder:
   // Rue's script must not start Ida's dialogue.
   folder_.Write("mods/globalvars.mes", "the writer's own");
-  const std::string third = module("third.dat", "00070Ida", "{8}{Ida here.}{Ida here.}{}{}{}{}", "semes\\globalvars.mes");
+  const std::string third =
+      module("third.dat", "00070Ida", "{8}{Ida here.}{Ida here.}{}{}{}{}", "semes\\globalvars.mes");
   ui_.QueueFile(third);
   ui_.QueueListChoice({true, 0});
   EXPECT_THROW(session_.ReadDLGfromaDATFile1Click(), CopyInTheWayError);
@@ -152,7 +158,11 @@ TEST_F(SessionCommandsTest, scriptDependenciesNameTheScriptFilesThatExist) {
 
   session_.Showentirescript1Click();
   EXPECT_EQ(session_.engine().script_window().lines().front(), "[0] stop the script");
-  EXPECT_EQ(session_.engine().script_window().size(), 12u);
+  // Line 5's action has no text in the vocabulary.
+  EXPECT_EQ(
+      session_.engine().script_window().lines(),
+      (std::vector<std::string>{"[0] stop the script", "", "[1] stop the script", "", "[2] stop the script",
+                                "", "[3] stop the script", "", "[4] call script 123", "", "[5] ", ""}));
 }
 
 TEST_F(SessionCommandsTest, dialogStatsAverageAndMeasureTheLines) {
@@ -173,9 +183,14 @@ TEST_F(SessionCommandsTest, smallCommands) {
   EXPECT_EQ(session_.about_window.count(), 1);
 
   session_.engine().vars().WorldVarRegister("gf 1");
+  session_.engine().vars().WorldVarSet("Counter 2", "7");
   session_.engine().vars().descriptions().Append("GF_1: something");
   session_.Flushimportedvariables1Click();
-  EXPECT_EQ(session_.engine().vars().rows().size(), 46u);
+  std::vector<std::string> rows;
+  for (const auto& row : session_.engine().vars().rows()) rows.push_back(row.name + "=" + row.value);
+  std::vector<std::string> defaults;
+  for (const std::string& name : testing::DefaultRowNames()) defaults.push_back(name + "=0");
+  EXPECT_EQ(rows, defaults);
   EXPECT_TRUE(session_.engine().vars().descriptions().empty());
 
   session_.Stopaudio1Click();  // sound is off: nothing happens

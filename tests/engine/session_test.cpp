@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/dat_lib.h"
 #include "archive/dat_writer.h"
+#include "audio/sdl_speech_player.h"
+#include "engine/recording_player.h"
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
 #include "scripts/scr_source.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
+#include "text/numbers.h"
 #include "text/words.h"
 
 namespace quorrin {
@@ -17,10 +21,11 @@ class SessionTest : public ::testing::Test {
  protected:
   SessionTest() { messages_ = testing::TempFolder::ReadFile(testing::WriteProgramFiles(folder_)); }
 
-  std::unique_ptr<Session> NewSession() {
+  std::unique_ptr<Session> NewSession(std::unique_ptr<SpeechPlayer> player = nullptr) {
     folder_.Write("messages.scp", messages_);
     auto session = std::make_unique<Session>(
-        ui_, clock_, SessionSetup{program_, folder_.path() / "messages.scp", game_.string(), nullptr, false});
+        ui_, clock_,
+        SessionSetup{program_, folder_.path() / "messages.scp", game_.string(), std::move(player), false});
     return session;
   }
 
@@ -72,14 +77,33 @@ TEST_F(SessionTest, startUpCreatesTheLogsAndDefaultsAndClosingKeepsTheLastFolder
 }
 
 TEST_F(SessionTest, anErrorInTheCreationStepSkipsItsRest) {
-  // Sound on without the speech archive's cache: the step ends with the error.
+  // With sound on, the step loads the speech archive's directory from its
+  // cache and then starts the audio library.
   messages_ = ReplaceAll("int INIT_SOUND = 0;", "int INIT_SOUND = 1;", messages_);
-  auto session = NewSession();
-  session->Start();
+  std::vector<std::string> calls;
+  NewSession(std::make_unique<testing::RecordingPlayer>(calls))->Start();
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
   EXPECT_NE(ui_.events()[0].text.find("morvane.inf"), std::string::npos) << ui_.events()[0].text;
+  EXPECT_EQ(calls, std::vector<std::string>{});  // the cache was missing: the library was never started
   EXPECT_TRUE(std::filesystem::exists(program_ / "SCRLog.log"));
+
+  // With the cache there, the step goes through to the end.
+  {
+    std::filesystem::create_directories(game_ / "modules");
+    DatWriter writer(game_ / "modules" / "morvane.dat");
+    writer.Add("sound\\speech\\01042\\v1_m.mp3", "mp3", false);
+    writer.Finish();
+    Env env(ui_, clock_, folder_.path());
+    DatLib dat(env);
+    datfileheader archive;
+    dat.DatOpenArchive(archive, (game_ / "modules" / "morvane.dat").string());
+    DatWriteCache(archive, program_ / "morvane.inf");
+  }
+  ui_.Clear();
+  NewSession(std::make_unique<testing::RecordingPlayer>(calls))->Start();
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"bind " + std::string(kSpeechLibraryFileName), "start output"}));
 }
 
 TEST_F(SessionTest, loadingADialogueDerivesItsNamesAndPreparesItsScript) {
@@ -111,8 +135,10 @@ TEST_F(SessionTest, loadingADialogueDerivesItsNamesAndPreparesItsScript) {
   EXPECT_TRUE(load.SpeechEnabled);
   EXPECT_EQ(load.SpeechFolder, "sound\\speech\\01042");
   EXPECT_EQ(session->caption.text(), "Quorrin - [01042Ida_the_Tall.dlg]");
-  ASSERT_EQ(session->start_lines.size(), 2u);
-  EXPECT_EQ(session->start_lines[1].number, 20);
+  std::vector<std::string> start_lines;
+  for (const StartLineRow& row : session->start_lines)
+    start_lines.push_back(IntToStr(row.number) + " " + row.text);
+  EXPECT_EQ(start_lines, (std::vector<std::string>{"10 Hi.", "20 Again."}));
   EXPECT_EQ(session->env().working_folder(), game_ / "dlg");
   // The script's calls of other scripts, the alternative action first.
   EXPECT_EQ(load.ScriptRefs, (std::vector<std::pair<std::int32_t, int>>{{66, 0}, {77, 0}, {88, 1}}));
@@ -159,8 +185,9 @@ TEST_F(SessionTest, aScriptNumberOf1000HasNoSpeechAndAMalformedScriptIsReported)
 
   ui_.QueueFile((game_ / "dlg" / "01001Yan.dlg").string());
   session->LoadDLGSCR1Click();
-  ASSERT_EQ(ui_.messages().size(), 1u);
-  EXPECT_NE(ui_.messages()[0].find("01001Yan.scr"), std::string::npos) << ui_.messages()[0];
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{
+                "Read beyond end of file: \"..\\scr\\01001Yan.scr\" ends at byte 53, in the header"});
   EXPECT_EQ(ui_.events().back().kind, MessageKind::kError);
   EXPECT_EQ(session->caption.text(), "Quorrin - [01001Yan.dlg]");  // the steps before stay done
 }
@@ -174,7 +201,10 @@ TEST_F(SessionTest, scriptReferencesPastTheirListAreCountedNotStored) {
   session->Start();
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
   session->LoadDLGSCR1Click();
-  EXPECT_EQ(session->engine().load.ScriptRefs.size(), 101u);
+  // The script calls script n on its line n; the first 101 calls are kept.
+  std::vector<std::pair<std::int32_t, int>> kept;
+  for (int line = 0; line <= 100; ++line) kept.emplace_back(line, line);
+  EXPECT_EQ(session->engine().load.ScriptRefs, kept);
   EXPECT_EQ(session->engine().tracer().lines().back(),
             "1 more references to other scripts are not listed (at most 101).");
 }

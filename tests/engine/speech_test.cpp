@@ -2,36 +2,10 @@
 
 #include "archive/dat_writer.h"
 #include "engine/engine_fixture.h"
+#include "engine/recording_player.h"
 
 namespace quorrin {
 namespace {
-
-// A player that plays nothing and remembers what it was asked.
-class RecordingPlayer : public SpeechPlayer {
- public:
-  explicit RecordingPlayer(std::vector<std::string>& log) : log_(log) {}
-  bool BassLoadLibrary(const std::filesystem::path&, const std::string&) override { return loaded_ = true; }
-  bool library_loaded() const override { return loaded_; }
-  bool StartOutput() override { return true; }
-  void StopOutput() override {}
-  SampleHandle LoadSample(const std::filesystem::path& file) override {
-    log_.push_back("load " + file.filename().string());
-    return ++last_;
-  }
-  bool IsPlaying(SampleHandle) override { return false; }
-  bool StopSample(SampleHandle) override { return true; }
-  bool PlaySample(SampleHandle sample) override {
-    log_.push_back("play " + std::to_string(sample));
-    return true;
-  }
-  bool FreeSample(SampleHandle) override { return true; }
-  std::string LastError() const override { return {}; }
-
- private:
-  std::vector<std::string>& log_;
-  bool loaded_ = false;
-  SampleHandle last_ = 0;
-};
 
 class SpeechTest : public ::testing::Test {
  protected:
@@ -50,6 +24,8 @@ class SpeechTest : public ::testing::Test {
     engine_.load.SpeechFolder = "sound\\speech\\01042";
     engine_.INIT_SOUND = true;
     f_.audio_.StartSound("", "any");
+    EXPECT_EQ(calls_, (std::vector<std::string>{"bind any", "start output"}));
+    calls_.clear();
   }
 
   std::vector<std::string> Playing() const {
@@ -61,7 +37,7 @@ class SpeechTest : public ::testing::Test {
   }
 
   std::vector<std::string> calls_;
-  testing::EngineFixture f_{std::make_unique<RecordingPlayer>(calls_)};
+  testing::EngineFixture f_{std::make_unique<testing::RecordingPlayer>(calls_)};
   DialogEngine& engine_ = f_.engine_;
 };
 
@@ -89,11 +65,7 @@ TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
   engine.DlgChooseOption(0);  // no speech number: the last sample plays again
 
   const std::string folder = (f.folder_.path() / "dlg").string();
-  std::vector<std::string> playing;
-  for (const auto& line : engine.tracer().lines()) {
-    if (line.rfind("Playing ", 0) == 0) playing.push_back(line);
-  }
-  EXPECT_EQ(playing,
+  EXPECT_EQ(Playing(),
             (std::vector<std::string>{"Playing " + folder + "/v5_f.mp3", "Playing " + folder + "/v6_m.mp3"}));
   EXPECT_EQ(calls_, (std::vector<std::string>{"load v5_f.mp3", "play 1", "load v6_m.mp3", "play 2", "play 2",
                                               "play 2"}));
@@ -111,7 +83,7 @@ TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) 
             std::vector<std::string>{"Playing " + (f_.folder_.path() / "dlg" / "v5_m.mp3").string()});
   EXPECT_EQ(f_.folder_.Read("dlg/v5_m.mp3"), "male five");
   EXPECT_EQ(f_.audio_.speech_sample(), 0u);
-  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(calls_, std::vector<std::string>{});
 }
 
 TEST_F(SpeechTest, aSampleStoredInCapitalsIsLoadedUnderTheNameItWasWrittenWith) {

@@ -4,7 +4,6 @@
 
 #include "engine/line_diff.h"
 #include "support/temp_folder.h"
-#include "text/words.h"
 
 namespace quorrin {
 namespace {
@@ -48,8 +47,17 @@ TEST(WalkFileTest, recordingAgainKeepsTheSettingsAsWrittenAndReplacesTheSections
   walk.variables.reset();
   const std::string text = WalkText(walk);
   // Line ends come out as LF.
-  const std::string settings = std::string(kWalk).substr(0, std::string(kWalk).find("transcript:"));
-  EXPECT_EQ(text.substr(0, text.find("transcript:")), ReplaceAll("\r\n", "\n", settings));
+  EXPECT_EQ(text.substr(0, text.find("transcript:")),
+            "# the ferry, female\n"
+            "dialogue: ../dlg/00042Tam.dlg\n"
+            "character: chars/ann.chr\n"
+            "member: stat_intelligence = 9\n"
+            "member: skills[11]=40\n"
+            "set: Global Flag 12=1\n"
+            "seed: 4000000000\n"
+            "start: 1\n"
+            "choose: 101\n"
+            "choose: 104, 105 106\n");
   EXPECT_EQ(text.substr(text.find("transcript:")), "transcript:\n| Tam: Evening.\n|\n");
   // What was written reads back the same.
   WalkRecord again = ParseWalk(text, "ferry.walk");
@@ -124,7 +132,8 @@ TEST(WalkFileTest, pathsAreKeptRelativeToTheWalkFile) {
   const auto walk = folder.path() / "walks" / "a.walk";
   const auto dialogue = folder.path() / "dlg" / "00042Tam.dlg";
   EXPECT_EQ(WalkRelativePath(dialogue, walk), "../dlg/00042Tam.dlg");
-  EXPECT_EQ(WalkResolvePath("../dlg/00042Tam.dlg", walk).lexically_normal(), dialogue.lexically_normal());
+  EXPECT_EQ(WalkResolvePath("../dlg/00042Tam.dlg", walk), dialogue);
+  EXPECT_EQ(WalkResolvePath("..\\dlg\\00042Tam.dlg", walk), dialogue);  // as written on Windows
 }
 
 TEST(LineDiffTest, showsChangedLinesWithThreeLinesAroundThem) {

@@ -83,14 +83,18 @@ TEST_F(WalkReplayTest, playsTheChoicesByLineNumberAndKeepsWhatCameOut) {
   // Table indexes: lines 1, 10 (flashed), 2 and 20; options 101 and 104.
   EXPECT_EQ(outcome.shown, (std::vector<int>{0, 6, 3, 7}));
   EXPECT_EQ(outcome.chosen, (std::vector<int>{1, 5}));
-  EXPECT_EQ(outcome.records.size(), 10u);
-  EXPECT_EQ(outcome.records[9].source_line, 9);
+  // The line table as loaded: numbers and the physical lines they come from.
+  std::vector<std::string> records;
+  for (const dlgfilex& record : outcome.records) {
+    records.push_back(std::to_string(record.number) + "@" + std::to_string(record.source_line));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"1@0", "101@1", "102@2", "2@3", "103@4", "104@5", "10@6",
+                                               "20@7", "105@8", "30@9"}));
 }
 
-TEST_F(WalkReplayTest, aReplayOfAnUnchangedDialogueDiffersInNothing) {
+TEST_F(WalkReplayTest, optionsInAnotherOrderAreStillFoundByTheirLineNumbers) {
   Record();
-  EXPECT_EQ(WalkDifferences(walk_, "ferry.walk", Replay()), "");
-  // Options in another order are still found by their line numbers.
+  // Chosen by list position, the second choice would now be "Thanks.".
   EditDialogue("{103}{Thanks.}{}{1}{}{-1}{}\n{104}{Clever words.}{}{5}{gf 12 1}{20}{gv 3 7}\n",
                "{104}{Clever words.}{}{5}{gf 12 1}{20}{gv 3 7}\n{103}{Thanks.}{}{1}{}{-1}{}\n");
   EXPECT_EQ(WalkDifferences(walk_, "ferry.walk", Replay()), "");
@@ -122,10 +126,9 @@ TEST_F(WalkReplayTest, aChoiceThatIsNoLongerListedStopsTheWalkNamingWhatIs) {
   Record();
   EditDialogue("{104}{Clever words.}", "{106}{Clever words.}");
   WalkOutcome outcome = Replay();
-  ASSERT_EQ(outcome.failures.size(), 1u);
-  EXPECT_EQ(outcome.failures[0],
-            "choice 2 (option line 104) is not listed after NPC line 2; listed: 103 \"Thanks.\", 106 "
-            "\"Clever words.\"");
+  ASSERT_EQ(outcome.failures,
+            std::vector<std::string>{"choice 2 (option line 104) is not listed after NPC line 2; listed: 103 "
+                                     "\"Thanks.\", 106 \"Clever words.\""});
   const std::string differences = WalkDifferences(walk_, "ferry.walk", outcome);
   EXPECT_EQ(differences.rfind(outcome.failures[0] + "\n--- recorded transcript", 0), 0u) << differences;
   EXPECT_NE(differences.find("\n-Ann: Clever words.\n-Tam: Across we go.\n"), std::string::npos)
@@ -140,21 +143,31 @@ TEST_F(WalkReplayTest, aChoiceThatIsNoLongerListedStopsTheWalkNamingWhatIs) {
 }
 
 TEST_F(WalkReplayTest, membersAndWorldVariablesAreSetAfterTheLoad) {
-  walk_.members.emplace_back("stat_intelligence", "3");  // too dull for "Clever words."
-  walk_.choices = {101};
-  walk_.sets = {{"Global Flag 12", "0"}};
-  WalkOutcome outcome = Replay();
-  ASSERT_TRUE(outcome.failures.empty());
-  walk_.choices = {101, 104};
-  outcome = Replay();
-  EXPECT_EQ(outcome.failures,
-            std::vector<std::string>{
-                "choice 2 (option line 104) is not listed after NPC line 2; listed: 103 \"Thanks.\""});
-
-  walk_.sets = {{"Global Flag 99", "1"}};
-  outcome = Replay();
-  EXPECT_EQ(outcome.failures,
-            std::vector<std::string>{"set: the dialogue has no world variable row 'Global Flag 99'"});
+  // Nothing but the walk sets the flag that "Clever words." needs.
+  EditDialogue("{Morning, @pcname@.}{}{}{}{gf 12 1}", "{Morning, @pcname@.}{}{}{}{}");
+  const std::string not_listed =
+      "choice 2 (option line 104) is not listed after NPC line 2; listed: 103 \"Thanks.\"";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> members;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<std::string> failures;
+  };
+  const Case cases[] = {
+      {{}, {{"Global Flag 12", "1"}}, {}},
+      {{}, {}, {not_listed}},                                                   // the flag as loaded: 0
+      {{{"stat_intelligence", "3"}}, {{"Global Flag 12", "1"}}, {not_listed}},  // too dull
+      {{}, {{"Global Flag 99", "1"}}, {"set: the dialogue has no world variable row 'Global Flag 99'"}},
+  };
+  for (const Case& c : cases) {
+    walk_.members = {{"charname", "Ann"}};
+    walk_.members.insert(walk_.members.end(), c.members.begin(), c.members.end());
+    walk_.sets = c.sets;
+    WalkOutcome outcome = Replay();
+    EXPECT_EQ(outcome.failures, c.failures) << ::testing::PrintToString(c.sets);
+    if (c.failures.empty()) {
+      EXPECT_EQ(outcome.transcript.back(), "Tam: Across we go.");
+    }
+  }
 }
 
 TEST_F(WalkReplayTest, aCharacterFileIsReadByTheReaderTheCallerLends) {
@@ -166,15 +179,16 @@ TEST_F(WalkReplayTest, aCharacterFileIsReadByTheReaderTheCallerLends) {
     character.gender = 1;
   };
   WalkOutcome outcome = Replay();
-  EXPECT_EQ(read.lexically_normal(), (folder_.path() / "walks" / "sir.chr").lexically_normal());
+  EXPECT_EQ(read, folder_.path() / "walks" / "sir.chr");
   EXPECT_EQ(outcome.transcript.at(3), "Tam: Hop in.");
 
   setup_.read_character = [](const std::filesystem::path&, TestCharacter&, const Env&) {
     throw IoError("unreadable");
   };
   outcome = Replay();
-  ASSERT_EQ(outcome.failures.size(), 1u);
-  EXPECT_NE(outcome.failures[0].find("sir.chr cannot be read: unreadable"), std::string::npos);
+  EXPECT_EQ(outcome.failures,
+            std::vector<std::string>{"the character file " + (folder_.path() / "walks" / "sir.chr").string() +
+                                     " cannot be read: unreadable"});
 }
 
 TEST_F(WalkReplayTest, withoutAScriptTheWalkStartsAtItsStartLine) {
@@ -195,9 +209,9 @@ TEST_F(WalkReplayTest, withoutAScriptTheWalkStartsAtItsStartLine) {
 
 TEST_F(WalkReplayTest, aMissingDialogueIsAFailureNotTheEndOfTheProgram) {
   walk_.dialogue = "../game/dlg/gone.dlg";
-  WalkOutcome outcome = Replay();
-  ASSERT_EQ(outcome.failures.size(), 1u);
-  EXPECT_NE(outcome.failures[0].find("gone.dlg does not exist"), std::string::npos);
+  EXPECT_EQ(Replay().failures, std::vector<std::string>{
+                                   "the dialogue " + (folder_.path() / "game" / "dlg" / "gone.dlg").string() +
+                                   " does not exist"});
 }
 
 TEST_F(WalkReplayTest, anExpectedTranscriptStandsInForTheRecordedOne) {
@@ -222,23 +236,23 @@ TEST_F(WalkReplayTest, coverageUnitesTheWalksOfADialogue) {
   WalkRecord gone = walk_;
   gone.dialogue = "../game/dlg/gone.dlg";
   collector.Add(ReplayWalk(gone, walk_file(), setup_, clock_));
-  auto result = collector.Result();
-  ASSERT_EQ(result.size(), 1u);
-  const DialogueCoverage& coverage = result[0];
-  EXPECT_EQ(coverage.walks, 2);
-  EXPECT_EQ(coverage.npc_lines, 5);
-  EXPECT_EQ(coverage.npc_lines_shown, 4);
-  EXPECT_EQ(coverage.options, 5);
-  EXPECT_EQ(coverage.options_chosen, 3);
-  ASSERT_EQ(coverage.missed.size(), 3u);
-  EXPECT_TRUE(coverage.missed[0].option);
-  EXPECT_EQ(coverage.missed[0].number, 103);
-  EXPECT_EQ(coverage.missed[0].owner, 2);
-  EXPECT_EQ(coverage.missed[1].number, 105);
-  EXPECT_FALSE(coverage.missed[2].option);
-  EXPECT_EQ(coverage.missed[2].number, 30);
-  EXPECT_EQ(coverage.missed[2].text, "Nobody comes here.");
-  EXPECT_EQ(coverage.missed[2].source_line, 9);
+  std::vector<std::string> dialogues;
+  std::vector<std::string> missed;
+  for (const DialogueCoverage& coverage : collector.Result()) {
+    dialogues.push_back(coverage.dialogue.filename().string() + ": " + std::to_string(coverage.walks) +
+                        " walks, lines " + std::to_string(coverage.npc_lines_shown) + "/" +
+                        std::to_string(coverage.npc_lines) + ", options " +
+                        std::to_string(coverage.options_chosen) + "/" + std::to_string(coverage.options));
+    for (const auto& miss : coverage.missed) {
+      missed.push_back(std::string(miss.option ? "option " : "line ") + std::to_string(miss.number) +
+                       (miss.option ? " of " + std::to_string(miss.owner) : "") + " \"" + miss.text + "\" @" +
+                       std::to_string(miss.source_line));
+    }
+  }
+  EXPECT_EQ(dialogues, std::vector<std::string>{"00042Tam.dlg: 2 walks, lines 4/5, options 3/5"});
+  EXPECT_EQ(missed,
+            (std::vector<std::string>{"option 103 of 2 \"Thanks.\" @4", "option 105 of 20 \"Bye.\" @8",
+                                      "line 30 \"Nobody comes here.\" @9"}));
   EXPECT_EQ(CoveragePercent(4, 5), "80.0%");
   EXPECT_EQ(CoveragePercent(2, 3), "66.6%");
   EXPECT_EQ(CoveragePercent(1999, 2000), "99.9%");

@@ -17,21 +17,25 @@
 //
 // Outputs, each compared with the file of that name (a missing file means
 // empty): transcript.txt, trace.txt (the command tracer), boxes.txt (message
-// boxes, CR LF shown as \r\n), vars.txt (the world variables at the end),
-// screen.txt (NPC line, options, running, reaction), scriptwindow.txt and
-// scrlog.txt (the entries of SCRLog.log).
+// boxes, CR LF shown as \r\n), vars.txt (the world variables at the end that
+// differ from the default rows), screen.txt (NPC line, options, running,
+// reaction), scriptwindow.txt and scrlog.txt (the entries of SCRLog.log).
 //
 // Set QUORRIN_UPDATE_GOLDEN=1 to write what the walks give into their
-// folders; read every changed file before committing it.
+// folders: each walk whose files change then fails with "goldens rewritten,
+// review the diff". Read every changed file before committing it.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "engine/default_rows.h"
 #include "engine/session.h"
+#include "engine/walk_file.h"
 #include "platform/files.h"
 #include "platform/scripted_ui.h"
 #include "scripts/scr_file.h"
@@ -56,35 +60,6 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-void SetMember(TestCharacter& c, const std::string& key, const std::string& value) {
-  std::map<std::string, std::int32_t*> numbers = {{"stat_strength", &c.stat_strength},
-                                                  {"stat_dexterity", &c.stat_dexterity},
-                                                  {"stat_constitution", &c.stat_constitution},
-                                                  {"stat_beauty", &c.stat_beauty},
-                                                  {"stat_intelligence", &c.stat_intelligence},
-                                                  {"stat_perception", &c.stat_perception},
-                                                  {"stat_willpower", &c.stat_willpower},
-                                                  {"stat_charisma", &c.stat_charisma},
-                                                  {"gender", &c.gender},
-                                                  {"charrace", &c.charrace},
-                                                  {"money", &c.money},
-                                                  {"reaction", &c.reaction},
-                                                  {"ma", &c.ma},
-                                                  {"ta", &c.ta},
-                                                  {"armor", &c.armor},
-                                                  {"hour", &c.hour}};
-  if (key == "charname") {
-    c.charname = value;
-  } else if (key == "metbefore" || key == "daytime" || key == "npcisfollower") {
-    (key == "metbefore" ? c.metbefore : key == "daytime" ? c.daytime : c.npcisfollower) = value == "1";
-  } else if (key.rfind("skill", 0) == 0) {
-    c.skills.at(std::stoul(key.substr(5))) = StrToInt(value);
-  } else {
-    ASSERT_TRUE(numbers.count(key)) << "unknown member " << key;
-    *numbers[key] = StrToInt(value);
-  }
-}
-
 // The start line selection picks the row of the walk's start line.
 class WalkUi : public ScriptedUi {
  public:
@@ -97,6 +72,20 @@ class WalkUi : public ScriptedUi {
   }
   std::optional<std::int32_t> start;
 };
+
+// The world variables as vars.txt keeps them, so that a change reads at a
+// glance: the rows that are no default row or hold another value than 0, top
+// to bottom, then "(gone) NAME" for any default row that is not there.
+std::string ChangedRows(const WorldVariables& vars) {
+  const std::vector<std::string> names = testing::DefaultRowNames();
+  std::set<std::string> defaults(names.begin(), names.end());
+  std::string text;
+  for (const auto& row : vars.rows()) {
+    if (defaults.erase(row.name) == 0 || row.value != "0") text += row.name + "=" + row.value + "\n";
+  }
+  for (const auto& gone : defaults) text += "(gone) " + gone + "\n";
+  return text;
+}
 
 using Outputs = std::map<std::string, std::string>;
 
@@ -159,7 +148,7 @@ Outputs Play(const std::filesystem::path& folder) {
   guarded([&] { session.LoadDLGSCR1Click(); });
   // After the load, which forgets that the NPC has met the player.
   for (const auto& pair : members) {
-    SetMember(engine.character(), pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
+    SetCharacterMember(engine.character(), pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
   }
   for (const auto& [name, value] : sets) engine.vars().WorldVarSet(name, value);
   guarded([&] { engine.DlgBeginTest(); });
@@ -171,7 +160,7 @@ Outputs Play(const std::filesystem::path& folder) {
   }
   for (const auto& line : engine.tracer().lines()) out["trace.txt"] += line + "\n";
   for (const auto& message : ui.messages()) out["boxes.txt"] += ReplaceAll("\r\n", "\\r\\n", message) + "\n";
-  for (const auto& row : engine.vars().rows()) out["vars.txt"] += row.name + "=" + row.value + "\n";
+  out["vars.txt"] = ChangedRows(engine.vars());
   out["screen.txt"] = "NPC line: " + ReplaceAll("\r\n", "\\r\\n", engine.npc_line().text()) + "\n";
   for (const auto& option : engine.options().lines()) out["screen.txt"] += "option: " + option + "\n";
   out["screen.txt"] += std::string("running: ") + (engine.DlgRunning ? "yes" : "no") + "\n";
@@ -188,20 +177,25 @@ TEST_P(WalkTest, playsAsRecorded) {
   const std::filesystem::path folder = kWalks / GetParam();
   Outputs outputs = Play(folder);
   const char* update = std::getenv("QUORRIN_UPDATE_GOLDEN");
+  std::string rewritten;
   for (const char* name : {"transcript.txt", "trace.txt", "boxes.txt", "vars.txt", "screen.txt",
                            "scriptwindow.txt", "scrlog.txt"}) {
     const std::string& actual = outputs[name];
-    if (update != nullptr && std::string(update) == "1") {
-      if (actual.empty()) {
-        std::filesystem::remove(folder / name);
-      } else {
-        std::ofstream(folder / name, std::ios::binary) << actual;
-      }
+    const std::string expected = std::filesystem::exists(folder / name) ? ReadText(folder / name) : "";
+    if (actual == expected) continue;
+    if (update == nullptr || std::string(update) != "1") {
+      EXPECT_EQ(actual, expected) << GetParam() << "/" << name;
       continue;
     }
-    const std::string expected = std::filesystem::exists(folder / name) ? ReadText(folder / name) : "";
-    EXPECT_EQ(actual, expected) << GetParam() << "/" << name;
+    if (actual.empty()) {
+      std::filesystem::remove(folder / name);
+    } else {
+      std::ofstream(folder / name, std::ios::binary) << actual;
+    }
+    rewritten += " " + GetParam() + "/" + name;
   }
+  // A rewritten golden is only as good as the reading it gets.
+  EXPECT_EQ(rewritten, "") << "goldens rewritten, review the diff";
 }
 
 std::vector<std::string> WalkNames() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/default_rows.h"
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
@@ -29,29 +30,27 @@ class WorldVariablesTest : public ::testing::Test {
 };
 
 TEST_F(WorldVariablesTest, startsWithTheDefaultRowsAndSavesThem) {
-  ASSERT_EQ(vars_.rows().size(), 46u);
-  EXPECT_EQ(vars_.rows()[0].name, "Local 0");
-  EXPECT_EQ(vars_.rows()[10].name, "Local flag 0");
-  EXPECT_EQ(vars_.rows()[41].name, "Local flag 31");
-  EXPECT_EQ(vars_.rows()[45].name, "Counter 3");
+  EXPECT_EQ(Names(), testing::DefaultRowNames());
   for (const auto& row : vars_.rows()) EXPECT_EQ(row.value, "0") << row.name;
 
   vars_.SaveDefaults(folder_.path());
-  const std::string saved = folder_.Read("defaultvars.tmp");
-  EXPECT_EQ(saved.substr(0, 20), "Local 0=0\r\nLocal 1=0");
-  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 46);
+  std::string saved;
+  for (const std::string& name : testing::DefaultRowNames()) saved += name + "=0\r\n";
+  EXPECT_EQ(folder_.Read("defaultvars.tmp"), saved);
 }
 
 TEST_F(WorldVariablesTest, registeringAFieldInsertsItsVariablesAtTheTop) {
   vars_.WorldVarRegister("gf 12 1, gv5 3, ru 7, ru -2, qa 4 2, lf 3 1, pa -6, rp 2, xx 1");
-  const std::vector<std::string> names = Names();
-  std::vector<std::string> top(names.begin(), names.begin() + 7);
-  EXPECT_EQ(top, (std::vector<std::string>{"Reputation 2", "Party Member 6", "Quest 4", "Rumor 7",
-                                           "Global Variable 5", "Global Flag 12", "Local 0"}));
-  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(vars_.rows()[i].value, "0");
+  std::vector<std::string> names = {"Reputation 2", "Party Member 6",    "Quest 4",
+                                    "Rumor 7",      "Global Variable 5", "Global Flag 12"};
+  const std::vector<std::string> defaults = testing::DefaultRowNames();
+  names.insert(names.end(), defaults.begin(), defaults.end());
+  EXPECT_EQ(Names(), names);
+  for (const auto& row : vars_.rows()) EXPECT_EQ(row.value, "0") << row.name;
 
+  // A second registration adds nothing.
   vars_.WorldVarRegister("gf 12 1, gv5 3, ru 7, qa 4 2");
-  EXPECT_EQ(vars_.rows().size(), 46u + 6u);
+  EXPECT_EQ(Names(), names);
   // Names keep the number as written.
   vars_.WorldVarRegister("qu 05 1");
   EXPECT_EQ(vars_.rows()[0].name, "Quest 05");
@@ -74,7 +73,7 @@ TEST_F(WorldVariablesTest, readsIgnoreMinusSignsAndReportMissingRows) {
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Get Value: Global Flag 99 NOT FOUND!"});
   vars_.WorldVarSet("Global Flag 99", "1");
   EXPECT_FALSE(vars_.WorldVarExists("Global Flag 99"));
-  EXPECT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Get Value: Global Flag 99 NOT FOUND!"});  // no new one
 }
 
 TEST_F(WorldVariablesTest, resetZeroesEveryValueAndRestoreBringsBackTheSavedRows) {
@@ -83,12 +82,15 @@ TEST_F(WorldVariablesTest, resetZeroesEveryValueAndRestoreBringsBackTheSavedRows
   vars_.WorldVarSet("Global Variable 5", "40");
   vars_.WorldVarSet("Counter 2", "7");
   vars_.WorldVarReset();
-  EXPECT_EQ(vars_.rows().size(), 47u);
+  std::vector<std::string> names = testing::DefaultRowNames();
+  names.insert(names.begin(), "Global Variable 5");
+  EXPECT_EQ(Names(), names);
   for (const auto& row : vars_.rows()) EXPECT_EQ(row.value, "0") << row.name;
 
+  vars_.WorldVarSet("Counter 2", "7");
   vars_.WorldVarRestoreDefaults(folder_.path());
-  EXPECT_EQ(vars_.rows().size(), 46u);
-  EXPECT_FALSE(vars_.WorldVarExists("Global Variable 5"));
+  EXPECT_EQ(Names(), testing::DefaultRowNames());
+  EXPECT_EQ(vars_.WorldVarGet("Counter 2"), "0");
 
   std::filesystem::remove(folder_.path() / "defaultvars.tmp");
   EXPECT_THROW(vars_.WorldVarRestoreDefaults(folder_.path()), IoError);
@@ -102,10 +104,10 @@ TEST_F(WorldVariablesTest, viewsAreToldWhatChanged) {
   vars_.WorldVarSet("Counter 0", "2");
   vars_.SetValueAt(0, "1");  // typed into the grid
   EXPECT_EQ(vars_.WorldVarGet("Global Flag 1"), "1");
-  ASSERT_EQ(changes.size(), 3u);
-  EXPECT_EQ(changes[0].first, WorldVariables::Change::kInsertedAtTop);
-  EXPECT_EQ(changes[1], std::make_pair(WorldVariables::Change::kValueChanged, std::size_t{43}));
-  EXPECT_EQ(changes[2], std::make_pair(WorldVariables::Change::kValueChanged, std::size_t{0}));
+  using Change = WorldVariables::Change;
+  EXPECT_EQ(changes,
+            (std::vector<std::pair<Change, std::size_t>>{
+                {Change::kInsertedAtTop, 0}, {Change::kValueChanged, 43}, {Change::kValueChanged, 0}}));
 }
 
 TEST_F(WorldVariablesTest, aTypedValueMustBeAWholeNumberAndIsKeptInDecimal) {

@@ -1,39 +1,47 @@
 #pragma once
-// Sets or clears an environment variable for the life of a test scope and
-// puts back what was there before. Header-only.
+// Changes of the process's environment that last as long as an object, so
+// that no later test inherits them.
 
-#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace quorrin::testing {
 
+// One environment variable, set (or, with std::nullopt, removed) on
+// construction and given back its earlier value, or removed again, on
+// destruction:
+//
+//   quorrin::testing::ScopedEnv registry("QUORRIN_REGISTRY", file.string());
+//   quorrin::testing::ScopedEnv no_editor("QUORRIN_EDITOR", std::nullopt);
 class ScopedEnv {
  public:
-  // `value` nullopt clears the variable.
-  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str()); old != nullptr) old_ = old;
-    Put(value);
-  }
-  ~ScopedEnv() { Put(old_); }
+  ScopedEnv(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  void Put(const std::optional<std::string>& value) const {
-#ifdef _WIN32
-    _putenv_s(name_.c_str(), value ? value->c_str() : "");
-#else
-    if (value) {
-      setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-#endif
-  }
-
   std::string name_;
-  std::optional<std::string> old_;
+  std::optional<std::string> earlier_;
 };
+
+// The process's working folder changed to `folder` for the lifetime of an
+// object, and changed back on destruction.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::filesystem::path& folder);
+  ~ScopedWorkingFolder();
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path earlier_;
+};
+
+// The variable's value, or std::nullopt when it is not set.
+std::optional<std::string> GetEnv(const std::string& name);
+// Sets the variable, or removes it for std::nullopt.
+void SetEnv(const std::string& name, const std::optional<std::string>& value);
 
 }  // namespace quorrin::testing

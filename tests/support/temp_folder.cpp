@@ -10,8 +10,14 @@ namespace quorrin::testing {
 TempFolder::TempFolder() {
   std::random_device seed;
   std::mt19937_64 random(seed());
-  path_ = std::filesystem::temp_directory_path() / ("quorrin-test-" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
+  // The shared temporary folder may hold anything, even a folder of this
+  // name: only a folder made here is taken. Its path is canonical, so that
+  // paths the tests put together compare equal to those the code resolves.
+  const std::filesystem::path shared =
+      std::filesystem::weakly_canonical(std::filesystem::temp_directory_path());
+  do {
+    path_ = shared / ("quorrin-test-" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(path_));
 }
 
 TempFolder::~TempFolder() {

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -19,13 +20,19 @@ inline QStringList Rows(const QAbstractItemModel* model, int column = 0) {
   return rows;
 }
 
-// A user's double click on a row of a list.
+// A user's double click on a row of a list: press, release, double click,
+// release, sent straight to the list. No clock takes part, so the two
+// presses are one double click however slow the machine, and never joined
+// with an earlier click.
 inline void DoubleClickRow(QListView* list, int row) {
-  const QRect rect = list->visualRect(list->model()->index(row, 0));
-  // Well apart from any earlier click, so the two presses make one double click.
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+  QWidget* viewport = list->viewport();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
 }
 
 // Saves a picture of a window for the README when QUORRIN_SCREENSHOTS names a folder.
