@@ -1,6 +1,7 @@
 // The remaining commands in the running program: a dialogue out of a DAT
-// archive through the real list-box dialog, the character editor, character
-// files, script dependencies and dialogue statistics.
+// archive through the real list-box dialog, the start line selection, the
+// character editor, character files, script dependencies and dialogue
+// statistics.
 
 #include <gtest/gtest.h>
 
@@ -253,8 +254,9 @@ TEST_F(CommandsWindowTest, theStartLineWindowStartsTheTestWhereTheWriterChose) {
     EXPECT_TRUE(session_.engine().load.NoScriptMode);
     EXPECT_EQ(session_.engine().load.StartLine, c.start_line);
     const std::vector<std::string>& lines = session_.engine().tracer().lines();
-    const bool fallen_back = std::find(lines.begin() + static_cast<std::ptrdiff_t>(traced), lines.end(),
-                                       "No start line was chosen; the test starts at line 5.") != lines.end();
+    const bool fallen_back =
+        std::find(lines.begin() + static_cast<std::ptrdiff_t>(std::min(traced, lines.size())), lines.end(),
+                  "No start line was chosen; the test starts at line 5.") != lines.end();
     EXPECT_EQ(fallen_back, c.fallen_back);
     EXPECT_EQ(ui_.messages, std::vector<std::string>{"Oi! Wanker! No script! Select a start line."});
     ui_.messages.clear();
