@@ -140,11 +140,16 @@ TEST(ScrFileTest, aScriptSurvivesWritingAndReadingWhole) {
   Env env(ui, clock, folder.path());
   ScrLib lib(env);
   lib.ScrLoad("00042.scr");
-  record.script_id = 42;
-  EXPECT_EQ(lib.script().script_lines, record.script_lines);
-  EXPECT_EQ(ScrEncode(lib.script()), ScrEncode(record));
-  EXPECT_EQ(lib.script().description(), std::string(40, 'd'));
-  EXPECT_EQ(lib.script().script_id, 42);
+  const scriptrec& read = lib.script();
+  EXPECT_EQ(read.script_lines, record.script_lines);
+  EXPECT_EQ(read.script_localflags, 0xFFFFFFFFu);
+  EXPECT_EQ(read.script_counters, (std::array<std::uint8_t, 4>{0, 255, 9, 4}));
+  EXPECT_EQ(read.description(), std::string(40, 'd'));
+  EXPECT_EQ(read.script_flags, -1);
+  EXPECT_EQ(read.script_linecount, 301);
+  EXPECT_EQ(read.script_maxlinealloc, -5);
+  EXPECT_EQ(read.script_spare, 1u);
+  EXPECT_EQ(read.script_id, 42);
 }
 
 TEST(ScrFileTest, theWriterRefusesWhatTheFileCannotHold) {
