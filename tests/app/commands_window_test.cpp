@@ -1,6 +1,7 @@
 // The remaining commands in the running program: a dialogue out of a DAT
-// archive through the real list-box dialog, the character editor, character
-// files, script dependencies and dialogue statistics.
+// archive through the real list-box dialog, the start line selection, the
+// character editor, character files, script dependencies and dialogue
+// statistics.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -33,10 +35,21 @@
 namespace quorrin {
 namespace {
 
-// The program's own Ui with its list-box dialog, but with the file dialog
-// answered and message boxes recorded instead of waiting for a click.
-class TestQtUi : public QtUi {
+// AnsweredQtUi's answer for pressing OK without clicking a row first.
+constexpr int kOkAtOnce = -1;
+
+// The program's own Ui, but with the file dialog answered, message boxes
+// recorded instead of waiting for a click, and each list box answered
+// where the program asks for it: the real list-box dialog is built, shown
+// without a loop of its own, and its row clicked and OK pressed.
+class AnsweredQtUi : public QtUi {
  public:
+  struct ListShown {
+    std::string caption;
+    std::vector<std::string> items;
+    bool operator==(const ListShown&) const = default;
+  };
+
   void ShowMessage(MessageKind, const std::string& text) override { messages.push_back(text); }
   std::optional<std::string> ChooseFile(const FileRequest&) override {
     if (files.empty()) return std::nullopt;
@@ -44,49 +57,73 @@ class TestQtUi : public QtUi {
     files.erase(files.begin());
     return file;
   }
+  ListChoice ChooseFromList(const std::string& caption, const std::vector<std::string>& items) override {
+    lists.push_back({caption, items});
+    if (list_rows.empty()) {
+      ADD_FAILURE() << "no answer for the list box \"" << caption << "\"";
+      return {};
+    }
+    const int row = list_rows.front();
+    list_rows.erase(list_rows.begin());
+    TForm15 dialog(nullptr, caption, items);
+    dialog.show();
+    if (row != kOkAtOnce) {
+      QListWidget* list = dialog.ListBox1();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+    QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
+    return dialog.Choice();
+  }
   void OpenInEditor(const std::string& file, const std::string& working_folder) override {
     if (real_editor) QtUi::OpenInEditor(file, working_folder);
   }
 
   std::vector<std::string> messages;
   std::vector<std::string> files;
+  std::vector<int> list_rows;  // the row to click in each list box, or kOkAtOnce
+  std::vector<ListShown> lists;
   bool real_editor = false;  // start the editor as the program does
 };
 
-// AnswerListBox's row for pressing OK without clicking a row first.
-constexpr int kOkAtOnce = -1;
+// Answers the program's start line selection window each time it is shown,
+// once the window's own event loop runs, and notes the rows it showed.
+class StartLineAnswer : public QObject {
+ public:
+  StartLineAnswer(Tstartlinesel& window, std::function<void(Tstartlinesel&)> answer)
+      : window_(window), answer_(std::move(answer)) {
+    window_.installEventFilter(this);
+  }
+  ~StartLineAnswer() override { window_.removeEventFilter(this); }
 
-// When the list-box dialog comes up, picks `row` and presses OK. Earlier
-// turns of the event loop (while an archive is read) just look again.
-void AnswerListBox(int row, int tries = 200) {
-  QTimer::singleShot(10, [row, tries] {
-    auto* dialog = qobject_cast<TForm15*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      if (tries > 0)
-        AnswerListBox(row, tries - 1);
-      else
-        ADD_FAILURE() << "no list-box dialog";
-      return;
-    }
-    if (row != kOkAtOnce) dialog->ListBox1()->setCurrentRow(row);
-    QTest::mouseClick(dialog->Button1(), Qt::LeftButton);
-  });
-}
+  QStringList shown;  // "number text" of each row, the last time it was shown
 
-// When the start line selection comes up, presses its OK without clicking a row.
-void PressOkInStartLines(int tries = 200) {
-  QTimer::singleShot(10, [tries] {
-    auto* window = dynamic_cast<Tstartlinesel*>(QApplication::activeModalWidget());
-    if (window == nullptr) {
-      if (tries > 0)
-        PressOkInStartLines(tries - 1);
-      else
-        ADD_FAILURE() << "no start line selection";
-      return;
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      shown.clear();
+      QTreeWidget* list = window_.ListView1();
+      for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        shown << list->topLevelItem(row)->text(0) + " " + list->topLevelItem(row)->text(1);
+      }
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            answer_(window_);
+            // An answer that did not close the window would leave its loop running.
+            if (window_.isVisible()) {
+              ADD_FAILURE() << "the answer left the start line window open";
+              window_.reject();
+            }
+          },
+          Qt::QueuedConnection);
     }
-    QTest::mouseClick(window->findChild<QPushButton*>(), Qt::LeftButton);
-  });
-}
+    return false;
+  }
+
+ private:
+  Tstartlinesel& window_;
+  std::function<void(Tstartlinesel&)> answer_;
+};
 
 int Field(const UpDownEdit* field) { return field->edit()->text().toInt(); }
 
@@ -105,7 +142,7 @@ class CommandsWindowTest : public ::testing::Test {
   QAction* Action(const char* name) { return program_->main_window().findChild<QAction*>(name); }
 
   testing::TempFolder folder_;
-  TestQtUi ui_;
+  AnsweredQtUi ui_;
   FixedClock clock_{LocalTime{2026, 12, 16, 15, 0, 0}};
   Session session_{
       ui_, clock_,
@@ -124,9 +161,12 @@ TEST_F(CommandsWindowTest, aDialogueIsTakenOutOfAnArchiveThroughTheListBox) {
     writer.Finish();
   }
   ui_.files.push_back(archive.string());
-  AnswerListBox(1);
+  ui_.list_rows = {1};
   Action("ReadDLGfromaDATFile1")->trigger();
   EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+  const std::vector<AnsweredQtUi::ListShown> shown = {
+      {"Choose a dialogue file", {"dlg\\00050Pim.dlg", "dlg\\00051Quin.dlg"}}};
+  EXPECT_EQ(ui_.lists, shown);
   EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00051Quin.dlg]");
   bool dat_menu = false;
   for (QAction* menu : program_->main_window().menuBar()->actions())
@@ -148,7 +188,7 @@ TEST_F(CommandsWindowTest, okAtOnceInAListBoxTakesItsFirstRow) {
     writer.Finish();
   }
   ui_.files.push_back(archive.string());
-  AnswerListBox(kOkAtOnce);
+  ui_.list_rows = {kOkAtOnce};
   Action("ReadDLGfromaDATFile1")->trigger();
   EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
   EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00050Pim.dlg]");
@@ -163,21 +203,64 @@ TEST_F(CommandsWindowTest, okAtOnceInAListBoxTakesItsFirstRow) {
   ASSERT_EQ(session_.engine().character().stat_intelligence, 3);
   ui_.messages.clear();
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
-  AnswerListBox(kOkAtOnce);
+  ui_.list_rows = {kOkAtOnce};
   QTest::mouseClick(window.button("Load Char"), Qt::LeftButton);
   EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+  EXPECT_EQ(ui_.lists.back(), (AnsweredQtUi::ListShown{"Choose a test character", {"Arden"}}));
   EXPECT_EQ(session_.engine().character().stat_intelligence, 8);
+}
 
-  // The start line selection of a dialogue without a script: its first NPC
-  // line, chosen rather than fallen back on.
-  folder_.Write("game/dlg/00070Rue.dlg", "{5}{Five.}{Five.}{}{}{}{}\n{7}{Seven.}{Seven.}{}{}{}{}\n");
-  ui_.files.push_back((folder_.path() / "game" / "dlg" / "00070Rue.dlg").string());
-  PressOkInStartLines();
-  Action("LoadDLGSCR1")->trigger();
-  EXPECT_TRUE(session_.engine().load.NoScriptMode);
-  EXPECT_EQ(session_.engine().load.StartLine, 5);
-  for (const std::string& line : session_.engine().tracer().lines())
-    EXPECT_EQ(line.find("No start line was chosen"), std::string::npos) << line;
+// A dialogue without a script asks for its start line in the program's own
+// window, whose rows are the NPC lines.
+TEST_F(CommandsWindowTest, theStartLineWindowStartsTheTestWhereTheWriterChose) {
+  folder_.Write("game/dlg/00070Rue.dlg",
+                "{5}{Five.}{Five.}{}{}{}{}\n{101}{Go on.}{}{1}{}{7}{}\n{7}{Seven.}{Seven.}{}{}{}{}\n");
+  auto click_row = [](Tstartlinesel& window, int row) {
+    QTreeWidget* list = window.ListView1();
+    return list->visualItemRect(list->topLevelItem(row)).center();
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Tstartlinesel&)> answer;
+    int start_line;
+    bool fallen_back;
+  };
+  const Case cases[] = {
+      {"OK at once",
+       [](Tstartlinesel& window) { QTest::mouseClick(window.findChild<QPushButton*>(), Qt::LeftButton); }, 5,
+       false},
+      {"the second row, then OK",
+       [&](Tstartlinesel& window) {
+         QTest::mouseClick(window.ListView1()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
+         QTest::mouseClick(window.findChild<QPushButton*>(), Qt::LeftButton);
+       },
+       7, false},
+      {"a double click on the second row",
+       [&](Tstartlinesel& window) {
+         QTest::mouseClick(window.ListView1()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
+         QTest::mouseDClick(window.ListView1()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
+       },
+       7, false},
+      {"closed", [](Tstartlinesel& window) { QTest::keyClick(&window, Qt::Key_Escape); }, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartLineAnswer answer(program_->start_line_selection(), c.answer);
+    const std::size_t traced = session_.engine().tracer().lines().size();
+    ui_.files.push_back((folder_.path() / "game" / "dlg" / "00070Rue.dlg").string());
+    Action("LoadDLGSCR1")->trigger();
+    EXPECT_EQ(answer.shown, (QStringList{"5 Five.", "7 Seven."}));
+    EXPECT_FALSE(program_->start_line_selection().isVisible());
+    EXPECT_TRUE(session_.engine().load.NoScriptMode);
+    EXPECT_EQ(session_.engine().load.StartLine, c.start_line);
+    const std::vector<std::string>& lines = session_.engine().tracer().lines();
+    const bool fallen_back =
+        std::find(lines.begin() + static_cast<std::ptrdiff_t>(std::min(traced, lines.size())), lines.end(),
+                  "No start line was chosen; the test starts at line 5.") != lines.end();
+    EXPECT_EQ(fallen_back, c.fallen_back);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Oi! Wanker! No script! Select a start line."});
+    ui_.messages.clear();
+  }
 }
 
 TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
@@ -223,7 +306,8 @@ TEST_F(CommandsWindowTest, aNumberFieldRefusesATextThatIsNoWholeNumber) {
                                                    "2147483647: IN keeps its value 8."});
   EXPECT_EQ(Field(window.stat(4)), 8);
   QTest::mouseClick(window.button("OK"), Qt::LeftButton);
-  EXPECT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"\"x\" is not a whole number from -2147483648 to "
+                                                   "2147483647: IN keeps its value 8."});
   EXPECT_FALSE(window.isVisible());
 }
 
@@ -242,7 +326,7 @@ TEST_F(CommandsWindowTest, aCharacterIsSavedAndLoadedBack) {
   QTest::mouseClick(window.button("OK"), Qt::LeftButton);
   EXPECT_EQ(session_.engine().character().stat_intelligence, 3);
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
-  AnswerListBox(0);
+  ui_.list_rows = {0};
   QTest::mouseClick(window.button("Load Char"), Qt::LeftButton);
   EXPECT_EQ(session_.engine().character().stat_intelligence, 14);
   EXPECT_EQ(Field(window.stat(4)), 14);
@@ -288,12 +372,13 @@ TEST_F(CommandsWindowTest, theEditorCommandsSayHowToChooseAnEditorWhenNoneStarts
   ASSERT_TRUE(program_->error_log().isVisible());
 
   struct Command {
-    const char* file;
+    std::string file;  // as the message names it
     std::function<void()> run;
   };
   const std::vector<Command> commands = {
-      {"SCRLog.log", [this] { Action("ViewSCRIPTlog1")->trigger(); }},
-      {"debuglog.log", [this] { Action("ViewDialogErrorlog1")->trigger(); }},
+      {(folder_.path() / "program" / "SCRLog.log").string(), [this] { Action("ViewSCRIPTlog1")->trigger(); }},
+      {(folder_.path() / "program" / "debuglog.log").string(),
+       [this] { Action("ViewDialogErrorlog1")->trigger(); }},
       {"00020Bad.dlg",
        [this] {
          QTest::mouseClick(program_->error_log().findChild<QPushButton*>("Button2"), Qt::LeftButton);
@@ -303,12 +388,13 @@ TEST_F(CommandsWindowTest, theEditorCommandsSayHowToChooseAnEditorWhenNoneStarts
     SCOPED_TRACE(command.file);
     ui_.messages.clear();
     command.run();
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    const std::string& text = ui_.messages[0];
-    EXPECT_NE(text.find(command.file), std::string::npos) << text;
-    EXPECT_NE(text.find("no-such-editor\" that QUORRIN_EDITOR names could not be started"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("set the environment variable QUORRIN_EDITOR"), std::string::npos) << text;
+    EXPECT_EQ(ui_.messages,
+              std::vector<std::string>{
+                  "Quorrin could not open \"" + command.file + "\": the editor \"" +
+                  (folder_.path() / "no-such-editor").string() +
+                  "\" that QUORRIN_EDITOR names could not be started.\n\nTo choose the editor, set the "
+                  "environment variable QUORRIN_EDITOR to its name or full path (for example "
+                  "QUORRIN_EDITOR=gedit) and start Quorrin again."});
   }
 }
 

@@ -158,7 +158,8 @@ TEST_F(DesktopTest, theGridRefusesATypedValueThatIsNoWholeNumber) {
   EXPECT_EQ(cell.data().toString(), "0");
   type("7");
   EXPECT_EQ(session_.engine().vars().WorldVarGet("Global Variable 12"), "7");
-  EXPECT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages(), std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
+                                                     "2147483647: Global Variable 12 keeps its value 0."});
 }
 
 TEST_F(DesktopTest, aDialogueWithProblemsOpensTheErrorLogAndItsFileInTheEditor) {

@@ -1,9 +1,10 @@
 // The record of extracted copies: what survives a run that was killed, and
 // what the next run does with it.
 
+#include "archive/copy_record.h"
+
 #include <gtest/gtest.h>
 
-#include "archive/copy_record.h"
 #include "dat_fixture.h"
 #include "platform/errors.h"
 #include "platform/process.h"
@@ -17,20 +18,20 @@ using testing::kStamp;
 
 TEST(CopyRecordTest, keepsAnyPathAndDropsLinesItCannotRead) {
   const std::vector<ExtractedCopy> copies = {
-      {"/games/x/v1_m.mp3", "/games/morvane.dat", "sound\\speech\\01207\\v1_m.mp3", 4242, true, 9000, 1234567},
+      {"/games/x/v1_m.mp3", "/games/morvane.dat", "sound\\speech\\01207\\v1_m.mp3", 4242, true, 9000,
+       1234567},
       {"/odd\tname\\with\nbreaks", "C:\\Games\\Mods\\a.dat", "dlg\\a.dlg", 17, false, 0, 0}};
   const std::string text = CopyRecord::Serialize(copies);
   EXPECT_EQ(CopyRecord::Parse(text), copies);
 
   const std::string damaged = text +
-                              "12\tdone\t5\t6\t/a.dat\tx\n"                   // too few fields
-                              "12\tmaybe\t5\t6\t/a.dat\tx\t/f\n"              // no such state
-                              "twelve\tdone\t5\t6\t/a.dat\tx\t/f\n"           // not a number
-                              "12\tdone\t5\t6\t/a.dat\tx\t/bad\\escape\n"     // unknown escape
+                              "12\tdone\t5\t6\t/a.dat\tx\n"                // too few fields
+                              "12\tmaybe\t5\t6\t/a.dat\tx\t/f\n"           // no such state
+                              "twelve\tdone\t5\t6\t/a.dat\tx\t/f\n"        // not a number
+                              "12\tdone\t5\t6\t/a.dat\tx\t/bad\\escape\n"  // unknown escape
                               "13\tdone\t1\t2\t/b.dat\ty\t/kept\r\n";
-  std::vector<ExtractedCopy> read = CopyRecord::Parse(damaged);
-  ASSERT_EQ(read.size(), 3u);
-  EXPECT_EQ(read[2], (ExtractedCopy{"/kept", "/b.dat", "y", 13, true, 1, 2}));
+  EXPECT_EQ(CopyRecord::Parse(damaged),
+            (std::vector<ExtractedCopy>{copies[0], copies[1], {"/kept", "/b.dat", "y", 13, true, 1, 2}}));
 }
 
 class CopyLifeTest : public DatFixture {
@@ -55,9 +56,15 @@ class CopyLifeTest : public DatFixture {
 
 TEST_F(CopyLifeTest, aCopyLeftByAKilledRunIsReplacedAndTheNextStartDeletesIt) {
   lib_.DatExtractFile(header_, "sound\\speech\\01207\\v3_m.mp3");
-  ASSERT_EQ(Recorded().size(), 1u);
-  EXPECT_TRUE(Recorded()[0].complete);
-  EXPECT_EQ(Recorded()[0].path, folder_.path() / "v3_m.mp3");
+  // One line, for the copy itself (not its .zlib intermediate), complete
+  // with the copy's size.
+  const std::vector<ExtractedCopy> recorded = Recorded();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].path, folder_.path() / "v3_m.mp3");
+  EXPECT_EQ(recorded[0].entry, "sound\\speech\\01207\\v3_m.mp3");
+  EXPECT_EQ(recorded[0].process_id, CurrentProcessId());
+  EXPECT_TRUE(recorded[0].complete);
+  EXPECT_EQ(recorded[0].size, 6);
   EXPECT_FALSE(Exists("v3_m.mp3.zlib"));
 
   // The run ends without its clean-up. The next one may extract the same
@@ -95,7 +102,8 @@ TEST_F(CopyLifeTest, theStartCleanUpDeletesOnlyUnchangedCopiesOfEndedRuns) {
   record.Put(copy("done.mp3", me, true));
   record.Put(copy("changed.mp3", me, true));
   record.Put(copy("halfway.mp3", me, false));
-  record.Put(copy("live.mp3", 1, true));  // a run that is still going
+  const ExtractedCopy live = copy("live.mp3", 1, true);  // a run that is still going
+  record.Put(live);
   record.Put(copy("gone.mp3", me, true));
   folder_.Write("changed.mp3", "written over by the user");
   fs::remove(folder_.path() / "gone.mp3");
@@ -107,8 +115,7 @@ TEST_F(CopyLifeTest, theStartCleanUpDeletesOnlyUnchangedCopiesOfEndedRuns) {
   EXPECT_EQ(folder_.Read("changed.mp3"), "written over by the user");
   EXPECT_TRUE(Exists("live.mp3"));
   EXPECT_TRUE(Exists("users.mp3"));
-  ASSERT_EQ(Recorded().size(), 1u);
-  EXPECT_EQ(Recorded()[0].path, folder_.path() / "live.mp3");
+  EXPECT_EQ(Recorded(), std::vector<ExtractedCopy>{live});
   const std::string log = LogEntries();
   EXPECT_NE(log.find("Changed_Since_Extracted: " + PathText(folder_.path() / "changed.mp3") + " (kept)"),
             std::string::npos);
@@ -154,7 +161,8 @@ TEST_F(CopyLifeTest, theCleanUpFindsEachCopyInTheFolderItWasExtractedTo) {
   };
   EXPECT_EQ(Log().substr(before.size()),
             head("first") + "semes\\globalflags.mes\r\nClean up complete: 1 temp files removed.\r\n" +
-                head("second") + "sound\\speech\\01207\\v3_m.mp3\r\nClean up complete: 1 temp files removed.\r\n");
+                head("second") +
+                "sound\\speech\\01207\\v3_m.mp3\r\nClean up complete: 1 temp files removed.\r\n");
   for (const auto& entry : header_.entries()) EXPECT_FALSE(entry.extracted);
 }
 

@@ -77,8 +77,16 @@ TEST_F(DatCommandTest, aCacheListsTheSameDirectory) {
   DatLib lib(cache_env);
   datfileheader from_cache;
   lib.DatLoadCache(from_cache, PathText(work_.path()), "game.dat");
-  ASSERT_EQ(from_cache.count(), 4);
-  EXPECT_TRUE(DatFileExists("scr\\00123guard.scr", from_cache));
+  EXPECT_EQ(
+      testing::EntryNames(from_cache),
+      (std::vector<std::string>{"dlg\\00123Guard.dlg", "mes\\empty.mes", "scr\\00123Guard.scr", "top.txt"}));
+  datfileheader from_archive;
+  lib.DatOpenArchive(from_archive, Archive());
+  for (int i = 0; i < from_archive.count(); ++i) {
+    EXPECT_EQ(from_cache.entry(i).offset, from_archive.entry(i).offset) << i;
+    EXPECT_EQ(from_cache.entry(i).size, from_archive.entry(i).size) << i;
+    EXPECT_EQ(from_cache.entry(i).packedsize, from_archive.entry(i).packedsize) << i;
+  }
 }
 
 TEST_F(DatCommandTest, failuresGoToStderrWithANonZeroStatus) {

@@ -90,7 +90,11 @@ TEST_F(DatDirectoryTest, logsTheOpeningAndTheCountWithAnEmptyLineAfterTheFirstEn
 
 TEST_F(DatDirectoryTest, letsPendingEventsRunOncePerEntryAndReportsProgress) {
   std::vector<testing::DatContent> contents;
-  for (int i = 0; i < 2500; ++i) contents.push_back({"f\\" + std::to_string(i), "x"});
+  std::vector<std::string> names;
+  for (int i = 0; i < 2500; ++i) {
+    names.push_back("f\\" + std::to_string(i));
+    contents.push_back({names.back(), "x"});
+  }
   std::string archive = Pack("many.dat", contents);
 
   std::vector<std::pair<int, int>> reports;
@@ -98,7 +102,7 @@ TEST_F(DatDirectoryTest, letsPendingEventsRunOncePerEntryAndReportsProgress) {
   lib_.DatOpenArchive(header, archive,
                       [&reports](int read, int total) { reports.emplace_back(read, total); });
 
-  EXPECT_EQ(header.count(), 2500);
+  EXPECT_EQ(testing::EntryNames(header), names);
   EXPECT_EQ(ui_.process_events_calls(), 2500);
   EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 2500}, {1024, 2500}, {2048, 2500}, {2500, 2500}}));
 }
@@ -108,7 +112,7 @@ TEST_F(DatDirectoryTest, readingAnotherArchiveReplacesTheEntries) {
   lib_.DatOpenArchive(header, Pack("one.dat", {{"a\\x.txt", "1"}, {"a\\y.txt", "2"}}));
   std::string second = Pack("two.dat", {{"b\\z.txt", "3"}});
   lib_.DatOpenArchive(header, second);
-  ASSERT_EQ(header.count(), 1);
+  EXPECT_EQ(testing::EntryNames(header), std::vector<std::string>{"b\\z.txt"});
   EXPECT_EQ(header.archivename, second);
   EXPECT_FALSE(DatFileExists("a\\x.txt", header));
   EXPECT_TRUE(DatFileExists("B\\Z.TXT", header));
@@ -147,8 +151,7 @@ TEST_P(DamagedArchiveTest, isRefusedWithAClearErrorAndTheHeaderKeepsWhatItHeld) 
     EXPECT_NE(std::string(error.what()).find("damaged.dat"), std::string::npos) << error.what();
   }
   EXPECT_EQ(header.archivename, good);
-  ASSERT_EQ(header.count(), 1);
-  EXPECT_EQ(header.entry(0).filename, "keep\\me.txt");
+  EXPECT_EQ(testing::EntryNames(header), std::vector<std::string>{"keep\\me.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +212,14 @@ TEST(DatFormatTest, readsADirectoryFromMemory) {
   std::istringstream in(bytes);
   DatDirectory directory = DatReadDirectory(in, static_cast<std::int64_t>(bytes.size()), "memory");
   ASSERT_EQ(directory.entries.size(), 1u);
-  EXPECT_EQ(directory.entries[0].offset, 5);
+  const datfilerec& entry = directory.entries[0];
+  EXPECT_EQ(entry.filename, "x");
+  EXPECT_EQ(entry.namelength, 2);
+  EXPECT_EQ(entry.extra, 1);
+  EXPECT_EQ(entry.storage, 2);
+  EXPECT_EQ(entry.size, 3);
+  EXPECT_EQ(entry.packedsize, 4);
+  EXPECT_EQ(entry.offset, 5);
   EXPECT_EQ(directory.footer, (DatFooter{1, 2, 3, 4, 5}));
   // A stream shorter than the size it was announced with fails cleanly.
   std::istringstream short_stream(bytes.substr(0, 10));

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "archive/dat_format.h"
 #include "dat_fixture.h"
 #include "platform/errors.h"
@@ -21,6 +30,24 @@ std::string Deflated(const std::string& bytes) {
   packed.resize(size);
   return packed;
 }
+
+// Points the process's current folder at `folder` while it lives, so that
+// a file written relative to it lands where the test looks.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedCurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+  }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
 
 class DatExtractTest : public DatFixture {
  protected:
@@ -58,16 +85,22 @@ TEST_F(DatExtractTest, copiesStoredAndCompressedEntriesOfEverySizeByteForByte) {
   }
 }
 
-TEST_F(DatExtractTest, writesIntoTheWorkingFolderUnderThePlainName) {
-  std::filesystem::create_directories(folder_.path() / "dialogs");
-  env_.set_working_folder(folder_.path() / "dialogs");
+TEST_F(DatExtractTest, writesIntoTheWorkingFolderUnderThePlainNameAndNowhereElse) {
+  // The working folder lies two levels down and the process's current folder
+  // beside it, all inside the test's folder: a copy written under its full
+  // name, above the working folder or into the current folder would show.
+  std::filesystem::create_directories(folder_.path() / "game" / "dialogs");
+  std::filesystem::create_directories(folder_.path() / "current");
+  env_.set_working_folder(folder_.path() / "game" / "dialogs");
+  ScopedCurrentFolder current(folder_.path() / "current");
   Open({{"semes\\globalflags.mes", "{1}{x}", true}, {"..\\..\\escape.txt", "e"}});
   lib_.DatExtractFile(header_, "SEMES\\GLOBALFLAGS.MES");
   lib_.DatExtractFile(header_, "..\\..\\escape.txt");
-  EXPECT_EQ(folder_.Read("dialogs/globalflags.mes"), "{1}{x}");
-  EXPECT_EQ(folder_.Read("dialogs/escape.txt"), "e");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "globalflags.mes"));
-  EXPECT_FALSE(std::filesystem::exists(folder_.path().parent_path() / "escape.txt"));
+  EXPECT_EQ(folder_.Read("game/dialogs/globalflags.mes"), "{1}{x}");
+  EXPECT_EQ(folder_.Read("game/dialogs/escape.txt"), "e");
+  EXPECT_EQ(AllFiles(),
+            (std::vector<std::string>{"current", "datlib.log", "game", "game.dat", "game/dialogs",
+                                      "game/dialogs/escape.txt", "game/dialogs/globalflags.mes"}));
 }
 
 TEST_F(DatExtractTest, anUnknownNameWritesNothing) {
@@ -82,8 +115,12 @@ TEST_F(DatExtractTest, refusesNamesThatGiveNoSafeFileName) {
                                "C:\\x.txt", "c:x.txt", "\\root.txt", "/etc/hosts", "a\\b:c.txt"};
   std::vector<std::pair<datfilerec, std::string>> raw;
   for (const char* name : names) raw.push_back({datfilerec{.filename = name, .storage = 1, .size = 1}, "x"});
+  // Extracted from a working folder two levels down, so that even a name
+  // that climbs out of it would land inside the test's folder.
+  std::filesystem::create_directories(folder_.path() / "game" / "dialogs");
+  env_.set_working_folder(folder_.path() / "game" / "dialogs");
   OpenRaw(raw);
-  auto before = FilesInFolder();
+  auto before = AllFiles();
   for (const char* name : names) {
     try {
       lib_.DatExtractFile(header_, name);
@@ -92,8 +129,7 @@ TEST_F(DatExtractTest, refusesNamesThatGiveNoSafeFileName) {
       EXPECT_NE(std::string(error.what()).find("cannot be extracted"), std::string::npos) << error.what();
     }
   }
-  EXPECT_EQ(FilesInFolder(), before);
-  EXPECT_FALSE(std::filesystem::exists(folder_.path().parent_path() / "x.txt"));
+  EXPECT_EQ(AllFiles(), before);
 }
 
 TEST_F(DatExtractTest, neverReplacesAFileItDidNotMake) {
@@ -245,6 +281,73 @@ TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothi
   EXPECT_EQ(folder_.Read("exact.mes"), SampleText(4096));
 }
 
+#ifndef _WIN32
+// While it lives, a write that would take a file past `bytes` fails with
+// EFBIG rather than ending the process with SIGXFSZ.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_limit_);
+    old_action_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_limit_;
+    limit.rlim_cur = old_limit_.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, old_limit_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_limit_);
+    std::signal(SIGXFSZ, old_action_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit old_limit_{};
+  void (*old_action_)(int) = SIG_DFL;
+};
+#endif
+
+// The inflated output is written on a second thread; a write that fails
+// there (here: the file size limit, long before the entry's 4 MiB are out)
+// must come back as the extraction's error and leave nothing behind.
+TEST_F(DatExtractTest, aWriteThatFailsWhileInflatingLeavesNothingBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a file size limit (RLIMIT_FSIZE)";
+#else
+  const std::string text(4 << 20, 'z');
+  lib_.DatUseCopyRecord(folder_.path() / kCopyRecordFileName);
+  Open({{"sound\\speech\\00123\\v1_m.mp3", text, true}});
+  folder_.Write("big.zlib", Deflated(text));
+  const auto before = AllFiles();
+  ASSERT_LT(std::filesystem::file_size(folder_.path() / "game.dat"), 1u << 20);
+  {
+    ScopedFileSizeLimit limit(1 << 20);
+    try {
+      lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
+      ADD_FAILURE() << "extracted past the file size limit";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot write to \"" + PathText(folder_.path() / "v1_m.mp3") + "\": " + std::strerror(EFBIG));
+    }
+    try {
+      lib_.DatInflateFile("big.zlib", "big.txt");
+      ADD_FAILURE() << "inflated past the file size limit";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot write to \"" + PathText(folder_.path() / "big.txt") + "\": " + std::strerror(EFBIG));
+    }
+  }
+  EXPECT_EQ(AllFiles(), before);  // no copy, no .zlib intermediate, no target; the source kept
+  EXPECT_FALSE(header_.entry(0).extracted);
+  CopyRecord record;
+  record.Attach(folder_.path() / kCopyRecordFileName);
+  EXPECT_EQ(record.Copies(), std::vector<ExtractedCopy>{});
+
+  // Without the limit the same extraction goes through: nothing was left in its way.
+  ASSERT_TRUE(lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3").has_value());
+  EXPECT_EQ(folder_.Read("v1_m.mp3"), text);
+#endif
+}
+
 TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
   std::string text = SampleText(20000);
   folder_.Write("in.zlib", Deflated(text));
@@ -269,49 +372,90 @@ TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
 
 // Clean-up
 
-TEST_F(DatExtractTest, cleanUpDeletesItsCopiesAndReportsEachOne) {
-  Open({{"semes\\a.mes", "a", true}, {"semes\\b.mes", "b"}, {"semes\\c.mes", "c"}});
-  lib_.DatExtractFile(header_, "semes\\a.mes");
-  lib_.DatExtractFile(header_, "SEMES\\B.MES");
-  std::string before = Log();
+// A clean-up of one folder after two entries were extracted, and what
+// happened to the copies in between.
+struct CleanUpCase {
+  const char* what;
+  const char* gone;        // a copy deleted in between, or nullptr
+  const char* users_file;  // a file the user wrote in between, or nullptr
+  const char* folder;      // the folder cleaned, below the test's folder
+  int removed;
+  std::string report;  // the log's lines after the heading
+  std::vector<std::string> left;
+};
 
-  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 2);
+TEST_F(DatExtractTest, cleanUpDeletesOnlyItsOwnCopiesReportsEachAndClearsEveryFlag) {
+  const CleanUpCase cases[] = {
+      {"both copies are there",
+       nullptr,
+       nullptr,
+       "",
+       2,
+       "semes\\a.mes\r\nsemes\\b.mes\r\nClean up complete: 2 temp files removed.\r\n",
+       {"datlib.log", "game.dat"}},
+      {"one copy is gone",
+       "a.mes",
+       nullptr,
+       "",
+       1,
+       "File_Not_Found: a.mes\r\nsemes\\b.mes\r\nClean up complete: 1 temp files removed.\r\n",
+       {"datlib.log", "game.dat"}},
+      {"one copy was written to since",
+       nullptr,
+       "a.mes",
+       "",
+       1,
+       "Not_Extracted_Here: a.mes\r\nsemes\\b.mes\r\nClean up complete: 1 temp files removed.\r\n",
+       {"a.mes", "datlib.log", "game.dat"}},
+      {"another folder holds a file of the same name",
+       nullptr,
+       "other/a.mes",
+       "other/",
+       0,
+       "Not_Extracted_Here: a.mes\r\nFile_Not_Found: b.mes\r\nNo files cleaned.\r\n",
+       {"a.mes", "b.mes", "datlib.log", "game.dat", "other", "other/a.mes"}},
+  };
+  for (const CleanUpCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder;
+    env_.set_working_folder(folder.path());
+    lib_.DatLogStart(folder.path());
+    const std::string archive = PathText(folder.path() / "game.dat");
+    {
+      DatWriter writer(archive);
+      writer.Add("semes\\a.mes", "a", true);
+      writer.Add("semes\\b.mes", "b", false);
+      writer.Add("semes\\c.mes", "c", false);
+      writer.Finish();
+    }
+    datfileheader header;
+    lib_.DatOpenArchive(header, archive);
+    lib_.DatExtractFile(header, "semes\\a.mes");
+    lib_.DatExtractFile(header, "SEMES\\B.MES");
+    if (c.gone != nullptr) std::filesystem::remove(folder.path() / c.gone);
+    if (c.users_file != nullptr) folder.Write(c.users_file, "the writer's own");
+    const std::string cleaned = PathText(folder.path()) + "/" + c.folder;
+    const std::string head =
+        kStamp + "Cleaning temp files in " + cleaned + " extracted from " + archive + "... \r\n";
+    const std::string before = folder.Read("datlib.log");
 
-  EXPECT_FALSE(Exists("a.mes"));
-  EXPECT_FALSE(Exists("b.mes"));
-  EXPECT_EQ(Log().substr(before.size()),
-            kStamp + "Cleaning temp files in " + Folder() + " extracted from " + header_.archivename +
-                "... \r\nsemes\\a.mes\r\nsemes\\b.mes\r\n" + "Clean up complete: 2 temp files removed.\r\n");
-  for (const auto& entry : header_.entries()) EXPECT_FALSE(entry.extracted);
-}
+    EXPECT_EQ(lib_.DatCleanTempFiles(header, cleaned), c.removed);
+    for (const auto& entry : header.entries()) EXPECT_FALSE(entry.extracted) << entry.filename;
+    // With every flag cleared, a second clean-up finds nothing to do.
+    EXPECT_EQ(lib_.DatCleanTempFiles(header, cleaned), 0);
 
-TEST_F(DatExtractTest, cleanUpReportsACopyThatIsGoneAndClearsItsFlag) {
-  Open({{"semes\\a.mes", "a"}});
-  lib_.DatExtractFile(header_, "semes\\a.mes");
-  std::filesystem::remove(folder_.path() / "a.mes");
-  std::string before = Log();
-
-  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 0);
-  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 0);
-
-  std::string head =
-      kStamp + "Cleaning temp files in " + Folder() + " extracted from " + header_.archivename + "... \r\n";
-  EXPECT_EQ(Log().substr(before.size()),
-            head + "File_Not_Found: a.mes\r\nNo files cleaned.\r\n" + head + "No files cleaned.\r\n");
-}
-
-TEST_F(DatExtractTest, cleanUpLeavesAFileOfTheSameNameThatItDidNotMake) {
-  std::filesystem::create_directories(folder_.path() / "other");
-  Open({{"semes\\a.mes", "a"}});
-  lib_.DatExtractFile(header_, "semes\\a.mes");
-  folder_.Write("other/a.mes", "the writer's own");
-
-  EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder() + "other/"), 0);
-
-  EXPECT_EQ(folder_.Read("other/a.mes"), "the writer's own");
-  EXPECT_NE(Log().find("Not_Extracted_Here: a.mes\r\nNo files cleaned."), std::string::npos);
-  EXPECT_TRUE(Exists("a.mes"));  // the copy lies elsewhere; its flag is cleared all the same
-  EXPECT_FALSE(header_.entry(0).extracted);
+    EXPECT_EQ(folder.Read("datlib.log").substr(before.size()),
+              head + c.report + head + "No files cleaned.\r\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+      left.push_back(entry.path().lexically_relative(folder.path()).generic_string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+    if (c.users_file != nullptr) {
+      EXPECT_EQ(folder.Read(c.users_file), "the writer's own");
+    }
+  }
 }
 
 TEST_F(DatExtractTest, theSpeechCycleOfExtractAndCleanUpRepeats) {

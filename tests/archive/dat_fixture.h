@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ class DatFixture : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Every file and folder below the test's folder, as relative paths with
+  // forward slashes, sorted.
+  std::vector<std::string> AllFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+      names.push_back(entry.path().lexically_relative(folder_.path()).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   TempFolder folder_;
   ScriptedUi ui_;
@@ -62,6 +73,13 @@ class DatFixture : public ::testing::Test {
   Env env_;
   DatLib lib_;
 };
+
+// The entries' names in directory order.
+inline std::vector<std::string> EntryNames(const datfileheader& header) {
+  std::vector<std::string> names;
+  for (const auto& entry : header.entries()) names.push_back(entry.filename);
+  return names;
+}
 
 // Text made of words, so that it compresses the way game files do.
 inline std::string SampleText(std::size_t size, unsigned seed = 7) {

@@ -1,28 +1,39 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "cli/cli_runner.h"
+#include "support/scoped_env.h"
+#include "system_mixer.h"
 
 namespace quorrin {
 namespace {
 
 using testing::CliRun;
 using testing::RunCliWith;
+using testing::ScopedEnv;
 
 const std::string kFakes = QUORRIN_AUDIO_FAKES_DIR;
 const std::string kSpeech = std::string(QUORRIN_AUDIO_FIXTURES_DIR) + "/ferry.mp3";
 
 TEST(AudioCommandTest, playsASampleToTheEndThroughTheSystemLibrary) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (auto missing = testing::SystemMixerMissing()) GTEST_SKIP() << *missing;
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   CliRun run = RunCliWith({"audio", "play", kSpeech});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Playing " + kSpeech + " through libSDL2_mixer-2.0.so.0\n");
   EXPECT_EQ(run.err, "");
 }
 
-TEST(AudioCommandTest, saysWhyNothingCanBeHeard) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+TEST(AudioCommandTest, namesASampleThatCannotBeOpened) {
+  if (auto missing = testing::SystemMixerMissing()) GTEST_SKIP() << *missing;
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  CliRun run = RunCliWith({"audio", "play", kFakes + "/v99999_m.mp3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("quorrin-cli: cannot open " + kFakes + "/v99999_m.mp3", 0), 0u) << run.err;
+}
+
+TEST(AudioCommandTest, saysWhySoundIsOffWithoutAUsableLibrary) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -32,7 +43,6 @@ TEST(AudioCommandTest, saysWhyNothingCanBeHeard) {
            "/fake_mixer_without_Mix_Playing.so lacks the entry point Mix_Playing\n"},
       {{"audio", "play", kSpeech, "--library", "libno-such-mixer.so.0"},
        "quorrin-cli: sound is off: libno-such-mixer.so.0"},
-      {{"audio", "play", kFakes + "/v99999_m.mp3"}, "quorrin-cli: cannot open " + kFakes + "/v99999_m.mp3"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.args.back());

@@ -6,10 +6,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "system_mixer.h"
 
 namespace quorrin {
 namespace {
@@ -142,7 +146,14 @@ TEST(SdlSpeechPlayerTest, drivesTheMixerWithOnePlaybackPerSampleAtTheDefaultDevi
 // The real libraries, through SDL's drivers that need no sound card.
 class SystemMixerTest : public ::testing::Test {
  protected:
-  void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+  void SetUp() override {
+    if (auto missing = quorrin::testing::SystemMixerMissing()) GTEST_SKIP() << *missing;
+  }
+
+  // Sets an environment variable of SDL's for the rest of the test.
+  void SetSdl(const char* name, const std::string& value) {
+    sdl_environment_.push_back(std::make_unique<quorrin::testing::ScopedEnv>(name, value));
+  }
 
   void StartOutput() {
     ASSERT_TRUE(player_.BassLoadLibrary({}, kSpeechLibraryFileName))
@@ -150,22 +161,12 @@ class SystemMixerTest : public ::testing::Test {
     ASSERT_TRUE(player_.StartOutput()) << player_.LastError();
   }
 
-  // Waits for a playback to end by itself; false if it is still sounding
-  // after far longer than the sample lasts.
-  bool EndsWithin(SampleHandle sample, std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (player_.IsPlaying(sample)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
+  std::vector<std::unique_ptr<quorrin::testing::ScopedEnv>> sdl_environment_;
   SdlSpeechPlayer player_;
 };
 
 TEST_F(SystemMixerTest, loadsPlaysStopsReplaysAndFreesASpeechSample) {
-  UseDriver("dummy");
+  SetSdl("SDL_AUDIODRIVER", "dummy");
   StartOutput();
   SampleHandle sample = player_.LoadSample(kSpeech);
   ASSERT_NE(sample, 0u) << player_.LastError();
@@ -179,8 +180,9 @@ TEST_F(SystemMixerTest, loadsPlaysStopsReplaysAndFreesASpeechSample) {
   ASSERT_TRUE(player_.PlaySample(sample));
   EXPECT_TRUE(player_.IsPlaying(sample));
   EXPECT_TRUE(player_.PlaySample(sample));  // again while sounding: still one playback
-  EXPECT_TRUE(EndsWithin(sample, std::chrono::seconds(10)));
+  EXPECT_TRUE(player_.IsPlaying(sample));
 
+  // Freed while sounding: gone, and nothing of it plays again.
   EXPECT_TRUE(player_.FreeSample(sample));
   EXPECT_FALSE(player_.IsPlaying(sample));
   EXPECT_FALSE(player_.PlaySample(sample));
@@ -189,7 +191,7 @@ TEST_F(SystemMixerTest, loadsPlaysStopsReplaysAndFreesASpeechSample) {
 }
 
 TEST_F(SystemMixerTest, answersZeroForSamplesItCannotLoad) {
-  UseDriver("dummy");
+  SetSdl("SDL_AUDIODRIVER", "dummy");
   quorrin::testing::TempFolder folder;
   ASSERT_TRUE(player_.BassLoadLibrary({}, kSpeechLibraryFileName)) << player_.LastError();
   EXPECT_EQ(player_.LoadSample(kSpeech), 0u) << "loaded before output was started";
@@ -212,23 +214,36 @@ TEST_F(SystemMixerTest, answersZeroForSamplesItCannotLoad) {
   player_.StopOutput();
 }
 
-TEST_F(SystemMixerTest, writesAudibleSpeechThroughTheDiskDriver) {
+// The disk driver writes what the device plays into a file, a little faster
+// than real time. The playback must end by itself before the driver has
+// written three times the sample's 1.6 s: what was written, not a clock,
+// decides how long to wait.
+TEST_F(SystemMixerTest, playsSpeechToItsEndAudiblyThroughTheDiskDriver) {
   quorrin::testing::TempFolder folder;
-  std::filesystem::path pcm = folder.path() / "output.raw";
-  UseDriver("disk");
-  setenv("SDL_DISKAUDIOFILE", pcm.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "10", 1);  // faster than real time
+  const std::filesystem::path pcm = folder.path() / "output.raw";
+  SetSdl("SDL_AUDIODRIVER", "disk");
+  SetSdl("SDL_DISKAUDIOFILE", pcm.string());
+  SetSdl("SDL_DISKAUDIODELAY", "10");
   StartOutput();
   SampleHandle sample = player_.LoadSample(kSpeech);
   ASSERT_NE(sample, 0u) << player_.LastError();
   ASSERT_TRUE(player_.PlaySample(sample));
-  EXPECT_TRUE(EndsWithin(sample, std::chrono::seconds(20)));
+  constexpr std::uintmax_t kFrameBytes = 4;
+  constexpr std::uintmax_t kSampleFrames = 70560;  // 1.6 s at 44100 Hz
+  std::uintmax_t written = 0;
+  while (player_.IsPlaying(sample) && written <= 3 * kSampleFrames * kFrameBytes) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::error_code not_yet;
+    const std::uintmax_t size = std::filesystem::file_size(pcm, not_yet);
+    if (!not_yet) written = size;
+  }
+  EXPECT_FALSE(player_.IsPlaying(sample)) << "still sounding after " << written / kFrameBytes << " frames";
   player_.StopOutput();
 
   // The driver writes what the device plays: signed 16-bit stereo frames at
   // 44100 Hz in this machine's byte order.
   std::string bytes = ReadWholeFile(pcm);
-  std::size_t frames = bytes.size() / 4;
+  std::size_t frames = bytes.size() / kFrameBytes;
   ASSERT_GT(frames, 44100u) << "less than a second of output";
   constexpr int kLoud = 1500;
   std::size_t first_loud = frames;
@@ -236,7 +251,7 @@ TEST_F(SystemMixerTest, writesAudibleSpeechThroughTheDiskDriver) {
   std::size_t loud_frames = 0;
   for (std::size_t frame = 0; frame < frames; ++frame) {
     std::int16_t left = 0;
-    std::memcpy(&left, bytes.data() + frame * 4, 2);
+    std::memcpy(&left, bytes.data() + frame * kFrameBytes, 2);
     if (std::abs(left) < kLoud) continue;
     ++loud_frames;
     if (first_loud == frames) first_loud = frame;

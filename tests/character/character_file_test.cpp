@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 
 #include "editor_fixture.h"
 #include "macro/variables.h"
 #include "platform/errors.h"
+#include "support/scoped_env.h"
 
 namespace quorrin {
 namespace {
@@ -151,8 +153,29 @@ TEST_F(CharacterFilesTest, aSavedCharacterLoadsBackThroughTheCharacterSelector) 
   EXPECT_EQ(saved.ma, -7);
   EXPECT_EQ(saved.stat_intelligence, 13);
   EXPECT_EQ(saved.stat_strength, 10);
-  const std::string text = folder_.Read("program/Bryn.chr");
-  EXPECT_EQ(text, CharacterFileText(saved));
+  // Dwarf (ST +1, CN +1, CH -1, DX -1) and male (ST +1) from eights, IN typed.
+  std::string file =
+      "char charname = \"Bryn\";\r\n"
+      "int charrace = 1; // Dwarf\r\n"
+      "int armor = 2; // Leather armor\r\n"
+      "int gender = 1; //Male\r\n"
+      "int money = 1250;\r\n"
+      "int level = 7;\r\n"
+      "int ma = -7;\r\n"
+      "int ta = 7;\r\n"
+      "bool metbefore = TRUE;\r\n"
+      "bool npcisfollower = FALSE;\r\n"
+      "int stat_intelligence = 13;\r\n"
+      "int stat_charisma = 7;\r\n"
+      "int stat_beauty = 8;\r\n"
+      "int stat_strength = 10;\r\n"
+      "int stat_perception = 8;\r\n"
+      "int stat_willpower = 8;\r\n"
+      "int stat_dexterity = 7;\r\n"
+      "int stat_constitution = 9;\r\n";
+  for (int k = 0; k < 16; ++k)
+    file += "int skills[" + std::to_string(k) + "] = " + std::to_string(k + 1) + ";\r\n";
+  EXPECT_EQ(folder_.Read("program/Bryn.chr"), file);
 
   // Another character in the editor and in the test state.
   folder_.Write("program/Ann.chr", "char charname = \"Ann\";\r\n");
@@ -212,17 +235,10 @@ TEST_F(CharacterFilesTest, withoutCharacterFilesLoadShowsNothingAndChangesNothin
 
 TEST_F(CharacterFilesTest, aMissingSelectorIsReportedEvenWithoutCharacterFiles) {
   // No copy in the program folder and none installed.
-  const char* installed = std::getenv("QUORRIN_DATA_DIR");
-  const std::string kept = installed != nullptr ? installed : "";
   std::filesystem::create_directories(folder_.path() / "no-data");
-  setenv("QUORRIN_DATA_DIR", (folder_.path() / "no-data").c_str(), 1);
+  testing::ScopedEnv data("QUORRIN_DATA_DIR", (folder_.path() / "no-data").string());
   const TestCharacter before = character();
   editor_->Button4Click();
-  if (installed != nullptr) {
-    setenv("QUORRIN_DATA_DIR", kept.c_str(), 1);
-  } else {
-    unsetenv("QUORRIN_DATA_DIR");
-  }
   EXPECT_EQ(ui_.messages(),
             Lines{"Cannot find macroscript file '" + (program_ / "charselect.scp").string() + "'!"});
   EXPECT_EQ(character(), before);
@@ -246,23 +262,31 @@ TEST_F(CharacterFilesTest, aFileThatCannotBeWrittenIsAnErrorAndNoSuccessMessage)
   editor_->Button3Click();
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
-  EXPECT_NE(ui_.messages()[0].find("Bryn.chr"), std::string::npos) << ui_.messages()[0];
+  EXPECT_EQ(ui_.messages(),
+            Lines{"Cannot replace \"" + (program_ / "Bryn.chr").string() + "\": " + std::strerror(EISDIR)});
   EXPECT_TRUE(std::filesystem::is_directory(program_ / "Bryn.chr" / "in-the-way"));
   EXPECT_EQ(FilesInProgramFolder(), Lines{"Bryn.chr"}) << "no temporary file is left behind";
 }
 
 TEST_F(CharacterFilesTest, aNameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWritten) {
-  for (const char* name : {"", "../Bryn", "..\\Bryn", "Bryn \"the Bold\"", "a:b"}) {
+  const std::string refused =
+      "\" cannot be a file name: it may not hold \\ / : * ? \" < > | or control characters.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"", "The character has no name: type a name before saving it."},
+      {"../Bryn", "The character name \"../Bryn" + refused},
+      {"..\\Bryn", "The character name \"..\\Bryn" + refused},
+      {"Bryn \"the Bold\"", "The character name \"Bryn \"the Bold\"" + refused},
+      {"a:b", "The character name \"a:b" + refused},
+  };
+  for (const auto& [name, message] : cases) {
     ui_.Clear();
     controls().namebox = name;
     editor_->Button3Click();
     ASSERT_EQ(ui_.events().size(), 1u) << name;
     EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError) << name;
+    EXPECT_EQ(ui_.messages(), Lines{message}) << name;
     EXPECT_EQ(character().charname, name) << "the editor was applied first";
   }
-  EXPECT_EQ(ui_.messages(),
-            Lines{"The character name \"a:b\" cannot be a file name: it may not hold \\ / : * ? \" < > "
-                  "| or control characters."});
   EXPECT_EQ(FilesInProgramFolder(), Lines{});
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "Bryn.chr"));
 }
@@ -276,9 +300,8 @@ TEST_F(CharacterFilesTest, aSelectionOutsideTheProgramFolderIsRefused) {
   editor_->Button4Click();
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
-  EXPECT_NE(ui_.messages()[0].find("\"../outside.chr\" is not a character file (.chr) of the program folder"),
-            std::string::npos)
-      << ui_.messages()[0];
+  EXPECT_EQ(ui_.messages(), Lines{"\"../outside.chr\" is not a character file (.chr) of the program folder " +
+                                  program_.string() + "."});
   EXPECT_EQ(character(), before);
 }
 

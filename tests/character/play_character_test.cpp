@@ -32,6 +32,8 @@ class PlayCharacterTest : public ::testing::Test {
   std::vector<std::string> Args(std::initializer_list<std::string> more) {
     std::vector<std::string> args = {"--program-folder",
                                      (folder_.path() / "program").string(),
+                                     "--game-folder",
+                                     (folder_.path() / "game").string(),
                                      "play",
                                      (folder_.path() / "game" / "dlg" / "00077Wren.dlg").string(),
                                      "--start",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/errors.h"
 #include "run_fixture.h"
 
@@ -114,9 +116,12 @@ TEST_F(HostFunctionsTest, showMessageJoinsUpToThreePartsByThePlusRule) {
 TEST_F(HostFunctionsTest, debugprintJoinsVariablesAsTextIntoTheMessageLog) {
   Run(R"(int n = 3; debugprint("n=", n); debugprint(); debugprint(a, b, c, d); debugprint(n, n);)");
   EXPECT_EQ(log_.lines(), (Lines{"n=3", "", "", "33"}));
+  // A text joined with a number fails, but only where there is a log to
+  // write to: without one the arguments are not even evaluated.
+  EXPECT_THROW(Run(R"(debugprint("x", 5);)"), ConversionError);
   host_.AttachMessageLog(nullptr);
-  Run(R"(debugprint("x", 5);)");  // nothing to write to: not even evaluated
-  EXPECT_EQ(log_.size(), 4u);
+  EXPECT_NO_THROW(Run(R"(debugprint("x", 5);)"));
+  EXPECT_EQ(log_.lines(), (Lines{"n=3", "", "", "33"}));
 }
 
 TEST_F(HostFunctionsTest, inputBoxesStoreTheTypedText) {
@@ -141,10 +146,13 @@ TEST_F(HostFunctionsTest, registerScriptReadsTheFileIntoTheMacroScriptState) {
   folder_.Write("macros/two.scp", "int second = 2;");
   Run(R"(RegisterScript("One", "macros/one.scp", "the first"); RegisterScript(Two, "macros/two.scp", x);
          RegisterScript(Gone, "macros/gone.scp", x);)");
-  ASSERT_EQ(host_.MacroScriptCount(), 2);
-  EXPECT_EQ(host_.MacroScripts()[0].name, "One");
-  EXPECT_EQ(host_.MacroScripts()[0].file, "macros/one.scp");
-  EXPECT_EQ(host_.MacroScripts()[0].description, "the first");
+  std::vector<std::array<std::string, 3>> registered;
+  for (int i = 0; i < host_.MacroScriptCount(); ++i) {
+    const auto& script = host_.MacroScripts()[static_cast<std::size_t>(i)];
+    registered.push_back({script.name, script.file, script.description});
+  }
+  EXPECT_EQ(registered, (std::vector<std::array<std::string, 3>>{{"One", "macros/one.scp", "the first"},
+                                                                 {"Two", "macros/two.scp", "x"}}));
   // Each registration replaces the variables of the one before.
   EXPECT_FALSE(VariableExists("first", host_.MacroScriptState()));
   EXPECT_EQ(GetVarData("second", host_.MacroScriptState()), V::Integer(2));
@@ -222,8 +230,14 @@ TEST_F(HostFunctionsTest, importScriptDataDefinesTheLoadedScriptsValues) {
   EXPECT_EQ(Value("script_maxlinealloc"), V::Integer(20));
   EXPECT_EQ(VariableType("script_maxlinealloc", tools()), kTypeChar);
 
+  ui_.Clear();
   Run("ImportScriptData(); ImportScriptData();");
-  EXPECT_EQ(ui_.messages().size(), 6u);  // every name is already defined the second time
+  Lines twice;  // every name is already defined the second time
+  for (const char* name : {"script_linecount", "script_id", "script_desc", "script_flags",
+                           "script_localflags", "script_maxlinealloc"}) {
+    twice.push_back("Parse error: Variable \"" + std::string(name) + "\" is already defined!");
+  }
+  EXPECT_EQ(ui_.messages(), twice);
 
   data.script_localflags = 0x80000000u;
   EXPECT_THROW(Run("ImportScriptData();"), ConversionError);

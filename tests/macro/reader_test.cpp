@@ -175,8 +175,9 @@ TEST_F(ReaderTest, anIfWhoseBlockIsNeverClosedEndsTheScriptWhenItFails) {
   // The inner if takes the first "}"; the outer one is never closed.
   EXPECT_EQ(Command(2).elseTarget(), 4);
   EXPECT_EQ(Command(1).elseTarget(), state_.commandCount);
-  EXPECT_EQ(ui_.messages().size(), 1u);
-  EXPECT_NE(ui_.messages()[0].find("never closed"), std::string::npos);
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"Parse error: The block of the if at statement 1 is never "
+                                     "closed; when its condition fails the script ends"});
 }
 
 TEST_F(ReaderTest, anIfLeftOpenWhenAnErrorStopsReadingEndsTheScriptWhenItFails) {
@@ -185,9 +186,8 @@ TEST_F(ReaderTest, anIfLeftOpenWhenAnErrorStopsReadingEndsTheScriptWhenItFails) 
   Read("int a; a = 0; if (a = 1) { ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12); } a = 4;");
   ASSERT_EQ(state_.commandCount, 2);
   EXPECT_EQ(Command(1).elseTarget(), 2);
-  ASSERT_EQ(ui_.messages().size(), 1u);
-  EXPECT_EQ(ui_.messages()[0].rfind("ERROR loading test.scp\r\n", 0), 0u) << ui_.messages()[0];
-  EXPECT_NE(ui_.messages()[0].find("at most 11 arguments"), std::string::npos);
+  EXPECT_EQ(ui_.messages(),
+            std::vector<std::string>{"ERROR loading test.scp\r\nA statement may hold at most 11 arguments"});
 
   ui_.Clear();
   Read("int a; if (a = 1) { int b = 12abc; }");
@@ -337,8 +337,9 @@ TEST(RunScriptFileTest, aMissingFileLeavesTheStateAsItWas) {
 
   // Reading a file again replaces what the first reading defined.
   RunScriptFile("tools\\first.scp", state, env);
-  EXPECT_EQ(state.variableCount(), 1);
-  EXPECT_EQ(ui.messages().size(), 1u);
+  ASSERT_EQ(state.variableCount(), 1);
+  EXPECT_EQ(state.variableAt(0).name, "kept");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Cannot find macroscript file 'missing.scp'!"});
 }
 
 }  // namespace

@@ -112,10 +112,11 @@ TEST_F(ToolScriptsTest, aMissingScriptRunsWhatToolScriptsHeldBefore) {
   ui_.Clear();
   ui_.QueueListChoice({true, 0});
   EXPECT_EQ(RunFileSelector("missing.scp", {"b.dlg"}, host_), "a.dlg");
-  const Lines messages = ui_.messages();
-  ASSERT_GE(messages.size(), 3u);
-  EXPECT_EQ(messages[0], "Cannot find macroscript file 'missing.scp'!");
-  EXPECT_EQ(messages[1], "Parse error: Variable \"datfiles[0]\" is already defined!");
+  // The variables the first run left shadow the new list and the new result.
+  EXPECT_EQ(ui_.messages(), (Lines{"Cannot find macroscript file 'missing.scp'!",
+                                   "Parse error: Variable \"datfiles[0]\" is already defined!",
+                                   "Parse error: Variable \"datfiles_cnt\" is already defined!",
+                                   "Parse error: Variable \"listboxresult\" is already defined!"}));
 }
 
 TEST(NameWithoutExtensionTest, cutsTheLastExtensionOfTheFileNameOnly) {

@@ -64,7 +64,10 @@ TEST_F(VariablesTest, aSecondDefinitionIsReportedAndShadowed) {
   DefineVariable("x", "int", V::Integer(1), state_);
   DefineVariable("x", "int", V::Integer(2), state_);
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Parse error: Variable \"x\" is already defined!"});
-  EXPECT_EQ(state_.variableCount(), 2);
+  // Both are kept, and the first one answers.
+  ASSERT_EQ(state_.variableCount(), 2);
+  EXPECT_EQ(state_.variableAt(1).name, "x");
+  EXPECT_EQ(state_.variableAt(1).value, V::Integer(2));
   EXPECT_EQ(GetVarData("x", state_), V::Integer(1));
 }
 

@@ -28,12 +28,11 @@ TEST(IniFileTest, savedValuesLoadBackAndNoTemporaryFileIsLeft) {
   ini.Write("general", "LASTDLGDIR", "C:\\Games\\dlg");
   ini.Save(file);
   EXPECT_EQ(IniFile::Load(file).Read("General", "LastDLGDir", "?"), "C:\\Games\\dlg");
-  int files = 0;
+  std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    (void)entry;
-    ++files;
+    files.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(files, std::vector<std::string>{"quorrin.ini"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "platform/scripted_ui.h"
 #include "platform/terminal_ui.h"
@@ -21,10 +22,18 @@ TEST(ScriptedUiTest, recordsInOrderAndAnswersFromItsQueuesThenCancels) {
   EXPECT_FALSE(ui.ChooseFromList("Pick", {"a"}).ok);
   EXPECT_EQ(ui.ChooseFile({"Open", "*.dlg", "/"}), std::nullopt);
 
-  ASSERT_EQ(ui.events().size(), 6u);
+  using Type = ScriptedUi::EventType;
+  std::vector<std::tuple<Type, std::string, std::vector<std::string>>> events;
+  for (const auto& event : ui.events()) events.emplace_back(event.type, event.text, event.items);
+  EXPECT_EQ(events, (std::vector<std::tuple<Type, std::string, std::vector<std::string>>>{
+                        {Type::kMessage, "careful", {}},
+                        {Type::kInput, "Name", {"Your name:"}},
+                        {Type::kInput, "Name", {"Again:"}},
+                        {Type::kList, "Pick", {"a", "b"}},
+                        {Type::kList, "Pick", {"a"}},
+                        {Type::kFile, "Open", {"*.dlg", "/"}},
+                    }));
   EXPECT_EQ(ui.events()[0].kind, MessageKind::kWarning);
-  EXPECT_EQ(ui.events()[2].items, std::vector<std::string>{"Again:"});
-  EXPECT_EQ(ui.events()[5].type, ScriptedUi::EventType::kFile);
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"careful"});
 }
 

@@ -140,11 +140,16 @@ TEST(ScrFileTest, aScriptSurvivesWritingAndReadingWhole) {
   Env env(ui, clock, folder.path());
   ScrLib lib(env);
   lib.ScrLoad("00042.scr");
-  record.script_id = 42;
-  EXPECT_EQ(lib.script().script_lines, record.script_lines);
-  EXPECT_EQ(ScrEncode(lib.script()), ScrEncode(record));
-  EXPECT_EQ(lib.script().description(), std::string(40, 'd'));
-  EXPECT_EQ(lib.script().script_id, 42);
+  const scriptrec& read = lib.script();
+  EXPECT_EQ(read.script_lines, record.script_lines);
+  EXPECT_EQ(read.script_localflags, 0xFFFFFFFFu);
+  EXPECT_EQ(read.script_counters, (std::array<std::uint8_t, 4>{0, 255, 9, 4}));
+  EXPECT_EQ(read.description(), std::string(40, 'd'));
+  EXPECT_EQ(read.script_flags, -1);
+  EXPECT_EQ(read.script_linecount, 301);
+  EXPECT_EQ(read.script_maxlinealloc, -5);
+  EXPECT_EQ(read.script_spare, 1u);
+  EXPECT_EQ(read.script_id, 42);
 }
 
 TEST(ScrFileTest, theWriterRefusesWhatTheFileCannotHold) {
@@ -260,38 +265,28 @@ TEST_F(ScrLoadTest, aFileThatEndsInsideTheHeaderKeepsTheRestOfThePreviousScript)
   EXPECT_EQ(script.script_lines[0].action.opcode, 90);
 }
 
-TEST_F(ScrLoadTest, aFileDeclaringMoreLinesThanTheTableHoldsIsRefused) {
-  std::string bytes = Bytes().Header(302, "too long", 4).text();
-  for (int i = 0; i < 302; ++i) bytes += Bytes().PlainLine(6).text();
-  folder_.Write("00005.scr", bytes);
-  try {
-    lib_.ScrLoad("00005.scr");
-    FAIL() << "no error";
-  } catch (const LimitError& error) {
-    EXPECT_STREQ(error.what(), "\"00005.scr\" declares 302 lines; a script holds at most 301");
-  }
-  const scriptrec& script = lib_.script();
-  EXPECT_EQ(script.description(), "too long");
-  EXPECT_EQ(script.script_flags, 4);
-  EXPECT_EQ(script.script_linecount, 0);
-  EXPECT_EQ(script.script_lines[0].action.opcode, 90);  // not read, and no longer valid
-}
-
-TEST_F(ScrLoadTest, aHugeDeclaredLineCountIsRefusedBeforeAnyLineIsRead) {
-  // Four real lines behind a header that promises thousands.
-  for (std::int32_t declared : {10000, 2147483647}) {
-    std::string bytes = Bytes().Header(declared, "huge").text();
-    for (int i = 0; i < 4; ++i) bytes += Bytes().PlainLine(7).text();
-    folder_.Write("00007.scr", bytes);
+// One past the table, with every declared line present, and counts far
+// beyond it with only four: refused before any line is read, with the
+// header as the file holds it.
+TEST_F(ScrLoadTest, aFileDeclaringMoreLinesThanTheTableHoldsIsRefusedBeforeAnyLineIsRead) {
+  const std::pair<std::int32_t, int> cases[] = {{302, 302}, {10000, 4}, {2147483647, 4}};
+  for (const auto& [declared, present] : cases) {
+    SCOPED_TRACE(declared);
+    std::string bytes = Bytes().Header(declared, "too long", 4).text();
+    for (int i = 0; i < present; ++i) bytes += Bytes().PlainLine(6).text();
+    folder_.Write("00005.scr", bytes);
     try {
-      lib_.ScrLoad("00007.scr");
-      ADD_FAILURE() << "no error for " << declared << " lines";
+      lib_.ScrLoad("00005.scr");
+      ADD_FAILURE() << "no error";
     } catch (const LimitError& error) {
       EXPECT_EQ(std::string(error.what()),
-                "\"00007.scr\" declares " + std::to_string(declared) + " lines; a script holds at most 301");
+                "\"00005.scr\" declares " + std::to_string(declared) + " lines; a script holds at most 301");
     }
-    EXPECT_EQ(lib_.script().script_linecount, 0);
-    EXPECT_EQ(lib_.script().script_lines[0].action.opcode, 90) << "no line was read";
+    const scriptrec& script = lib_.script();
+    EXPECT_EQ(script.description(), "too long");
+    EXPECT_EQ(script.script_flags, 4);
+    EXPECT_EQ(script.script_linecount, 0);
+    EXPECT_EQ(script.script_lines[0].action.opcode, 90) << "a line was read";
   }
 }
 

@@ -153,7 +153,10 @@ TEST_F(LineTextsTest, linesReadAsTheScriptWindowShowsThem) {
             (Lines{"[1] IF Local Object 3 has met the player", "THEN end the script", ""}));
   EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 2),
             (Lines{"[2] open the dialogue at line Global Variable 12", ""}));
-  EXPECT_EQ(ScrScriptTexts(vocabulary_, script_).size(), 4u + 3u + 2u);
+  EXPECT_EQ(ScrScriptTexts(vocabulary_, script_),
+            (Lines{"[0] IF Listener has met the player", "THEN open the dialogue at line 20",
+                   "ELSE open the dialogue at line 10", "", "[1] IF Local Object 3 has met the player",
+                   "THEN end the script", "", "[2] open the dialogue at line Global Variable 12", ""}));
 }
 
 TEST_F(LineTextsTest, missingTemplatesShowNothingOrTheirOpcodeNumbers) {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
 #include "scripts/script_fixtures.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "text/mes_file.h"
 
@@ -15,6 +15,7 @@ namespace quorrin {
 namespace {
 
 using testing::MesText;
+using Lines = std::vector<std::string>;
 
 class VocabularyTest : public ::testing::Test {
  protected:
@@ -69,8 +70,9 @@ TEST_F(VocabularyTest, aMissingActionFileLoadsNoActionsButTheRest) {
   testing::WriteTestVocabulary(folder_);
   std::filesystem::remove(folder_.path() / "semes" / "action.mes");
   ScrLoadVocabulary(folder_.path().string(), env_, vocabulary_);
-  ASSERT_EQ(ui_.messages().size(), 1u);
-  EXPECT_EQ(ui_.messages()[0].rfind("Couldn't find \"", 0), 0u);
+  EXPECT_EQ(ui_.messages(),
+            Lines{"Couldn't find \"" + folder_.path().string() +
+                  "\\semes\\action.mes\"\n\rI was looking for it in " + folder_.path().string()});
   EXPECT_EQ(vocabulary_.ScrActionNames[0], "");
   EXPECT_EQ(vocabulary_.ScrValueWords[3], "Number");
 }
@@ -80,7 +82,9 @@ TEST_F(VocabularyTest, aMissingFocusFileStopsTheLoadWithTheTablesBeforeFilled) {
   std::filesystem::remove(folder_.path() / "semes" / "focus.mes");
   vocabulary_.ScrValueWords[0] = "from an earlier load";
   EXPECT_THROW(ScrLoadVocabulary(folder_.path().string(), env_, vocabulary_), IoError);
-  EXPECT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages(),
+            Lines{"Couldn't find \"" + folder_.path().string() +
+                  "\\semes\\focus.mes\"\n\rI was looking for it in " + folder_.path().string()});
   EXPECT_EQ(vocabulary_.ScrActionNames[1], "end the script");
   EXPECT_EQ(vocabulary_.ScrConditionNames[1], "it is daytime");
   EXPECT_EQ(vocabulary_.ScrFocusWords[0], "");
@@ -89,11 +93,10 @@ TEST_F(VocabularyTest, aMissingFocusFileStopsTheLoadWithTheTablesBeforeFilled) {
 
 TEST_F(VocabularyTest, noVocabularyAtAllShowsThreeBoxesThenFails) {
   EXPECT_THROW(ScrLoadVocabulary("nowhere", env_, vocabulary_), IoError);
-  auto messages = ui_.messages();
-  ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0], "nowhere\\semes doesn't exist. Trying nowhere\\data\\semes");
-  EXPECT_EQ(messages[1].rfind("Couldn't find \"nowhere\\data\\semes\\action.mes\"", 0), 0u);
-  EXPECT_EQ(messages[2].rfind("Couldn't find \"nowhere\\data\\semes\\condition.mes\"", 0), 0u);
+  const std::string where = "\"\n\rI was looking for it in " + folder_.path().string();
+  EXPECT_EQ(ui_.messages(), (Lines{"nowhere\\semes doesn't exist. Trying nowhere\\data\\semes",
+                                   "Couldn't find \"nowhere\\data\\semes\\action.mes" + where,
+                                   "Couldn't find \"nowhere\\data\\semes\\condition.mes" + where}));
 }
 
 // The tables, the error and the boxes of one vocabulary load.
@@ -233,6 +236,8 @@ TEST(TemplateTest, templatesComeFromTheTableTheWordNamesAndNeverFromOutsideIt) {
   for (int opcode : {-1, 81}) EXPECT_EQ(vocabulary.ScrTemplate(opcode, "condition"), "");
 }
 
+// Where the registry file is and how keys are matched is the registry's
+// business; here, what becomes of the value.
 TEST(GameFolderTest, theInstallFolderComesFromTheRegistryWithoutItsLastCharacter) {
   testing::TempFolder folder;
   struct Case {
@@ -242,17 +247,16 @@ TEST(GameFolderTest, theInstallFolderComesFromTheRegistryWithoutItsLastCharacter
   const Case cases[] = {
       {"[Software\\Halvek\\Morvane]\ninstalled_to=D:\\Game\\\n", "D:\\Game"},
       {"[Software\\Halvek\\Morvane]\ninstalled_to=/home/me/games/morvane/\n", "/home/me/games/morvane"},
+      {"[Software\\Halvek\\Morvane]\ninstalled_to=x\n", ""},
       {"[Software\\Halvek\\Morvane]\nother=1\n", ""},
       {"[Software\\Halvek\\Morvane]\ninstalled_to=\n", ""},
-      {"[Software\\Other]\ninstalled_to=D:\\Game\\\n", ""},
   };
   for (const auto& c : cases) {
-    setenv("QUORRIN_REGISTRY", folder.Write("registry.ini", c.file).c_str(), 1);
+    testing::ScopedEnv registry("QUORRIN_REGISTRY", folder.Write("registry.ini", c.file).string());
     EXPECT_EQ(ScrGameFolder(), c.folder) << c.file;
   }
-  setenv("QUORRIN_REGISTRY", (folder.path() / "missing.ini").c_str(), 1);
+  testing::ScopedEnv registry("QUORRIN_REGISTRY", (folder.path() / "missing.ini").string());
   EXPECT_EQ(ScrGameFolder(), "");
-  unsetenv("QUORRIN_REGISTRY");
 }
 
 }  // namespace

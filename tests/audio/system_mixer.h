@@ -1,0 +1,31 @@
+#pragma once
+// Whether the tests that need the system's SDL2_mixer can run here. Where
+// the library is missing they are skipped and say why, unless
+// QUORRIN_REQUIRE_SOUND=1 asks for sound: then they run, and fail.
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "audio/sdl_speech_player.h"
+
+namespace quorrin::testing {
+
+// Why the system mixer tests are skipped, or nullopt when they run.
+inline std::optional<std::string> SystemMixerMissing() {
+  const char* required = std::getenv("QUORRIN_REQUIRE_SOUND");
+  if (required != nullptr && std::string(required) == "1") return std::nullopt;
+  void* library = dlopen(kSpeechLibraryFileName, RTLD_NOW | RTLD_LOCAL);
+  if (library != nullptr) {
+    dlclose(library);
+    return std::nullopt;
+  }
+  return std::string("the system's SDL2_mixer (") + kSpeechLibraryFileName +
+         ") cannot be loaded: " + dlerror() +
+         ". The Debian package libsdl2-mixer-2.0-0 provides it; QUORRIN_REQUIRE_SOUND=1 makes its absence a "
+         "failure.";
+}
+
+}  // namespace quorrin::testing
