@@ -88,7 +88,7 @@ std::optional<ExtractedCopy> ParseLine(std::string_view line) {
   copy.modified = *modified;
   copy.archive = *archive;
   copy.entry = *entry;
-  copy.path = std::filesystem::u8path(*path);
+  copy.path = std::filesystem::path(std::u8string(path->begin(), path->end()));
   return copy;
 }
 
