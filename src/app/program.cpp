@@ -55,7 +55,9 @@ int Program::RunUntilClosed(const ShutdownSignals& stop_signals) {
     });
   }
   // A signal that came during start-up is handled as soon as the loop runs.
-  if (ShutdownSignals::Received() != 0) QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+  if (ShutdownSignals::Received() != 0)
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
   main_->show();
   const int status = QApplication::exec();
   if (ShutdownSignals::Received() != 0) {

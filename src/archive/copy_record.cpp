@@ -21,11 +21,20 @@ std::string Escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -40,11 +49,20 @@ std::optional<std::string> Unescaped(std::string_view text) {
     }
     if (++i == text.size()) return std::nullopt;
     switch (text[i]) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      default: return std::nullopt;
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return std::nullopt;
     }
   }
   return out;
@@ -63,7 +81,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
   std::size_t start = 0;
   for (;;) {
     std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    fields.push_back(
+        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
     if (tab == std::string_view::npos) return fields;
     start = tab + 1;
   }
@@ -153,7 +172,8 @@ void CopyRecord::Save() {
 
 std::optional<ExtractedCopy> CopyRecord::Find(const std::filesystem::path& path) {
   Reload();
-  auto found = std::find_if(copies_.begin(), copies_.end(), [&](const auto& copy) { return copy.path == path; });
+  auto found =
+      std::find_if(copies_.begin(), copies_.end(), [&](const auto& copy) { return copy.path == path; });
   if (found == copies_.end()) return std::nullopt;
   return *found;
 }
@@ -165,7 +185,8 @@ std::vector<ExtractedCopy> CopyRecord::Copies() {
 
 void CopyRecord::Put(const ExtractedCopy& copy) {
   Reload();
-  auto found = std::find_if(copies_.begin(), copies_.end(), [&](const auto& kept) { return kept.path == copy.path; });
+  auto found =
+      std::find_if(copies_.begin(), copies_.end(), [&](const auto& kept) { return kept.path == copy.path; });
   if (found == copies_.end()) {
     copies_.push_back(copy);
   } else {
@@ -176,7 +197,8 @@ void CopyRecord::Put(const ExtractedCopy& copy) {
 
 void CopyRecord::Remove(const std::filesystem::path& path) {
   Reload();
-  auto kept = std::remove_if(copies_.begin(), copies_.end(), [&](const auto& copy) { return copy.path == path; });
+  auto kept =
+      std::remove_if(copies_.begin(), copies_.end(), [&](const auto& copy) { return copy.path == path; });
   if (kept == copies_.end()) return;
   copies_.erase(kept, copies_.end());
   Save();

@@ -245,7 +245,8 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
     std::filesystem::remove(packed, ignored);  // a run killed while inflating left it
   }
   record_.Put(copy);
-  if (entry.storage == kDatZlib) record_.Put(ExtractedCopy{packed, copy.archive, copy.entry, copy.process_id});
+  if (entry.storage == kDatZlib)
+    record_.Put(ExtractedCopy{packed, copy.archive, copy.entry, copy.process_id});
   try {
     if (entry.storage == kDatStored) {
       DatOutput output(target, mode);
@@ -278,9 +279,10 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
     if (entry.storage == kDatZlib) record_.Remove(packed);
     throw;
   }
-  record_.Put(CopyRecord::Completed(copy).value_or(copy));
+  const ExtractedCopy written = CopyRecord::Completed(copy).value_or(copy);
+  record_.Put(written);
   header.SetExtracted(*position, true);
-  made_here_.insert(target);
+  made_here_[target] = written;
   return target;
 }
 
@@ -304,25 +306,23 @@ int DatLib::CleanCopies(datfileheader& header, const std::string& folder_text,
   int removed = 0;
   for (const CopyToClean& item : copies) {
     const datfilerec& entry = header.entry(item.position);
-    std::string plain = PlainFileName(entry.filename);
-    std::optional<ExtractedCopy> copy = record_.Find(item.file);
-    if (!FileExists(item.file)) {
-      report += "File_Not_Found: " + plain + std::string(kCrLf);
-      if (copy && MadeFrom(*copy, header, entry)) record_.Remove(item.file);
-      made_here_.erase(item.file);
-    } else if (copy && MadeFrom(*copy, header, entry) && CopyRecord::Unchanged(*copy)) {
+    const auto made = made_here_.find(item.file);
+    const bool from_this_entry = made != made_here_.end() && MadeFrom(made->second, header, entry);
+    const bool exists = FileExists(item.file);
+    if (exists && from_this_entry && CopyRecord::Unchanged(made->second)) {
       std::error_code error;
-      if (std::filesystem::remove(item.file, error)) {
-        report += entry.filename + std::string(kCrLf);
-        ++removed;
-        record_.Remove(item.file);
-        made_here_.erase(item.file);
-      }
+      if (!std::filesystem::remove(item.file, error)) continue;
+      report += entry.filename + std::string(kCrLf);
+      ++removed;
     } else {
-      // Someone else's file of the same name, or a copy changed since: it stays.
-      report += "Not_Extracted_Here: " + plain + std::string(kCrLf);
-      if (copy && MadeFrom(*copy, header, entry)) record_.Remove(item.file);
-      made_here_.erase(item.file);
+      // Gone already, someone else's file of the same name, or a copy
+      // changed since: nothing is deleted.
+      report += (exists ? "Not_Extracted_Here: " : "File_Not_Found: ") + PlainFileName(entry.filename) +
+                std::string(kCrLf);
+    }
+    if (from_this_entry) {
+      record_.Remove(item.file);
+      made_here_.erase(made);
     }
   }
   report += removed == 0 ? std::string("No files cleaned.")
@@ -346,14 +346,12 @@ int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
 int DatLib::DatCleanTempFiles(datfileheader& header) {
   // The copies of each extracted entry, by the folder they were written to.
   std::map<std::filesystem::path, std::vector<CopyToClean>> by_folder;
-  const std::vector<ExtractedCopy> recorded = record_.Copies();
   for (int i = 0; i < header.count(); ++i) {
     const datfilerec& entry = header.entry(i);
     if (!entry.extracted) continue;
     bool found = false;
-    for (const std::filesystem::path& file : made_here_) {
-      auto copy = std::find_if(recorded.begin(), recorded.end(), [&](const auto& c) { return c.path == file; });
-      if (copy == recorded.end() || !MadeFrom(*copy, header, entry)) continue;
+    for (const auto& [file, copy] : made_here_) {
+      if (!MadeFrom(copy, header, entry)) continue;
       by_folder[file.parent_path()].push_back({i, file});
       found = true;
     }
@@ -366,7 +364,8 @@ int DatLib::DatCleanTempFiles(datfileheader& header) {
   }
   if (by_folder.empty()) return CleanCopies(header, PathText(env_.working_folder()) + "\\", {});
   int removed = 0;
-  for (const auto& [folder, copies] : by_folder) removed += CleanCopies(header, PathText(folder) + "\\", copies);
+  for (const auto& [folder, copies] : by_folder)
+    removed += CleanCopies(header, PathText(folder) + "\\", copies);
   return removed;
 }
 

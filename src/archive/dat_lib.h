@@ -23,7 +23,7 @@
 // the name buffer. A header that fails to load keeps what it held before.
 
 #include <filesystem>
-#include <set>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,8 +121,9 @@ class DatLib {
   Env& env_;
   EventLog log_;
   CopyRecord record_;
-  // The copies this DatLib wrote and has not deleted.
-  std::set<std::filesystem::path> made_here_;
+  // The copies this DatLib wrote and has not deleted, as recorded when their
+  // writing completed: the clean-ups need no look into the record file.
+  std::map<std::filesystem::path, ExtractedCopy> made_here_;
 };
 
 // The file name an entry is extracted under: the last component after either
