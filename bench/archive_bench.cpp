@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/dat_lib.h"
+#include "archive/dat_library.h"
 #include "archive/dat_writer.h"
 #include "platform/clock.h"
 #include "platform/env.h"

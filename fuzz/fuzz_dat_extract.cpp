@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "archive/dat_lib.h"
+#include "archive/dat_library.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
 #include "platform/files.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "engine/dialogue_graph.h"
-#include "engine/dlg_fixture.h"
-#include "engine/dlg_library.h"
+#include "analysis/dialogue_graph.h"
+#include "support/dialogue_fixture.h"
+#include "engine/dialogue_library.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
 

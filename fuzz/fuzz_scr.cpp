@@ -8,9 +8,9 @@
 
 #include "fuzz_support.h"
 #include "platform/errors.h"
-#include "scripts/scr_file.h"
-#include "scripts/statement_text.h"
-#include "scripts/vocabulary.h"
+#include "gamescripts/game_script_file.h"
+#include "gamescripts/statement_text.h"
+#include "gamescripts/vocabulary.h"
 
 using namespace quorrin;
 

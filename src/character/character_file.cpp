@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "macro/perl_rec.h"
+#include "macro/macro_state.h"
 #include "macro/reader.h"
 #include "macro/variables.h"
 #include "platform/errors.h"

@@ -7,7 +7,7 @@
 // printed with "warning: " before their text and leave the status alone. This
 // is what a mod's CI runs over a folder of dialogues.
 //
-// --reach adds the findings of the static analysis (engine/dialogue_graph.h):
+// --reach adds the findings of the static analysis (analysis/dialogue_graph.h):
 // NPC lines nothing reaches, options that end the dialogue where their line
 // has no other way on, returns into script lines that do not exist, voiced
 // lines whose sample the speech archive lacks. They count as reports.
@@ -15,8 +15,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/context.h"
-#include "cli/dialogue_analysis.h"
-#include "engine/dlg_library.h"
+#include "cli/analysis_support.h"
+#include "engine/dialogue_library.h"
 #include "platform/errors.h"
 
 namespace quorrin {

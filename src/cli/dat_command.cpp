@@ -11,7 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
-#include "archive/dat_lib.h"
+#include "archive/dat_library.h"
 #include "archive/dat_writer.h"
 #include "cli/context.h"
 #include "platform/errors.h"

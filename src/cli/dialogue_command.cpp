@@ -14,11 +14,11 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/context.h"
-#include "cli/dialogue_analysis.h"
+#include "cli/analysis_support.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "scripts/vocabulary.h"
+#include "gamescripts/vocabulary.h"
 #include "text/numbers.h"
 
 namespace quorrin {

@@ -22,9 +22,9 @@
 #include "cli/context.h"
 #include "macro/executor.h"
 #include "macro/macro_host.h"
-#include "macro/perl_rec.h"
+#include "macro/macro_state.h"
 #include "macro/reader.h"
-#include "scripts/scr_lib.h"
+#include "gamescripts/game_script_library.h"
 #include "text/words.h"
 
 namespace quorrin {

@@ -8,7 +8,7 @@
 // from a character file once the dialogue is loaded, as "Load Char" reads it.
 // NPC lines and options go to stdout, message boxes to stderr; the transcript
 // is printed at the end. --record writes the walk to a file that
-// quorrin-cli replay plays again (engine/walk_file.h).
+// quorrin-cli replay plays again (analysis/walk_file.h).
 
 #include <CLI/CLI.hpp>
 #include <random>
@@ -18,8 +18,8 @@
 #include "character/character_editor.h"
 #include "cli/context.h"
 #include "engine/session.h"
-#include "engine/walk_file.h"
-#include "engine/walk_replay.h"
+#include "analysis/walk_file.h"
+#include "analysis/walk_replay.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/files.h"

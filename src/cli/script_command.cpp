@@ -3,7 +3,7 @@
 //
 // A game script as the program shows it: its header, then every line as the
 // script execution window lists it, with the words of the game's vocabulary.
-// `compile` writes a .scr from the readable source form (scripts/scr_source.h).
+// `compile` writes a .scr from the readable source form (gamescripts/game_script_source.h).
 
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -11,9 +11,9 @@
 #include "cli/context.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "scripts/scr_file.h"
-#include "scripts/scr_lib.h"
-#include "scripts/scr_source.h"
+#include "gamescripts/game_script_file.h"
+#include "gamescripts/game_script_library.h"
+#include "gamescripts/game_script_source.h"
 #include "text/numbers.h"
 
 namespace quorrin {

@@ -16,9 +16,9 @@
 
 #include "character/character_file.h"
 #include "cli/context.h"
-#include "engine/walk_coverage.h"
-#include "engine/walk_file.h"
-#include "engine/walk_replay.h"
+#include "analysis/walk_coverage.h"
+#include "analysis/walk_file.h"
+#include "analysis/walk_replay.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "archive/dat_lib.h"
+#include "archive/dat_library.h"
 #include "audio/speech_audio.h"
-#include "engine/dialog_engine.h"
-#include "engine/dlg_library.h"
+#include "engine/dialogue_engine.h"
+#include "engine/dialogue_library.h"
 #include "macro/macro_host.h"
-#include "macro/perl_rec.h"
+#include "macro/macro_state.h"
 #include "platform/env.h"
 #include "platform/ini_file.h"
 #include "platform/models.h"
-#include "scripts/scr_lib.h"
+#include "gamescripts/game_script_library.h"
 
 namespace quorrin {
 

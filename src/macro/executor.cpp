@@ -1,6 +1,6 @@
 #include "macro/executor.h"
 
-#include "macro/output_statements.h"
+#include "macro/io_statements.h"
 #include "macro/variables.h"
 #include "platform/errors.h"
 

@@ -16,7 +16,7 @@
 // The run's text file is closed however the run ends.
 
 #include "macro/macro_host.h"
-#include "macro/perl_rec.h"
+#include "macro/macro_state.h"
 
 namespace quorrin {
 

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "macro/command.h"
-#include "macro/perl_rec.h"
+#include "macro/macro_command.h"
+#include "macro/macro_state.h"
 #include "platform/env.h"
 #include "platform/models.h"
 

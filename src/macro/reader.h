@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "macro/perl_rec.h"
+#include "macro/macro_state.h"
 #include "platform/env.h"
 
 namespace quorrin {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "macro/perl_rec.h"
+#include "macro/macro_state.h"
 
 namespace quorrin {
 

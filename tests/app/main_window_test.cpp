@@ -19,8 +19,8 @@
 
 #include "app/program.h"
 #include "platform/scripted_ui.h"
-#include "scripts/scr_file.h"
-#include "scripts/scr_source.h"
+#include "gamescripts/game_script_file.h"
+#include "gamescripts/game_script_source.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
 #include "support/window_helpers.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/dat_lib.h"
+#include "archive/dat_library.h"
 #include "archive/dat_writer.h"
 #include "cli/cli_runner.h"
 #include "platform/scripted_ui.h"
-#include "scripts/scr_file.h"
-#include "scripts/scr_source.h"
+#include "gamescripts/game_script_file.h"
+#include "gamescripts/game_script_source.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {

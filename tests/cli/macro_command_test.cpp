@@ -2,7 +2,7 @@
 
 #include "cli/cli_runner.h"
 #include "platform/data_files.h"
-#include "scripts/scr_file.h"
+#include "gamescripts/game_script_file.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "cli/cli_runner.h"
-#include "scripts/scr_file.h"
-#include "scripts/scr_source.h"
+#include "gamescripts/game_script_file.h"
+#include "gamescripts/game_script_source.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_runner.h"
-#include "engine/walk_file.h"
+#include "analysis/walk_file.h"
 #include "platform/files.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "character/character_file.h"
-#include "engine/dialogue_graph.h"
-#include "engine/walk_replay.h"
+#include "analysis/dialogue_graph.h"
+#include "analysis/walk_replay.h"
 #include "platform/files.h"
 #include "platform/scripted_ui.h"
-#include "scripts/scr_file.h"
-#include "scripts/scr_source.h"
+#include "gamescripts/game_script_file.h"
+#include "gamescripts/game_script_source.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {

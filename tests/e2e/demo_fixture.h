@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
-#include "engine/walk_file.h"
+#include "analysis/walk_file.h"
 #include "platform/files.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"

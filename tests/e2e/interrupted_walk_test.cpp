@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "archive/dat_lib.h"
+#include "archive/dat_library.h"
 #include "cli/cli_runner.h"
 #include "demo_fixture.h"
 #include "platform/files.h"

@@ -3,8 +3,8 @@
 // library, an empty speech archive and, unless a player is given, silent
 // speech.
 
-#include "engine/dialog_engine.h"
-#include "engine/dlg_fixture.h"
+#include "engine/dialogue_engine.h"
+#include "support/dialogue_fixture.h"
 
 namespace quorrin::testing {
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/dat_lib.h"
+#include "archive/dat_library.h"
 #include "archive/dat_writer.h"
 #include "audio/sdl_speech_player.h"
 #include "engine/recording_player.h"
 #include "platform/scripted_ui.h"
-#include "scripts/scr_file.h"
-#include "scripts/scr_source.h"
+#include "gamescripts/game_script_file.h"
+#include "gamescripts/game_script_source.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
 #include "text/numbers.h"

@@ -1,0 +1,611 @@
+#include "analysis/dialogue_graph.h"
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <set>
+
+#include "engine/world_variables.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "gamescripts/game_script_file.h"
+#include "text/format.h"
+#include "text/numbers.h"
+#include "text/words.h"
+
+namespace quorrin {
+
+namespace {
+
+constexpr std::int32_t kGoto = 3;
+constexpr std::int32_t kEndRun = 1;
+constexpr std::int32_t kOpenDialogue = 4;
+constexpr std::int32_t kFlashLine = 23;
+constexpr std::int32_t kFlashLineToo = 24;
+
+using State = DialogueGraph::State;
+using StateKind = DialogueGraph::StateKind;
+using Edge = DialogueGraph::Edge;
+using EdgeKind = DialogueGraph::EdgeKind;
+using Branch = DialogueGraph::Branch;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The flashes of an action field up to the first item that stops it with an
+// error, as the engine runs the field.
+std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
+  std::vector<std::int32_t> flashes;
+  stops = false;
+  const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
+  for (int k = 1; k <= items; ++k) {
+    std::string x = ExtractWord(k, field, kComma);
+    for (const char* code : {"gf", "gv", "lc", "lf", "qu", "ru", "re"})
+      x = ReplaceAll(code, std::string(code) + " ", x);
+    if (!x.empty() && x.front() == ' ') x.erase(0, 1);
+    if (!x.empty() && x.back() == ' ') x.pop_back();
+    const std::string code = ExtractWord(1, x, kBlank);
+    if (code != "re" && code != "fl") continue;
+    auto number = TryStrToInt(ExtractWord(2, x, kBlank));
+    if (!number) {
+      stops = true;
+      break;
+    }
+    if (code == "fl") flashes.push_back(*number);
+  }
+  return flashes;
+}
+
+bool IsLiteral(const ScriptStatement& statement) { return statement.operandKinds[0] == kKindNumber; }
+
+std::string StateLineText(const dlgfilex& record) {
+  return IntToStr(record.number) + " " + Quoted(record.text);
+}
+
+}  // namespace
+
+std::filesystem::path ScriptFileOf(const std::filesystem::path& dialogue_file) {
+  const std::string name = dialogue_file.filename().replace_extension(".scr").string();
+  return ResolvePath(dialogue_file.parent_path(), "..\\scr\\" + name);
+}
+
+DialogueSource DialogueSourceFromTable(const DlgLib& dlg, const std::filesystem::path& dialogue_file,
+                                       std::string shown_path) {
+  DialogueSource source;
+  source.path = std::move(shown_path);
+  for (int i = 0; i < dlg.DlgLineCount(); ++i) source.records.push_back(dlg.DlgLines(i));
+  const std::filesystem::path script = ScriptFileOf(dialogue_file);
+  source.script_path = PathText(script);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(script, error)) {
+    std::ifstream in(script, std::ios::binary);
+    if (!in) throw IoError("Cannot open the script " + source.script_path);
+    scriptrec record;
+    ScrRead(in, script.filename().string(), record);
+    source.script = record;
+  }
+  return source;
+}
+
+// DialogueGraph ----------------------------------------------------------------
+
+DialogueGraph::DialogueGraph(DialogueSource source)
+    : source_(std::move(source)),
+      stride_(std::max(static_cast<int>(source_.records.size()), ScriptLineCount()) + 1) {
+  const auto& records = source_.records;
+  const int count = static_cast<int>(records.size());
+  presentations_.resize(records.size());
+  options_.resize(records.size());
+  for (int i = 0; i < count; ++i) {
+    const dlgfilex& r = records[static_cast<std::size_t>(i)];
+    Presentation& p = presentations_[static_cast<std::size_t>(i)];
+    // Generic parameters, read as the presentation reads them.
+    std::string t = ReplaceAll("  ", " ", ReplaceAll("G:", "G: ", r.text));
+    if (ExtractWord(1, t, kBlank) == "G:" && WordCount(t, kComma) >= 2) {
+      t = ReplaceAll("G: ", "", t);
+      const int c = WordCount(t, kComma);
+      for (int k = 2; k <= c && !p.hands_off; ++k) {
+        const std::string parameter = ExtractWord(k, t, kComma);
+        auto code = TryStrToInt(ExtractWord(1, parameter, kBlank));
+        const bool hidden = ExtractWord(2, parameter, kBlank) == "fl";
+        auto target = TryStrToInt(ExtractWord(hidden ? 3 : 2, parameter, kBlank));
+        if (!code || !target) {
+          p.hands_off = true;  // the presentation stops with an error
+        } else if (*code == 9) {
+          p.hands_off = true;
+          p.hand_off_to = FindLine(*target);
+          p.hand_off_hidden = hidden;
+        }
+      }
+    }
+    p.flashes = ActionFlashes(r.actionField, p.actions_stop);
+    p.listable_end = i + 1;
+    while (p.listable_end < count &&
+           records[static_cast<std::size_t>(p.listable_end)].lineKind == DLG_PLAYER_OPTION) {
+      const dlgfilex& option = records[static_cast<std::size_t>(p.listable_end)];
+      // A link that is no number ends the listing at that option.
+      if (!option.responseField.empty() && !TryStrToInt(option.responseField)) break;
+      ++p.listable_end;
+    }
+    if (r.lineKind == DLG_PLAYER_OPTION) {
+      OptionFacts& o = options_[static_cast<std::size_t>(i)];
+      o.link = r.responseField.empty() ? std::optional<std::int32_t>(0) : TryStrToInt(r.responseField);
+      o.flashes = ActionFlashes(r.actionField, o.actions_stop);
+    }
+  }
+
+  if (source_.script) {
+    if (ScriptLineCount() > 0) {
+      roots_.push_back({StateKind::kScript, 0});
+    } else {
+      Note("The script " + source_.script_path + " has no lines: it never opens the dialogue.");
+    }
+  } else {
+    auto first = std::find_if(records.begin(), records.end(),
+                              [](const dlgfilex& r) { return r.lineKind == DLG_NPC_LINE; });
+    if (first != records.end()) {
+      roots_.push_back({StateKind::kNode, static_cast<int>(first - records.begin())});
+      Note("No script (looked for " + source_.script_path +
+           "): the walk is taken to start at the first NPC line, " + IntToStr(first->number) + ".");
+    }
+  }
+  Explore();
+}
+
+void DialogueGraph::Note(std::string text) {
+  if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(std::move(text));
+}
+
+int DialogueGraph::ScriptLineCount() const { return source_.script ? source_.script->ValidLineCount() : 0; }
+
+int DialogueGraph::FindLine(std::int32_t number) const {
+  for (std::size_t i = 0; i < source_.records.size(); ++i) {
+    if (source_.records[i].number == number) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int DialogueGraph::StateId(const State& state) const {
+  const int limit =
+      state.kind == StateKind::kScript ? ScriptLineCount() : static_cast<int>(source_.records.size());
+  if (state.at < 0 || state.at >= limit) return -1;
+  return static_cast<int>(state.kind) * stride_ + state.at;
+}
+
+int DialogueGraph::OwnerOf(int index) const {
+  int i = index;
+  while (i >= 0 && source_.records[static_cast<std::size_t>(i)].lineKind == DLG_PLAYER_OPTION) --i;
+  return i;
+}
+
+void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
+  const ScriptLine& current = source_.script->script_lines[static_cast<std::size_t>(line)];
+  const State from{StateKind::kScript, line};
+  const int count = ScriptLineCount();
+  auto next = [&](Branch branch) {
+    if (line + 1 < count)
+      edges.push_back({EdgeKind::kScriptNext, from, {StateKind::kScript, line + 1}, line, branch});
+  };
+  auto take = [&](const ScriptStatement& statement, Branch branch) {
+    const std::int32_t value = statement.operandValues[0];
+    switch (statement.opcode) {
+      case kEndRun:
+        return;
+      case kGoto:
+        if (!IsLiteral(statement)) {
+          return;
+        }
+        if (value >= 0 && value < count)
+          edges.push_back({EdgeKind::kScriptGoto, from, {StateKind::kScript, value}, line, branch});
+        return;
+      case kOpenDialogue:
+        if (IsLiteral(statement) && FindLine(value) >= 0) {
+          edges.push_back({EdgeKind::kScriptOpen, from, {StateKind::kNode, FindLine(value)}, line, branch});
+        }
+        return;
+      case kFlashLine:
+      case kFlashLineToo:
+        if (IsLiteral(statement) && FindLine(value) >= 0) {
+          Edge edge{EdgeKind::kScriptFlash, from, {StateKind::kFlash, FindLine(value)}, line, branch};
+          edge.flashed = value;
+          edges.push_back(edge);
+        }
+        next(branch);
+        return;
+      default:
+        next(branch);
+    }
+  };
+  if (current.condition.opcode == 0) {
+    take(current.action, Branch::kAlways);
+  } else {
+    take(current.action, Branch::kHolds);
+    // Without an alternative the line does nothing when its condition fails.
+    take(current.elseAction, Branch::kFails);
+  }
+}
+
+std::vector<Edge> DialogueGraph::Successors(const State& state) const {
+  std::vector<Edge> edges;
+  if (state.kind == StateKind::kScript) {
+    if (state.at >= 0 && state.at < ScriptLineCount()) ScriptSuccessors(state.at, edges);
+    return edges;
+  }
+  const Presentation& p = presentations_[static_cast<std::size_t>(state.at)];
+  if (p.hands_off) {
+    if (p.hand_off_to >= 0) {
+      edges.push_back({EdgeKind::kHandOff,
+                       state,
+                       {p.hand_off_hidden ? StateKind::kFlash : StateKind::kNode, p.hand_off_to}});
+    }
+    return edges;
+  }
+  for (std::int32_t number : p.flashes) {
+    if (FindLine(number) < 0) continue;
+    Edge edge{EdgeKind::kActionFlash, state, {StateKind::kFlash, FindLine(number)}};
+    edge.flashed = number;
+    edges.push_back(edge);
+  }
+  if (state.kind == StateKind::kFlash || p.actions_stop) return edges;
+  for (int j = state.at + 1; j < p.listable_end; ++j) {
+    const OptionFacts& o = options_[static_cast<std::size_t>(j)];
+    for (std::int32_t number : o.flashes) {
+      if (FindLine(number) < 0) continue;
+      Edge edge{EdgeKind::kChooseFlash, state, {StateKind::kFlash, FindLine(number)}, -1, Branch::kAlways, j};
+      edge.flashed = number;
+      edges.push_back(edge);
+    }
+    if (o.actions_stop || !o.link) continue;
+    const std::int32_t link = *o.link;
+    if (link > 0 && FindLine(link) >= 0) {
+      edges.push_back({EdgeKind::kChoose, state, {StateKind::kNode, FindLine(link)}, -1, Branch::kAlways, j});
+    } else if (link < 0 && -static_cast<std::int64_t>(link) < ScriptLineCount()) {
+      edges.push_back({EdgeKind::kReturn, state, {StateKind::kScript, -link}, -1, Branch::kAlways, j});
+    }
+  }
+  return edges;
+}
+
+void DialogueGraph::Explore() {
+  const std::size_t states = 3 * static_cast<std::size_t>(stride_);
+  distance_.assign(states, -1);
+  parent_.assign(states, Edge{});
+  has_parent_.assign(states, false);
+  // Fewest choices first: script steps and presentations cost nothing.
+  std::deque<State> queue;
+  for (const State& root : roots_) {
+    distance_[static_cast<std::size_t>(StateId(root))] = 0;
+    queue.push_back(root);
+  }
+  std::vector<bool> done(states, false);
+  while (!queue.empty()) {
+    const State state = queue.front();
+    queue.pop_front();
+    const auto id = static_cast<std::size_t>(StateId(state));
+    if (done[id]) continue;
+    done[id] = true;
+    for (const Edge& edge : Successors(state)) {
+      const int weight = edge.option >= 0 ? 1 : 0;
+      const auto to = static_cast<std::size_t>(StateId(edge.to));
+      const int reach = distance_[id] + weight;
+      if (distance_[to] >= 0 && distance_[to] <= reach) continue;
+      distance_[to] = reach;
+      parent_[to] = edge;
+      has_parent_[to] = true;
+      if (weight == 0) {
+        queue.push_front(edge.to);
+      } else {
+        queue.push_back(edge.to);
+      }
+    }
+  }
+
+  // What the script holds in variables is not followed; say where.
+  for (int line = 0; line < ScriptLineCount(); ++line) {
+    if (!Reached(State{StateKind::kScript, line})) continue;
+    const ScriptLine& current = source_.script->script_lines[static_cast<std::size_t>(line)];
+    for (const ScriptStatement* statement : {&current.action, &current.elseAction}) {
+      if (statement == &current.elseAction && current.condition.opcode == 0) continue;
+      const std::int32_t opcode = statement->opcode;
+      if ((opcode == kGoto || opcode == kOpenDialogue || opcode == kFlashLine || opcode == kFlashLineToo) &&
+          !IsLiteral(*statement)) {
+        Note("Script line " + IntToStr(line) +
+             (opcode == kGoto ? " goes to a script line" : " presents a dialogue line") +
+             " held in a variable; that way is not followed.");
+      }
+    }
+  }
+}
+
+bool DialogueGraph::Reached(const State& state) const {
+  const int id = StateId(state);
+  return id >= 0 && distance_[static_cast<std::size_t>(id)] >= 0;
+}
+
+bool DialogueGraph::Reached(int index) const {
+  return Reached(State{StateKind::kNode, index}) || Reached(State{StateKind::kFlash, index}) || Listed(index);
+}
+
+bool DialogueGraph::Listed(int index) const {
+  if (source_.records[static_cast<std::size_t>(index)].lineKind != DLG_PLAYER_OPTION) return false;
+  const int owner = OwnerOf(index);
+  if (owner < 0 || !Reached(State{StateKind::kNode, owner})) return false;
+  const Presentation& p = presentations_[static_cast<std::size_t>(owner)];
+  return !p.hands_off && !p.actions_stop && index < p.listable_end;
+}
+
+std::vector<DialogueFinding> DialogueGraph::Findings() const {
+  const auto& records = source_.records;
+  const int count = static_cast<int>(records.size());
+  std::vector<DialogueFinding> findings;
+  auto add = [&](const dlgfilex& record, std::string text) {
+    findings.push_back({source_.path, record.source_line, std::move(text)});
+  };
+
+  // Every record something leads to, whether or not that something is
+  // reached or listed.
+  std::set<int> led_to;
+  std::vector<State> all;
+  for (int line = 0; line < ScriptLineCount(); ++line) all.push_back({StateKind::kScript, line});
+  for (int i = 0; i < count; ++i) all.push_back({StateKind::kNode, i});
+  for (const State& state : all) {
+    for (const Edge& edge : Successors(state)) {
+      if (edge.to.kind != StateKind::kScript) led_to.insert(edge.to.at);
+    }
+  }
+  for (const OptionFacts& o : options_) {
+    if (o.link && *o.link > 0 && FindLine(*o.link) >= 0) led_to.insert(FindLine(*o.link));
+    for (std::int32_t number : o.flashes) {
+      if (FindLine(number) >= 0) led_to.insert(FindLine(number));
+    }
+  }
+
+  for (int i = 0; i < count; ++i) {
+    const dlgfilex& r = records[static_cast<std::size_t>(i)];
+    if (r.lineKind == DLG_NPC_LINE) {
+      if (Reached(i)) continue;
+      if (FindLine(r.number) != i) {
+        add(r, "NPC line " + IntToStr(r.number) +
+                   " is never reached: an earlier record has the same line number, and links lead there.");
+      } else if (led_to.count(i) == 0) {
+        add(r,
+            "NPC line " + IntToStr(r.number) +
+                " is never reached: no option links to it and the script does not open the dialogue there.");
+      } else {
+        add(r, "NPC line " + IntToStr(r.number) +
+                   " is never reached: what leads to it is never reached itself.");
+      }
+      continue;
+    }
+    const int owner = OwnerOf(i);
+    if (owner < 0) {
+      add(r,
+          "Player option " + IntToStr(r.number) + " stands before the first NPC line and is never listed.");
+      continue;
+    }
+    const OptionFacts& o = options_[static_cast<std::size_t>(i)];
+    if (o.link && *o.link < 0) {
+      const std::int64_t line = -static_cast<std::int64_t>(*o.link);
+      if (!source_.script) {
+        add(r, "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
+                   ", but the dialogue has no script: the dialogue just stops.");
+      } else if (line >= ScriptLineCount()) {
+        add(r, "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
+                   ", which the script does not have (it has " + IntToStr(ScriptLineCount()) +
+                   " lines): the dialogue just stops.");
+      }
+    }
+    if (o.link && *o.link == 0) {
+      bool other_way = false;
+      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].lineKind == DLG_PLAYER_OPTION;
+           ++j) {
+        const OptionFacts& other = options_[static_cast<std::size_t>(j)];
+        if (j != i && (!other.link || *other.link != 0)) other_way = true;
+      }
+      if (!other_way) {
+        add(r, "Player option " + IntToStr(r.number) + " ends the dialogue, and NPC line " +
+                   IntToStr(records[static_cast<std::size_t>(owner)].number) + " has no other way on.");
+      }
+    }
+  }
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const DialogueFinding& a, const DialogueFinding& b) { return a.line < b.line; });
+
+  // The script's openings and flashes of lines the dialogue lacks.
+  for (int line = 0; line < ScriptLineCount(); ++line) {
+    const ScriptLine& current = source_.script->script_lines[static_cast<std::size_t>(line)];
+    for (const ScriptStatement* statement : {&current.action, &current.elseAction}) {
+      if (statement == &current.elseAction && current.condition.opcode == 0) continue;
+      const std::int32_t opcode = statement->opcode;
+      if (opcode != kOpenDialogue && opcode != kFlashLine && opcode != kFlashLineToo) continue;
+      if (!IsLiteral(*statement) || FindLine(statement->operandValues[0]) >= 0) continue;
+      findings.push_back({source_.script_path, line,
+                          "Script line " + IntToStr(line) +
+                              (opcode == kOpenDialogue ? " opens the dialogue at line " : " presents line ") +
+                              IntToStr(statement->operandValues[0]) + ", which the dialogue does not have."});
+    }
+  }
+  return findings;
+}
+
+std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t number) const {
+  const int index = FindLine(number);
+  if (index < 0) return std::nullopt;
+  std::optional<Edge> last;
+  State goal;
+  // An option's way ends with its choice; an option that is never listed
+  // may still be presented itself, when a link names it.
+  if (Listed(index)) {
+    goal = {StateKind::kNode, OwnerOf(index)};
+    Edge choice{EdgeKind::kChoose, goal, goal, -1, Branch::kAlways, index};
+    last = choice;
+  } else {
+    const State shown{StateKind::kNode, index};
+    const State flashed{StateKind::kFlash, index};
+    const int a = distance_[static_cast<std::size_t>(StateId(shown))];
+    const int b = distance_[static_cast<std::size_t>(StateId(flashed))];
+    if (a < 0 && b < 0) return std::nullopt;
+    goal = (a >= 0 && (b < 0 || a <= b)) ? shown : flashed;
+  }
+  Path path;
+  std::vector<Edge> edges;
+  State at = goal;
+  while (has_parent_[static_cast<std::size_t>(StateId(at))]) {
+    const Edge& edge = parent_[static_cast<std::size_t>(StateId(at))];
+    edges.push_back(edge);
+    at = edge.from;
+    if (edges.size() > distance_.size()) break;  // a parent chain never loops; this only guards it
+  }
+  std::reverse(edges.begin(), edges.end());
+  path.root = at;
+  path.edges = std::move(edges);
+  if (last) path.edges.push_back(*last);
+  for (const Edge& edge : path.edges) path.choices += edge.option >= 0 ? 1 : 0;
+  return path;
+}
+
+// Texts ----------------------------------------------------------------------
+
+std::string OptionNeeds(const dlgfilex& option) {
+  std::vector<std::string> needs;
+  if (!option.genderField.empty()) {
+    const std::string& g = option.genderField;
+    needs.push_back("gender " + g + (g == "1" ? " (male)" : g == "0" ? " (female)" : ""));
+  }
+  if (!option.minimumIq.empty() && !Contains(option.minimumIq, ",")) {
+    const std::string& iq = option.minimumIq;
+    auto value = TryStrToInt(ReplaceAll("-", "", iq));
+    std::string gloss;
+    if (value)
+      gloss = Contains(iq, "-") ? " (IN " + IntToStr(*value) + " or less)"
+                                : " (IN " + IntToStr(*value) + " or more)";
+    needs.push_back("minimum IQ " + iq + gloss);
+  }
+  if (!option.conditionField.empty()) needs.push_back("conditions " + option.conditionField);
+  std::string text;
+  for (const auto& need : needs) text += (text.empty() ? "" : "; ") + need;
+  return text;
+}
+
+namespace {
+
+std::string ScriptLineText(const DialogueGraph& graph, int line, const ScrVocabulary& vocabulary,
+                           MissingTemplate missing) {
+  std::string text;
+  for (const auto& part : ScrLineTexts(vocabulary, *graph.source().script, line, missing)) {
+    if (part.empty()) continue;
+    text += (text.empty() ? "" : " ") + part;
+  }
+  return text;
+}
+
+std::string BranchText(Branch branch) {
+  switch (branch) {
+    case Branch::kHolds:
+      return " Its condition must hold.";
+    case Branch::kFails:
+      return " Its condition must fail.";
+    case Branch::kAlways:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path, std::int32_t number,
+                     const ScrVocabulary& vocabulary, MissingTemplate missing) {
+  const auto& records = graph.source().records;
+  auto record = [&](int index) -> const dlgfilex& { return records[static_cast<std::size_t>(index)]; };
+  std::vector<std::string> steps;
+  if (path.root.kind == StateKind::kScript) {
+    steps.push_back("The test begins in the script at line 0.");
+  } else {
+    steps.push_back("The test begins at line " + IntToStr(record(path.root.at).number) +
+                    " (no script: pick it as the start line).");
+  }
+  for (const Edge& edge : path.edges) {
+    std::string step;
+    switch (edge.kind) {
+      case EdgeKind::kScriptNext:
+      case EdgeKind::kScriptGoto:
+      case EdgeKind::kScriptOpen:
+      case EdgeKind::kScriptFlash: {
+        step = "Script line " + IntToStr(edge.script_line) + ": " +
+               ScriptLineText(graph, edge.script_line, vocabulary, missing) + "." + BranchText(edge.branch);
+        if (edge.kind == EdgeKind::kScriptNext)
+          step += " The script goes on at line " + IntToStr(edge.to.at) + ".";
+        if (edge.kind == EdgeKind::kScriptGoto)
+          step += " The script goes to line " + IntToStr(edge.to.at) + ".";
+        if (edge.kind == EdgeKind::kScriptOpen) {
+          step += " The dialogue opens at line " + StateLineText(record(edge.to.at)) + ".";
+        }
+        if (edge.kind == EdgeKind::kScriptFlash) {
+          step +=
+              " Line " + StateLineText(record(edge.to.at)) + " is shown without options; the script goes on.";
+        }
+        break;
+      }
+      case EdgeKind::kActionFlash:
+        step = "The actions of line " + IntToStr(record(edge.from.at).number) + " flash line " +
+               StateLineText(record(edge.to.at)) + ".";
+        break;
+      case EdgeKind::kHandOff:
+        step = "Line " + IntToStr(record(edge.from.at).number) + " hands its presentation to line " +
+               StateLineText(record(edge.to.at)) +
+               (edge.to.kind == StateKind::kFlash ? ", without options." : ".");
+        break;
+      case EdgeKind::kChoose:
+      case EdgeKind::kChooseFlash:
+      case EdgeKind::kReturn: {
+        const dlgfilex& option = record(edge.option);
+        step = "At line " + IntToStr(record(edge.from.at).number) + ", choose option " +
+               IntToStr(option.number) + " " + Quoted(option.text);
+        if (option.number == number && &edge == &path.edges.back() && edge.from == edge.to) {
+          step += ".";
+        } else if (edge.kind == EdgeKind::kChoose) {
+          step += "; it leads to line " + StateLineText(record(edge.to.at)) + ".";
+        } else if (edge.kind == EdgeKind::kChooseFlash) {
+          step += "; its actions flash line " + StateLineText(record(edge.to.at)) + ".";
+        } else {
+          step += "; it returns to script line " + IntToStr(edge.to.at) + ".";
+        }
+        const std::string needs = OptionNeeds(option);
+        step += needs.empty() ? " Anyone may choose it." : " Needs: " + needs + ".";
+        break;
+      }
+    }
+    steps.push_back(step);
+  }
+  std::string text;
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    text += IntToStr(static_cast<std::int64_t>(k + 1)) + ". " + steps[k] + "\n";
+  return text;
+}
+
+std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {
+  if (!source.script || source.script->script_id <= 1000) return std::nullopt;
+  return Format("sound\\speech\\%0.5d", {source.script->script_id});
+}
+
+bool HasVoicedLines(const DialogueSource& source) {
+  return std::any_of(source.records.begin(), source.records.end(), [](const dlgfilex& r) {
+    return r.lineKind == DLG_NPC_LINE && !r.conditionField.empty() && r.text != "G:";
+  });
+}
+
+std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
+                                                   const datfileheader& speech_archive) {
+  std::vector<DialogueFinding> findings;
+  for (const dlgfilex& r : source.records) {
+    if (r.lineKind != DLG_NPC_LINE || r.conditionField.empty() || r.text == "G:") continue;
+    const std::string sample = folder + "\\v" + r.conditionField + "_m.mp3";
+    if (DatFileExists(sample, speech_archive)) continue;
+    findings.push_back({source.path, r.source_line,
+                        "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.conditionField +
+                            "), but the speech archive has no " + sample + "."});
+  }
+  return findings;
+}
+
+}  // namespace quorrin

@@ -1,0 +1,218 @@
+#pragma once
+// The dialogue engine: the test state a dialogue is played against, and the
+// operations that play it. One object per session; it works on the line
+// table of the dialogue library, the speech archive and the speech player it
+// is given, all owned by the session.
+//
+// Everything a test does is traced, one line per step, in `tracer` (the
+// "Dialog command output window"). Lines marked extended are written only
+// when `extended_trace` (EXTENDED_DLGTRACE_INFO) is on.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "archive/dat_library.h"
+#include "audio/speech_audio.h"
+#include "engine/dialogue_library.h"
+#include "engine/test_character.h"
+#include "engine/world_variables.h"
+#include "platform/env.h"
+#include "platform/models.h"
+#include "gamescripts/game_script_library.h"
+
+namespace quorrin {
+
+// What loading a dialogue found out, read by the walk.
+struct DialogueLoadState {
+  std::string NpcName;         // heads the NPC's transcript lines
+  std::string ScriptFileName;  // names the script in SCRLog.log entries
+  std::string ScrFolder;       // "..\scr\" beside the dialogue folder
+  std::string SemesFolder;     // where globalflags.mes and globalvars.mes are
+  std::string MesFolder;       // where gamequestlog.mes and game_rd_npc_m2m.mes are
+  bool NoScriptMode = false;   // the dialogue has no script: start at StartLine
+  std::int32_t StartLine = 0;
+  bool GlobalFlagNamesFound = false;
+  bool GlobalVarNamesFound = false;
+  bool QuestNamesFound = false;
+  bool RumorNamesFound = false;  // game_rd_npc_m2m.mes in MesFolder
+  bool SpeechEnabled = false;    // the speech archive holds SpeechFolder
+  std::string SpeechFolder;      // "sound\speech\%0.5d" of the script number
+  // The script's calls of other scripts: (script number, script line).
+  std::vector<std::pair<std::int32_t, int>> ScriptRefs;
+};
+
+// The services the engine works with, owned by the session.
+struct EngineServices {
+  Env& env;
+  DlgLib& dlg;
+  ScrLib& scr;
+  DatLib& dat;
+  datfileheader& speech_archive;
+  SpeechAudio& audio;
+};
+
+class DialogEngine {
+ public:
+  static constexpr int kMaxOptions = 41;
+  // Lines may flash other lines, which may flash others; once this many
+  // presentations (of any lines) are under way inside each other, the
+  // presentation is taken to go round in a circle and stops.
+  static constexpr int kMaxPresentationDepth = 32;
+
+  explicit DialogEngine(EngineServices services);
+
+  TestCharacter& character() { return character_; }
+  const TestCharacter& character() const { return character_; }
+  WorldVariables& vars() { return vars_; }
+  const WorldVariables& vars() const { return vars_; }
+  TextLinesModel& tracer() { return tracer_; }
+  const TextLinesModel& tracer() const { return tracer_; }
+  // The "Script Execution Process Window".
+  TextLinesModel& script_window() { return script_window_; }
+  // "Begin Dialog Test" shows the tracer and the script window.
+  ShowRequest show_tracer;
+  ShowRequest show_script_window;
+  // The main window's "NPC Line:" memo and "Player Choices" list.
+  TextModel& npc_line() { return npc_line_; }
+  TextLinesModel& options() { return options_; }
+  // Told the number of every NPC line presented, flashed ones included, once
+  // its text is on screen (recorded walks and coverage listen).
+  Notifier<std::int32_t> node_shown;
+
+  bool extended_trace = false;  // EXTENDED_DLGTRACE_INFO
+  bool INIT_SOUND = false;
+  std::filesystem::path program_folder;  // where the transcript is written
+  DialogueLoadState load;
+
+  // Copies TestCharacter into the character editor; the editor subscribes.
+  void update_char_editor() { character_shown.Notify(); }
+  Notifier<> character_shown;
+
+  // Option conditions --------------------------------------------------------
+
+  // Whether the player option at table index `index` passes its gender,
+  // minimum intelligence and condition field restrictions. An error while
+  // evaluating (a value that is no number, a missing row, an empty item, a
+  // skill index outside 0 to 15) blocks the option and is traced.
+  bool DlgEvalOption(int index);
+
+  // Actions ------------------------------------------------------------------
+
+  // Carries out an action field. `line` names, in the tracer, the dialogue
+  // line (or script line) whose actions run. A value that must be a number
+  // and is not ends the operation (ConversionError); items before it stay
+  // done.
+  void DlgRunActions(std::string_view field, std::int32_t line);
+
+  // Rebuilds the variable descriptions from the name files the load found;
+  // without globalflags.mes the panel is emptied. A name file the load did
+  // not find is not looked for: its rows are simply not described.
+  void DescribeVariables();
+
+  // The walk -----------------------------------------------------------------
+
+  // "Begin Dialog Test": starts at StartLine without a script, otherwise in
+  // the script at its line 0.
+  void DlgBeginTest();
+  // Presents NPC line `number` and, unless `hide_options`, the options that
+  // pass. Errors (a value that is no number, an extraction that fails, lines
+  // that present each other in a circle) end the presentation.
+  void DlgShowNode(std::int32_t number, bool hide_options);
+  // A double click on the options list at `position`; nothing unless a
+  // dialogue is running and the position lists an option.
+  void DlgChooseOption(int position);
+  // Ends the walk of a dialogue that is being replaced: no option of it can
+  // be chosen any more, and nothing of it stays on screen.
+  void EndWalk();
+  // The "Display dialog line numbers" check box. While a dialogue runs, the
+  // NPC line and the options on screen are shown again with or without their
+  // "(n) " prefixes, exactly as they were presented: nothing is evaluated or
+  // run again, and the tracer, the transcript, the world variables and the
+  // speech stay as they are.
+  void SetShowLineNumbers(bool shown);
+  bool show_line_numbers() const { return show_line_numbers_; }
+
+  static bool IsGenericCode(std::string_view text);
+  // A random line of the code's list in DlgMessages; empty text when the
+  // list has no lines (A: has none) or its count variable is missing (after
+  // the GetVarData box). A count that is not a whole number throws
+  // ConversionError.
+  std::string GenericLine(std::string_view code, std::int32_t intelligence, bool met, std::int32_t gender);
+  // Appends a line to dialog_transcript.txt in the program folder.
+  void TranscriptAppend(std::string_view text) const;
+
+  bool DlgRunning = false;
+  std::int32_t DlgCurrentNode = 0;
+  int OptionCount = 0;
+  std::array<std::int32_t, kMaxOptions> OptionLinks{};
+  std::array<std::string, kMaxOptions> OptionActions;
+  std::array<std::int32_t, kMaxOptions> OptionNumbers{};  // the listed options' line numbers
+  std::array<std::string, kMaxOptions> OptionTexts;       // the listed options as drawn, unnumbered
+
+  // The NPC's game script -------------------------------------------------------
+
+  // Walks the loaded script from `line` until a line opens the dialogue,
+  // ends the run, or the script ends. Every visited line is traced and shown
+  // in the script window.
+  void ScriptRunFrom(std::int32_t line);
+  // Evaluates the condition of script line `line`; `register_mode` only in
+  // the registration pass after loading. An error counts as false.
+  bool ScriptCondition(int line, bool register_mode);
+  // Carries out one action or alternative action of script line `line`.
+  // Throws on errors (a missing row, a division by zero, an overflow).
+  void ScriptAction(const ScriptStatement& statement, int line);
+  void ScriptShowLine(int line);
+
+  // How the script window shows a statement that has no vocabulary entry.
+  MissingTemplate missing_template = MissingTemplate::kEmpty;
+  // A run stops after this many visited lines: the script goes round in a circle.
+  int max_script_visits = 10000;
+
+ private:
+  bool EvalConditionItem(const std::string& item, bool& counted);
+  void ShowNode(std::int32_t number, bool hide_options);
+  // `text` with the "(number) " prefix when line numbers are shown.
+  std::string Numbered(std::int32_t number, const std::string& text) const;
+  // Shows the NPC line and the options presented last, numbered or not.
+  void ShowPresentedTexts();
+  // Extracts the line's speech sample into the working folder; its path.
+  // Cleans the speech copies made so far and extracts the line's sample;
+  // answers the file the extraction wrote, or nullopt (with a tracer line)
+  // when a file of the program's user has the sample's name.
+  std::optional<std::filesystem::path> ExtractSpeech(const std::string& speech_number, bool female);
+
+  // The name of operand k's variable ("Global Variable 12") and its value.
+  std::string OperandName(const ScriptStatement& statement, int k) const;
+  std::int32_t OperandValue(const ScriptStatement& statement, int k) const;
+  void SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value);
+  void RegisterOperand(const ScriptStatement& statement, int k);
+  void ReportUnhandled(std::string_view key, const ScriptStatement& statement, std::string_view kind,
+                       int line);
+
+  Env& env_;
+  DlgLib& dlg_;
+  ScrLib& scr_;
+  DatLib& dat_;
+  datfileheader& speech_archive_;
+  SpeechAudio& audio_;
+  TestCharacter character_;
+  WorldVariables vars_;
+  TextLinesModel tracer_;
+  TextLinesModel script_window_;
+  TextModel npc_line_;
+  TextLinesModel options_;
+  bool show_line_numbers_ = false;
+  // The NPC line on screen as presented (generic line drawn, player name
+  // filled in), without its number.
+  std::int32_t presented_line_number_ = 0;
+  std::string presented_line_text_;
+  int presentation_depth_ = 0;
+};
+
+}  // namespace quorrin

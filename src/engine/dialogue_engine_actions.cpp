@@ -1,0 +1,59 @@
+// Result actions: what an NPC line or a chosen option changes in the world.
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/dialogue_engine.h"
+#include "text/numbers.h"
+#include "text/words.h"
+
+namespace quorrin {
+
+void DialogEngine::DlgRunActions(std::string_view field, std::int32_t line) {
+  if (!field.empty()) tracer_.Append("(Line " + IntToStr(line) + ") Action: " + std::string(field));
+  const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
+  for (int k = 1; k <= items; ++k) {
+    std::string x = ExtractWord(k, field, kComma);
+    // ORDER: the codes are spaced out in this order; `fl` is not among them.
+    for (const char* code : {"gf", "gv", "lc", "lf", "qu", "ru", "re"}) {
+      x = ReplaceAll(code, std::string(code) + " ", x);
+    }
+    if (!x.empty() && x.front() == ' ') x.erase(0, 1);
+    if (!x.empty() && x.back() == ' ') x.pop_back();
+    const std::string code = ExtractWord(1, x, kBlank);
+    const std::string word2 = ExtractWord(2, x, kBlank);
+    const std::string word3 = ExtractWord(3, x, kBlank);
+    if (code == "ru") {
+      vars_.WorldVarSet("Rumor " + ReplaceAll("-", "", word2), Contains(word2, "-") ? "0" : "1");
+    } else if (code == "re") {
+      const std::int64_t reaction = static_cast<std::int64_t>(character_.reaction) + StrToInt(word2);
+      character_.reaction = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          reaction, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    } else if (code == "fl") {
+      DlgShowNode(StrToInt(word2), true);
+    } else if (code == "qu") {
+      vars_.WorldVarSet("Quest " + word2, word3);
+    } else if (code == "lf") {
+      vars_.WorldVarSet("Local flag " + word2, word3);
+    } else if (code == "lc") {
+      vars_.WorldVarSet("Counter " + word2, word3);
+    } else if (code == "gf") {
+      vars_.WorldVarSet("Global Flag " + word2, word3);
+    } else if (code == "gv") {
+      vars_.WorldVarSet("Global Variable " + word2, word3);
+    }
+  }
+  DescribeVariables();
+}
+
+void DialogEngine::DescribeVariables() {
+  if (!load.GlobalFlagNamesFound) {
+    // Nothing to describe from; what a dialogue loaded before described is gone.
+    vars_.descriptions().Clear();
+    return;
+  }
+  vars_.WorldVarDescribe(NameFiles{load.SemesFolder, load.MesFolder, load.GlobalFlagNamesFound,
+                                   load.GlobalVarNamesFound, load.QuestNamesFound, load.RumorNamesFound});
+}
+
+}  // namespace quorrin

@@ -1,0 +1,261 @@
+// Running the NPC's game script around the dialogue: the script decides where
+// the dialogue opens, and options can hand control back to it.
+
+#include <array>
+#include <limits>
+
+#include "engine/dialogue_engine.h"
+#include "platform/errors.h"
+#include "text/format.h"
+#include "text/numbers.h"
+
+namespace quorrin {
+
+namespace {
+
+// The action opcodes the run handles itself.
+constexpr std::int32_t kActionEndRun = 1;
+constexpr std::int32_t kActionGoto = 3;
+constexpr std::int32_t kActionStartDialogue = 4;
+
+// The game's words for the operand kinds, used where value.mes is missing so
+// that variable names still match the world variable rows.
+constexpr std::array<std::string_view, 7> kDefaultValueWords = {
+    "Counter", "Global Variable", "Local", "Number", "Global Flag", "PC Variable", "PC Flag"};
+
+std::int32_t Checked(std::int64_t value) {
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    throw InvalidOperation("Arithmetic overflow: " + IntToStr(value) + " does not fit in 32 bits");
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::string DialogEngine::OperandName(const ScriptStatement& statement, int k) const {
+  const int kind = statement.operandKinds.at(static_cast<std::size_t>(k));
+  std::string word(scr_.vocabulary().ValueWord(kind));
+  if (word.empty() && kind < static_cast<int>(kDefaultValueWords.size())) {
+    word = kDefaultValueWords[static_cast<std::size_t>(kind)];
+  }
+  return word + " " + IntToStr(statement.operandValues.at(static_cast<std::size_t>(k)));
+}
+
+std::int32_t DialogEngine::OperandValue(const ScriptStatement& statement, int k) const {
+  if (statement.operandKinds.at(static_cast<std::size_t>(k)) == kKindNumber) {
+    return statement.operandValues.at(static_cast<std::size_t>(k));
+  }
+  return StrToInt(vars_.WorldVarGet(OperandName(statement, k)));
+}
+
+void DialogEngine::SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value) {
+  vars_.WorldVarSet(OperandName(statement, k), IntToStr(value));
+}
+
+// A global variable or flag that a comparison or an assignment names gets its
+// row before it is read or written.
+void DialogEngine::RegisterOperand(const ScriptStatement& statement, int k) {
+  const int kind = statement.operandKinds.at(static_cast<std::size_t>(k));
+  const std::string value = IntToStr(statement.operandValues.at(static_cast<std::size_t>(k)));
+  if (kind == kKindGlobalVariable) vars_.WorldVarRegister("gv " + value + " 0");
+  if (kind == kKindGlobalFlag) vars_.WorldVarRegister("gf " + value + " 0");
+}
+
+void DialogEngine::ReportUnhandled(std::string_view key, const ScriptStatement& statement,
+                                   std::string_view kind, int line) {
+  const std::string text = scr_.ScrStatementText(statement, scr_.ScrTemplate(statement.opcode, kind), kind);
+  scr_.ScrLogWrite(load.ScriptFileName, line, Format(dlg_.Message(key), {text, statement.opcode}));
+}
+
+void DialogEngine::ScriptShowLine(int line) {
+  for (auto& text : scr_.ScrLineTexts(line, missing_template)) script_window_.Append(std::move(text));
+}
+
+void DialogEngine::ScriptRunFrom(std::int32_t line) {
+  if (DlgRunning) env_.ui().ShowMessage(MessageKind::kPlain, "DIALOG STILL RUNNING!");
+  const scriptrec& script = scr_.script();
+  int visits = 0;
+  while (line <= script.ValidLineCount() - 1 && !DlgRunning) {
+    if (line < 0) {
+      tracer_.Append("Script line " + IntToStr(line) + " does not exist; the script run ends.");
+      return;
+    }
+    if (++visits > max_script_visits) {
+      const std::string text = "The script goes round in a circle: " + IntToStr(max_script_visits) +
+                               " lines were visited without the dialogue opening; the run stops at line " +
+                               IntToStr(line) + ".";
+      tracer_.Append(text);
+      env_.ui().ShowMessage(MessageKind::kWarning, text);
+      return;
+    }
+    tracer_.Append("Script runs on line " + IntToStr(line));
+    ScriptShowLine(line);
+    const ScriptLine& current = script.script_lines[static_cast<std::size_t>(line)];
+    const bool holds = ScriptCondition(line, false);
+    const ScriptStatement statement = holds ? current.action : current.elseAction;
+    std::int32_t target = 0;
+    try {
+      if (statement.opcode == kActionGoto || statement.opcode == kActionStartDialogue) {
+        target = OperandValue(statement, 0);
+      } else if (statement.opcode != kActionEndRun) {
+        ScriptAction(statement, line);
+      }
+    } catch (const QuorrinError& error) {
+      env_.ui().ShowMessage(MessageKind::kPlain,
+                            std::string("Error executing script line: \r\n") + error.what());
+      ++line;
+      continue;
+    }
+    if (statement.opcode == kActionEndRun) return;
+    if (statement.opcode == kActionStartDialogue) {
+      DlgRunning = true;
+      DlgShowNode(target, false);
+      return;
+    }
+    if (statement.opcode == kActionGoto) {
+      line = target;  // the jumping line is not visited again
+      continue;
+    }
+    ++line;
+  }
+}
+
+bool DialogEngine::ScriptCondition(int line, bool register_mode) {
+  const ScriptStatement& c = scr_.script().script_lines.at(static_cast<std::size_t>(line)).condition;
+  const auto stored = [&](int k) { return IntToStr(c.operandValues[static_cast<std::size_t>(k)]); };
+  try {
+    switch (c.opcode) {
+      case 0:
+        return true;
+      case 1:
+        return character_.daytime;
+      case 3:
+        return vars_.WorldVarGet("Local flag " + stored(0)) == "1";
+      case 4:
+      case 5: {
+        RegisterOperand(c, 0);
+        RegisterOperand(c, 1);
+        const bool reversed = c.operandKinds[0] == kKindNumber && c.operandKinds[1] != kKindNumber;
+        if (reversed) {
+          // A number on the left and a variable on the right: compared the
+          // other way round, so "5 = Global Variable 2" means what it says.
+          tracer_.Append("Reverse evaluation fields! Whelp!");
+          const std::int32_t right = StrToInt(vars_.WorldVarGet(OperandName(c, 1)));
+          return c.opcode == 4 ? c.operandValues[0] == right : c.operandValues[0] <= right;
+        }
+        const std::int32_t left = StrToInt(vars_.WorldVarGet(OperandName(c, 0)));
+        return c.opcode == 4 ? left == c.operandValues[1] : left <= c.operandValues[1];
+      }
+      case 6:
+        if (register_mode) vars_.WorldVarRegister("qu " + stored(1) + " 0");
+        return vars_.WorldVarGet("Quest " + stored(1)) == stored(2);
+      case 10:
+        return character_.metbefore;
+      case 18:
+        return character_.npcisfollower;
+      case 20:
+      case 22:
+      case 39:
+        return false;
+      case 43:
+        if (register_mode) {
+          vars_.WorldVarRegister("gf " + stored(0) + " 0");
+          return false;
+        }
+        return vars_.WorldVarGet("Global Flag " + stored(0)) == "1";
+      default:
+        ReportUnhandled("SCR_UnhandledCondition", c, "condition", line);
+        return false;
+    }
+  } catch (const QuorrinError& error) {
+    env_.ui().ShowMessage(MessageKind::kPlain,
+                          std::string("Error evaluating script line: \r\n") + error.what());
+    return false;
+  }
+}
+
+void DialogEngine::ScriptAction(const ScriptStatement& s, int line) {
+  const auto stored = [&](int k) { return s.operandValues[static_cast<std::size_t>(k)]; };
+  switch (s.opcode) {
+    case 0:
+    case 43:
+      return;
+    case 7:
+    case 54:
+    case 55:
+      tracer_.Append("call script: " + IntToStr(stored(0)));
+      return;
+    case 8:
+    case 9:
+    case 100:
+    case 101: {
+      const std::string field = std::string(s.opcode <= 9 ? "lf" : "gf") + IntToStr(stored(0)) +
+                                (s.opcode == 8 || s.opcode == 100 ? " 1" : " 0");
+      vars_.WorldVarRegister(field);
+      DlgRunActions(field, line);
+      return;
+    }
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: {
+      if (s.operandKinds[0] == kKindGlobalVariable) RegisterOperand(s, 0);
+      const std::int64_t a = OperandValue(s, 1);
+      if (s.opcode == 10) {
+        SetOperandVariable(s, 0, a);
+        return;
+      }
+      const std::int64_t b = OperandValue(s, 2);
+      std::int64_t result = 0;
+      if (s.opcode == 11) result = a + b;
+      if (s.opcode == 12) result = a - b;
+      if (s.opcode == 13) result = a * b;
+      if (s.opcode == 14) {
+        if (b == 0) throw InvalidOperation("Division by zero");
+        result = a / b;  // truncated towards zero
+      }
+      SetOperandVariable(s, 0, Checked(result));
+      return;
+    }
+    case 23:
+    case 24:
+      DlgShowNode(OperandValue(s, 0), true);
+      return;
+    case 29:
+      SetOperandVariable(s, 2, character_.reaction);
+      return;
+    case 32:
+      SetOperandVariable(s, 1, character_.armor);
+      return;
+    case 33: {
+      const std::int32_t* stat = StatByIndex(character_, stored(0));
+      if (stat == nullptr) throw LimitError("There is no stat " + IntToStr(stored(0)) + " (0 to 7)");
+      SetOperandVariable(s, 2, *stat);
+      return;
+    }
+    case 37: {
+      const std::int64_t low = std::min(stored(0), stored(1));
+      const std::int64_t high = std::max(stored(0), stored(1));
+      const std::int64_t span = high - low + 1;
+      if (span > std::numeric_limits<int>::max()) throw LimitError("The random range is too wide");
+      SetOperandVariable(s, 2, low + env_.random().Below(static_cast<int>(span)));
+      return;
+    }
+    case 47: {
+      if (stored(0) < 0 || stored(0) >= static_cast<std::int32_t>(character_.skills.size())) {
+        throw LimitError("There is no skill " + IntToStr(stored(0)) + " (0 to 15)");
+      }
+      SetOperandVariable(s, 2, character_.skills[static_cast<std::size_t>(stored(0))]);
+      return;
+    }
+    case 97:
+      SetOperandVariable(s, 0, character_.hour);
+      return;
+    default:
+      ReportUnhandled("SCR_UnhandledAction", s, "action", line);
+      return;
+  }
+}
+
+}  // namespace quorrin

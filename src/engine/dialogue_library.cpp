@@ -1,0 +1,346 @@
+#include "engine/dialogue_library.h"
+
+#include <limits>
+
+#include "macro/reader.h"
+#include "macro/variables.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "text/numbers.h"
+#include "text/words.h"
+
+namespace quorrin {
+
+namespace {
+
+constexpr std::string_view kTooManyLinesKey = "TooManyDialogLines";
+constexpr std::string_view kTooManyLinesFallback =
+    "The dialogue has more than %d lines; this line and the ones after it are not read.";
+constexpr std::string_view kUtf8LineKey = "Utf8TextOnLine";
+constexpr std::string_view kUtf8LineFallback = "line %d holds UTF-8 text; the game reads Windows-1252";
+constexpr std::string_view kUtf8MoreKey = "Utf8TextOnMoreLines";
+constexpr std::string_view kUtf8MoreFallback = "%d more lines hold UTF-8 text; they are not listed";
+constexpr std::string_view kUtf8SummaryKey = "Utf8LinesFound";
+constexpr std::string_view kUtf8SummaryFallback =
+    "%d line(s) of %s hold UTF-8 text; the game reads Windows-1252.\nThe event log %s lists them.";
+
+}  // namespace
+
+DlgLib::DlgLib(Env& env)
+    : env_(env),
+      messages_(env.ui()),
+      log_(env.clock()),
+      lines_(kLineSlots),
+      npc_line_max_length_(std::numeric_limits<std::int32_t>::max()),
+      player_line_max_length_(std::numeric_limits<std::int32_t>::max()) {}
+
+void DlgLib::DlgLibInit(std::string_view messages_path) {
+  RunScriptFile(messages_path, messages_, env_);
+  line_count_ = 0;
+  npc_line_max_length_ = GetVarData("NPC_LINE_MAX_LENGTH", messages_).ToInteger();
+  player_line_max_length_ = GetVarData("PLAYER_LINE_MAX_LENGTH", messages_).ToInteger();
+}
+
+std::string DlgLib::Message(std::string_view key) const { return GetVarData(key, messages_).ToText(); }
+
+std::string DlgLib::MessageOr(std::string_view key, std::string_view fallback) const {
+  return VariableExists(key, messages_) ? Message(key) : std::string(fallback);
+}
+
+const dlgfilex& DlgLib::DlgLines(int index) const {
+  if (index < 0 || index >= line_count_) {
+    throw LimitError("No dialogue line at table index " + IntToStr(index));
+  }
+  return *lines_[static_cast<std::size_t>(index)];
+}
+
+// ---------------------------------------------------------------------------
+// The event log
+
+void DlgLib::DlgLogStart(const std::filesystem::path& folder) {
+  log_.Start(folder / "debuglog.log", "MorDLGLib");
+}
+
+void DlgLib::DlgLogWrite(std::string_view dialogue_path, int line, std::string_view text, bool counted) {
+  std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
+  entry += kCrLf;
+  entry += text;
+  entry += kCrLf;
+  log_.Append(entry);
+  if (counted) ++error_count_;
+  if (report_listener_)
+    report_listener_({std::string(dialogue_path), line, std::string(text), counted, false});
+}
+
+void DlgLib::DlgLogWarning(std::string_view dialogue_path, int line, std::string_view text) {
+  std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
+  entry += kCrLf;
+  entry += text;
+  entry += kCrLf;
+  log_.Append(entry);
+  if (report_listener_) report_listener_({std::string(dialogue_path), line, std::string(text), false, true});
+}
+
+void DlgLib::DlgLogSummary(std::string_view dialogue_path, std::string_view text) {
+  std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ") ";
+  entry += kCrLf;
+  entry += text;
+  entry += kCrLf;
+  log_.Append(entry);
+}
+
+void DlgLib::Report(std::string_view key, std::initializer_list<FormatArg> args, bool counted,
+                    std::string_view path) {
+  std::string text = Message(key);
+  if (args.size() > 0) text = Format(text, args);
+  DlgLogWrite(path, physical_line_, text, counted);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool DlgLib::DlgLoadFile(std::string_view path) {
+  physical_line_ = 0;
+  error_count_ = 0;
+  link_error_count_ = 0;
+  utf8_lines_ = 0;
+  line_count_ = 0;
+  overflow_reported_ = false;
+
+  auto file = env_.Resolve(path);
+  std::error_code exists_error;
+  if (!std::filesystem::is_regular_file(file, exists_error)) {
+    std::string message = Format("Couldn't open %s: File not found", {std::string(path)});
+    env_.ui().ShowMessage(MessageKind::kPlain, message);
+    throw ProgramEnds(message);
+  }
+  try {
+    ReadRecords(ReadWholeFile(file), path);
+    CheckLinks(path);
+    Summarise(path);
+    return true;
+  } catch (const std::exception&) {
+    env_.ui().ShowMessage(
+        MessageKind::kError,
+        "Error loading DLG file: \r\nThere must be some crap on line " + IntToStr(physical_line_));
+    return false;
+  }
+}
+
+void DlgLib::ReadRecords(std::string_view bytes, std::string_view path) {
+  bool comment = false;
+  bool inside = false;
+  int closing_braces = 0;
+  std::string buffer;
+  std::size_t line_start = 0;
+  for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+    const char c = bytes[pos];
+    if (c == '/') comment = true;
+    if (c == '\n') {
+      ++physical_line_;
+      comment = false;
+      CheckEncoding(bytes.substr(line_start, pos - line_start), physical_line_, path);
+      line_start = pos + 1;
+    }
+    if (!comment) buffer += c;
+    if (c == '{' && !comment) inside = true;
+    if (c == '}' && inside && !comment) ++closing_braces;
+    if (closing_braces == 7) {
+      buffer = ReplaceAll("\n", "", ReplaceAll("\r", "", buffer));
+      if (!buffer.empty() && buffer.front() == ' ') buffer.erase(0, 1);
+      DlgParseLine(std::move(buffer), path);
+      buffer.clear();
+      inside = false;
+      closing_braces = 0;
+    }
+  }
+  // A record left open at the end of the file is dropped.
+  if (line_start < bytes.size()) CheckEncoding(bytes.substr(line_start), physical_line_ + 1, path);
+  if (utf8_lines_ > kMaxUtf8Lines) {
+    DlgLogWarning(path, physical_line_,
+                  Format(MessageOr(kUtf8MoreKey, kUtf8MoreFallback), {utf8_lines_ - kMaxUtf8Lines}));
+  }
+}
+
+void DlgLib::CheckEncoding(std::string_view line_bytes, int line, std::string_view path) {
+  if (!HoldsUtf8Sequence(line_bytes)) return;
+  // Lines past the listed ones are only counted: a file saved as UTF-8 can
+  // have it on every line.
+  if (++utf8_lines_ > kMaxUtf8Lines) return;
+  DlgLogWarning(path, line, Format(MessageOr(kUtf8LineKey, kUtf8LineFallback), {line}));
+}
+
+void DlgLib::DlgParseLine(std::string s, std::string_view path) {
+  // Once the table is full and that was said, the rest of the file is
+  // dropped unread: a megabyte of brace runs would otherwise log a report
+  // for each of its hundred thousand records.
+  if (line_count_ >= kMaxRecords && overflow_reported_) return;
+  if (Contains(s, "\t")) s = ReplaceAll("\t", "", s);
+  if (Contains(s, "{ ")) s = ReplaceAll("{ ", "{", s);
+  if (Contains(s, " }")) s = ReplaceAll(" }", "}", s);
+  if (Contains(s, "} ")) s = ReplaceAll("} ", "}", s);
+
+  if (Contains(s, "}}")) Report("MissingRightBrace", {}, true, path);
+  if (Contains(s, "{{")) Report("MissingLeftBrace", {}, true, path);
+
+  if (s.empty() || s.front() != '{' || s.back() != '}' || Contains(s, "{Y}")) return;
+
+  if (line_count_ >= kMaxRecords) {
+    if (!overflow_reported_) {
+      overflow_reported_ = true;
+      DlgLogWrite(path, physical_line_,
+                  Format(MessageOr(kTooManyLinesKey, kTooManyLinesFallback), {kMaxRecords}), true);
+    }
+    return;
+  }
+
+  s = ReplaceAll("{}", "{ }", s);
+  auto& slot = lines_[static_cast<std::size_t>(line_count_)];
+  if (!slot) slot = std::make_unique<dlgfilex>();
+  dlgfilex& r = *slot;
+  r.source_line = physical_line_;
+  // The first record has no predecessor; its missing number counts on from 0.
+  const std::int32_t previous =
+      line_count_ > 0 ? lines_[static_cast<std::size_t>(line_count_ - 1)]->number : 0;
+
+  const std::string field1 = ExtractWord(1, s, kBraces);
+  if (field1 == " ") {
+    r.number = previous + 1;
+    Report("MissingLineNumber", {r.number}, true, path);
+  } else if (auto number = TryStrToInt(field1)) {
+    r.number = *number;
+  } else {
+    r.number = previous + 1;
+    Report("InvalidLineNumber", {field1, r.number}, true, path);
+  }
+  r.text = ExtractWord(2, s, kBraces);
+
+  const int words = WordCount(s, kBraces);
+  if (words != 7) {
+    env_.ui().ShowMessage(MessageKind::kPlain, s + "\r\n^^^\r\nWarning! Parameter count invalid here: " +
+                                                   IntToStr(words) + " params found.");
+    // Only the number and the text could be read; nothing of an earlier file
+    // may survive in the rest, so the record becomes a bare NPC line.
+    r.lineKind = DLG_NPC_LINE;
+    r.genderField.clear();
+    r.minimumIq.clear();
+    r.conditionField.clear();
+    r.responseField.clear();
+    r.actionField.clear();
+    ++line_count_;
+    return;
+  }
+
+  r.genderField = ExtractWord(3, s, kBraces);
+  r.minimumIq = ExtractWord(4, s, kBraces);
+  r.conditionField = ExtractWord(5, s, kBraces);
+  r.responseField = ExtractWord(6, s, kBraces);
+  r.actionField = ExtractWord(7, s, kBraces);
+  for (std::string* field :
+       {&r.minimumIq, &r.conditionField, &r.responseField, &r.actionField, &r.genderField}) {
+    if (*field == " ") field->clear();
+  }
+
+  if (!r.minimumIq.empty()) {
+    if (r.responseField.empty()) r.responseField = "0";
+    if (!r.genderField.empty() && !TryStrToInt(r.genderField)) {
+      Report("InvalidGenderField", {r.genderField, r.number}, true, path);
+    }
+    if (r.minimumIq == "0") Report("InvalidMinimumIQ", {r.number}, true, path);
+    r.lineKind = DLG_PLAYER_OPTION;
+    const auto length = static_cast<std::int64_t>(r.text.size());
+    if (length > player_line_max_length_) {
+      Report("PlayerOptionTooLong", {r.number, length, player_line_max_length_}, true, path);
+    }
+  } else {
+    r.lineKind = DLG_NPC_LINE;
+    const auto male_length = static_cast<std::int64_t>(r.text.size());
+    const auto female_length = static_cast<std::int64_t>(r.genderField.size());
+    if (male_length > npc_line_max_length_) {
+      Report("MaleNPCOptionTooLong", {r.number, npc_line_max_length_, male_length}, true, path);
+    }
+    if (female_length > npc_line_max_length_) {
+      Report("FemaleNPCOptionTooLong", {r.number, npc_line_max_length_, female_length}, true, path);
+    }
+    if (r.genderField.empty() && r.text == "G:") r.genderField = "G:";
+    if (r.genderField.empty() && r.text != " ") Report("MissingFemaleNPCLine", {r.number}, true, path);
+  }
+  ++line_count_;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+int DlgLib::DlgFindLineSilent(std::int32_t number) const {
+  for (int i = 0; i < line_count_; ++i) {
+    if (lines_[static_cast<std::size_t>(i)]->number == number) return i;
+  }
+  return kNotFound;
+}
+
+int DlgLib::DlgFindLine(std::int32_t number) const {
+  int index = DlgFindLineSilent(number);
+  if (index == kNotFound) {
+    env_.ui().ShowMessage(MessageKind::kPlain, "Warning! dialog line " + IntToStr(number) +
+                                                   " was not found.\r\nThis will probably crash the program. "
+                                                   "\r\nCover your ears!");
+  }
+  return index;
+}
+
+// ---------------------------------------------------------------------------
+// Link checks and summary
+
+void DlgLib::CheckLinks(std::string_view path) {
+  for (int i = 0; i < line_count_; ++i) {
+    const dlgfilex& option = *lines_[static_cast<std::size_t>(i)];
+    if (option.lineKind != DLG_PLAYER_OPTION || option.responseField.empty() || option.responseField == "0") {
+      continue;
+    }
+    auto link = TryStrToInt(option.responseField);
+    if (!link) {
+      Report("ResponseLineContainsCrap", {option.responseField, option.number}, false, path);
+      continue;
+    }
+    int target = DlgFindLineSilent(*link);
+    if (target == kNotFound) {
+      if (*link > 0) {
+        Report("InvalidPlayerOptionLink", {option.number, *link}, false, path);
+        ++link_error_count_;
+      }
+      continue;
+    }
+    const dlgfilex& linked = *lines_[static_cast<std::size_t>(target)];
+    if (linked.lineKind == DLG_PLAYER_OPTION) {
+      Report("LinkRefersToPlayerOption", {option.number, linked.number}, false, path);
+      ++link_error_count_;
+    }
+  }
+}
+
+void DlgLib::Summarise(std::string_view path) {
+  const std::string log_path = log_.path().string();
+  std::string text;
+  if (error_count_ == 0 && link_error_count_ == 0) {
+    DlgLogSummary(path, std::string("No errors.") + std::string(kCrLf));
+    // Warnings alone are shown too, but the load has no errors.
+    if (utf8_lines_ == 0) return;
+    text =
+        Format(MessageOr(kUtf8SummaryKey, kUtf8SummaryFallback), {utf8_lines_, std::string(path), log_path});
+  } else if (link_error_count_ == 0) {
+    text = Format(Message("ErrorsFound"), {error_count_, std::string(path), log_path});
+  } else if (error_count_ == 0) {
+    text = Format(Message("LinkErrorsFound"), {link_error_count_, std::string(path), log_path});
+  } else {
+    text = Format(Message("ErrorsFoundWithLinkErrors"),
+                  {error_count_, link_error_count_, std::string(path), log_path});
+  }
+  env_.ui().ShowMessage(MessageKind::kWarning, text);
+  error_log_window_.memo.Set(log_.started() ? ReadWholeFile(log_.path()) : std::string());
+  error_log_window_.dialogue_path = std::string(path);
+  error_log_window_.show.Request();
+}
+
+}  // namespace quorrin

@@ -1,0 +1,159 @@
+#pragma once
+// The dialogue library: reads and checks dialogue files (.dlg) into the line
+// table, keeps the program's texts (DlgMessages, read from messages.scp) and
+// writes the dialogue event log (debuglog.log).
+//
+// A dialogue file is a flat list of records of seven brace-delimited fields:
+//   {number}{text}{female text | gender}{| minimum IQ}{speech | conditions}{| link}{actions}
+// An empty fourth field makes a record an NPC line, any other a player
+// option. A single "/" starts a comment to the end of its physical line.
+//
+// The line table has 1001 slots, but 999 is also the lookups' answer for a
+// line number no record has. So that this answer is never ambiguous, a load
+// keeps at most 999 records (indexes 0 to 998); the records after them are
+// reported once, counted as an error, and dropped without further checks.
+//
+// The game reads dialogue files as Windows-1252. A physical line holding
+// bytes that form UTF-8 sequences (a file saved as UTF-8 by a modern editor)
+// is reported as a warning: logged and shown like the other reports, but it
+// neither counts as an error nor stops the load. Its entry carries the
+// line's own number, counted from 1 as editors count (the line feeds read
+// once the line is complete).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "macro/macro_state.h"
+#include "platform/env.h"
+#include "platform/event_log.h"
+#include "platform/models.h"
+#include "text/format.h"
+
+namespace quorrin {
+
+inline constexpr std::int32_t DLG_NPC_LINE = 5;
+inline constexpr std::int32_t DLG_PLAYER_OPTION = 6;
+
+// One record of a dialogue file.
+struct dlgfilex {
+  std::int32_t lineKind = DLG_NPC_LINE;
+  std::int32_t number = 0;
+  std::string text;            // field 2; an empty field is one blank
+  std::string genderField;     // field 3
+  std::string minimumIq;       // field 4
+  std::string conditionField;  // field 5
+  std::string responseField;   // field 6; "0" for an option without a link
+  std::string actionField;     // field 7
+  // Where the record stands in its file: the line feeds read before its
+  // seventh closing brace, counted from 0 as the event log counts them.
+  int source_line = 0;
+};
+
+// One report written to the event log, for listeners such as quorrin-cli check.
+struct DlgReport {
+  std::string dialogue_path;
+  int line = 0;
+  std::string text;
+  bool counted = false;
+  bool warning = false;  // a warning: neither an error nor a link error
+};
+
+// What the "DLG Error Log" window shows: the whole event log, and the
+// dialogue its "Edit File" button opens.
+struct DlgErrorLogModel {
+  TextModel memo;
+  std::string dialogue_path;
+  ShowRequest show;
+};
+
+class DlgLib {
+ public:
+  static constexpr int kLineSlots = 1001;
+  static constexpr int kNotFound = 999;
+  static constexpr int kMaxRecords = 999;
+  // The UTF-8 warnings of one load list at most this many lines; one more
+  // entry tells how many lines were not listed.
+  static constexpr int kMaxUtf8Lines = 100;
+
+  explicit DlgLib(Env& env);
+
+  // Reads the program's texts into DlgMessages and takes the two line length
+  // limits from them. Throws ConversionError when a limit is not a number
+  // (the limits then stay unlimited).
+  void DlgLibInit(std::string_view messages_path);
+
+  // Reads the dialogue file into the line table, then runs the link checks
+  // and the summary. A missing file ends the program (ProgramEnds, after its
+  // message); any other error ends the load with the "Error loading DLG file"
+  // message, keeping what was read. Returns whether the load ran to its end.
+  bool DlgLoadFile(std::string_view path);
+
+  // Turns one record's text into the record at DlgLineCount (or drops it).
+  void DlgParseLine(std::string record, std::string_view path);
+
+  // The lowest table index whose record has the number, or kNotFound: then
+  // DlgFindLine shows its warning first.
+  int DlgFindLine(std::int32_t number) const;
+  int DlgFindLineSilent(std::int32_t number) const;
+
+  int DlgLineCount() const { return line_count_; }
+  const dlgfilex& DlgLines(int index) const;
+
+  perl_rec& DlgMessages() { return messages_; }
+  const perl_rec& DlgMessages() const { return messages_; }
+  // A text of DlgMessages, as GetVarData gives it (the failure box included).
+  std::string Message(std::string_view key) const;
+
+  void DlgLogStart(const std::filesystem::path& folder);
+  void DlgLogWrite(std::string_view dialogue_path, int line, std::string_view text, bool counted);
+  // Appends a warning entry: laid out as DlgLogWrite's, never counted.
+  void DlgLogWarning(std::string_view dialogue_path, int line, std::string_view text);
+  void DlgLogSummary(std::string_view dialogue_path, std::string_view text);
+  const EventLog& log() const { return log_; }
+
+  std::int32_t npc_line_max_length() const { return npc_line_max_length_; }
+  std::int32_t player_line_max_length() const { return player_line_max_length_; }
+  int error_count() const { return error_count_; }
+  int link_error_count() const { return link_error_count_; }
+  // Lines of the last load that hold UTF-8 text (warnings, not errors).
+  int utf8_line_count() const { return utf8_lines_; }
+
+  DlgErrorLogModel& error_log_window() { return error_log_window_; }
+  void set_report_listener(std::function<void(const DlgReport&)> listener) {
+    report_listener_ = std::move(listener);
+  }
+
+ private:
+  // Reads the key's text and, when it has arguments, formats it; then logs it.
+  void Report(std::string_view key, std::initializer_list<FormatArg> args, bool counted,
+              std::string_view path);
+  void ReadRecords(std::string_view bytes, std::string_view path);
+  // The warning for physical line `line` (from 1) when it holds UTF-8.
+  void CheckEncoding(std::string_view line_bytes, int line, std::string_view path);
+  // A text of DlgMessages, or `fallback` when messages.scp has no such key.
+  std::string MessageOr(std::string_view key, std::string_view fallback) const;
+  void CheckLinks(std::string_view path);
+  void Summarise(std::string_view path);
+
+  Env& env_;
+  perl_rec messages_;
+  EventLog log_;
+  std::vector<std::unique_ptr<dlgfilex>> lines_;
+  int line_count_ = 0;
+  std::int32_t npc_line_max_length_;
+  std::int32_t player_line_max_length_;
+  int physical_line_ = 0;
+  int error_count_ = 0;
+  int link_error_count_ = 0;
+  int utf8_lines_ = 0;  // lines found holding UTF-8, listed or not
+  bool overflow_reported_ = false;
+  DlgErrorLogModel error_log_window_;
+  std::function<void(const DlgReport&)> report_listener_;
+};
+
+}  // namespace quorrin

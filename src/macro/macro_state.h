@@ -1,0 +1,84 @@
+#pragma once
+// One macro-script interpreter state: the variables a script declared or a
+// host defined, the compiled commands and their operands.
+//
+// The tables have fixed capacities (6,001 variables, 101 commands, 101
+// operands); adding past them throws LimitError. Variables are only ever
+// added; Reset() empties all tables, as reading a new script does. The state
+// keeps the Ui through which its errors are shown and, when attached, the
+// stream of its diagnostic lines.
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "macro/macro_command.h"
+#include "macro/script_value.h"
+#include "platform/ui.h"
+
+namespace quorrin {
+
+// Type codes recorded with a variable (the type word it was defined with).
+inline constexpr std::int32_t kTypeInt = 4352;    // 0x1100, also bool
+inline constexpr std::int32_t kTypeChar = 4608;   // 0x1200
+inline constexpr std::int32_t kTypeFloat = 5120;  // 0x1400
+
+inline constexpr std::size_t kVariableNameLength = 56;
+
+struct variable {
+  std::string name;
+  ScriptValue value;
+  std::int32_t typeCode = 0;
+};
+
+class perl_rec {
+ public:
+  static constexpr int kVariableSlots = 6001;
+  static constexpr int kCommandSlots = 101;
+  static constexpr int kOperandSlots = 101;
+
+  explicit perl_rec(Ui& ui) : ui_(&ui) {}
+  perl_rec(const perl_rec&) = delete;
+  perl_rec& operator=(const perl_rec&) = delete;
+
+  Ui& ui() const { return *ui_; }
+
+  // The interpreter's diagnostic lines go to this stream when one is
+  // attached, and are dropped otherwise.
+  void set_diagnostics(std::ostream* stream) { diagnostics_ = stream; }
+  void Diagnostic(std::string_view line) const {
+    if (diagnostics_ != nullptr) *diagnostics_ << line << '\n' << std::flush;
+  }
+
+  int variableCount() const { return static_cast<int>(variables_.size()); }
+  const variable& variableAt(int slot) const { return variables_.at(static_cast<std::size_t>(slot)); }
+  variable& variableAt(int slot) { return variables_.at(static_cast<std::size_t>(slot)); }
+  // The slot of the first variable named exactly `name`, or -1.
+  int FindSlot(const std::string& name) const;
+  // The length of the longest variable name; no longer name can be found.
+  std::size_t LongestName() const { return longest_name_; }
+  // Adds a variable in slot variableCount. Throws LimitError when full.
+  void AddVariable(variable v);
+
+  // Empties every table; the text of `header` goes too.
+  void Reset();
+
+  std::vector<command> commands;
+  std::int32_t commandCount = 0;
+  std::vector<stringdat> operands;
+  std::int32_t operandCount = 0;
+  std::string header;
+
+ private:
+  Ui* ui_;
+  std::ostream* diagnostics_ = nullptr;
+  std::vector<variable> variables_;
+  std::unordered_map<std::string, int> first_slot_;  // name -> lowest slot
+  std::size_t longest_name_ = 0;
+};
+
+}  // namespace quorrin

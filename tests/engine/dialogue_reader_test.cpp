@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "support/dialogue_fixture.h"
+#include "platform/errors.h"
+
+namespace quorrin {
+namespace {
+
+using testing::DlgFixture;
+
+struct RecordCase {
+  const char* name;
+  const char* file;
+  // The expected record at index 0 (kind, number, the seven fields' members).
+  std::int32_t kind;
+  std::int32_t number;
+  const char* text;
+  const char* gender;
+  const char* minimum_iq;
+  const char* condition;
+  const char* response;
+  const char* action;
+  std::vector<std::string> reports;
+};
+
+class DlgRecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(DlgRecordTest, readsTheRecordAndReportsItsProblems) {
+  const RecordCase& c = GetParam();
+  DlgFixture f;
+  ASSERT_TRUE(f.Load(c.file));
+  ASSERT_GE(f.dlg_.DlgLineCount(), 1);
+  const dlgfilex& r = f.dlg_.DlgLines(0);
+  EXPECT_EQ(r.lineKind, c.kind);
+  EXPECT_EQ(r.number, c.number);
+  EXPECT_EQ(r.text, c.text);
+  EXPECT_EQ(r.genderField, c.gender);
+  EXPECT_EQ(r.minimumIq, c.minimum_iq);
+  EXPECT_EQ(r.conditionField, c.condition);
+  EXPECT_EQ(r.responseField, c.response);
+  EXPECT_EQ(r.actionField, c.action);
+  EXPECT_EQ(f.reports_, c.reports);
+}
+
+const RecordCase kRecords[] = {
+    {"npc_line", "{1}{Hello}{Hello}{}{}{}{}", 5, 1, "Hello", "Hello", "", "", "", "", {}},
+    {"player_option", "{2}{Yes.}{}{1}{}{}{}", 6, 2, "Yes.", "", "1", "", "0", "", {}},
+    {"full_option",
+     "{3}{Pay}{1}{-5}{$$ 10, gf 2 1}{-12}{re 5}",
+     6,
+     3,
+     "Pay",
+     "1",
+     "-5",
+     "$$ 10, gf 2 1",
+     "-12",
+     "re 5",
+     {}},
+    {"one_blank_at_each_brace", "{ 3 }{ Hi }{ Hi }{}{}{}{}", 5, 3, "Hi", "Hi", "", "", "", "", {}},
+    {"tabs_removed", "{4}{\tHi}{Hi\t}{}{}{}{}", 5, 4, "Hi", "Hi", "", "", "", "", {}},
+    {"across_physical_lines",
+     "{5}{Hello\r\n there}\n{Hello there}{}\n{}{}{}",
+     5,
+     5,
+     "Hello there",
+     "Hello there",
+     "",
+     "",
+     "",
+     "",
+     {}},
+    {"first_missing_number",
+     "{}{Text}{Text}{}{}{}{}",
+     5,
+     1,
+     "Text",
+     "Text",
+     "",
+     "",
+     "",
+     "",
+     {"MissingLineNumber 1"}},
+    {"first_invalid_number",
+     "{abc}{Text}{Text}{}{}{}{}",
+     5,
+     1,
+     "Text",
+     "Text",
+     "",
+     "",
+     "",
+     "",
+     {"InvalidLineNumber abc 1"}},
+    {"generic_greeting", "{6}{G:}{}{}{}{}{}", 5, 6, "G:", "G:", "", "", "", "", {}},
+    {"missing_female_text", "{6}{Hi}{}{}{}{}{}", 5, 6, "Hi", "", "", "", "", "", {"MissingFemaleNPCLine 6"}},
+    {"empty_npc_line", "{6}{}{}{}{}{}{}", 5, 6, " ", "", "", "", "", "", {}},
+    {"gender_not_a_number",
+     "{7}{Hi}{x}{1}{}{}{}",
+     6,
+     7,
+     "Hi",
+     "x",
+     "1",
+     "",
+     "0",
+     "",
+     {"InvalidGenderField x 7"}},
+    {"minimum_iq_zero", "{7}{Hi}{}{0}{}{}{}", 6, 7, "Hi", "", "0", "", "0", "", {"InvalidMinimumIQ 7"}},
+    {"option_at_limit", "{8}{0123456789}{}{1}{}{}{}", 6, 8, "0123456789", "", "1", "", "0", "", {}},
+    {"option_too_long",
+     "{8}{0123456789X}{}{1}{}{}{}",
+     6,
+     8,
+     "0123456789X",
+     "",
+     "1",
+     "",
+     "0",
+     "",
+     {"PlayerOptionTooLong 8 11 10"}},
+    {"npc_texts_too_long",
+     "{9}{abcdefghijklmnopqrstu}{abcdefghijklmnopqrstuvw}{}{}{}{}",
+     5,
+     9,
+     "abcdefghijklmnopqrstu",
+     "abcdefghijklmnopqrstuvw",
+     "",
+     "",
+     "",
+     "",
+     {"MaleNPCOptionTooLong 9 20 21", "FemaleNPCOptionTooLong 9 20 23"}},
+    {"doubled_braces", "{10}{a}}{b}{}{}{}", 5, 10, "a", "", "", "", "", "", {"MissingRightBrace"}},
+    {"wrong_field_count", "{3}{Hi}  {Hi}{1}{gf 1 1}{}{}", 5, 3, "Hi", "", "", "", "", "", {}},
+    {"comment_cuts_the_line", "{4}{and/or}{x}{}{}{}{}\n}{x}{}{}{}{}", 5, 4, "and", "x", "", "", "", "", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, DlgRecordTest, ::testing::ValuesIn(kRecords),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DlgReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
+  DlgFixture f;
+  f.Load("{3}{Hi}  {Hi}{}{}{}{}");
+  EXPECT_EQ(
+      f.ui_.messages(),
+      std::vector<std::string>{"{3}{Hi} {Hi}{ }{ }{ }{ }\r\n^^^\r\nWarning! Parameter count invalid here: 8 "
+                               "params found."});
+  EXPECT_EQ(f.dlg_.error_count(), 0);
+}
+
+TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
+  DlgFixture f;
+  f.Load(
+      "{1}{A}{A}{}{}{}{}\n"
+      "// {5}{x}{x}{}{}{}{}\n"
+      "{2}{B}{B}{}{}{}{Y}\n"
+      "  {3}{C}{C}{}{}{}{}\n"
+      " {4}{D}{D}{}{}{}{}{5}{E}{E}{}{}{}{}{6}{F}{F}{}{}{}{}\n"
+      "{7}{unfinished}{");
+  std::vector<std::int32_t> numbers;
+  for (int i = 0; i < f.dlg_.DlgLineCount(); ++i) numbers.push_back(f.dlg_.DlgLines(i).number);
+  EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 4, 5, 6}));
+  EXPECT_TRUE(f.reports_.empty());
+  EXPECT_TRUE(f.ui_.messages().empty());
+}
+
+TEST(DlgReaderTest, numbersAfterAPredecessorCountOnFromIt) {
+  DlgFixture f;
+  f.Load("{7}{A}{A}{}{}{}{}{}{B}{B}{}{}{}{}{abc}{C}{C}{}{}{}{}");
+  EXPECT_EQ(f.dlg_.DlgLines(1).number, 8);
+  EXPECT_EQ(f.dlg_.DlgLines(2).number, 9);
+  EXPECT_EQ(f.reports_, (std::vector<std::string>{"MissingLineNumber 8", "InvalidLineNumber abc 9"}));
+}
+
+TEST(DlgReaderTest, reportsCarryThePhysicalLineOfTheRecordsLastBrace) {
+  DlgFixture f;
+  f.Load("{1}{A}{A}{}{}{}{}\r\n\r\n{2}{B}\r\n{}{}{}{}{}\r\n{3}{C}{0}{1}{}{}{}");
+  EXPECT_EQ(f.reports_, (std::vector<std::string>{"MissingFemaleNPCLine 2"}));
+  EXPECT_EQ(f.report_lines_, std::vector<int>{3});
+}
+
+TEST(DlgReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
+  DlgFixture f;
+  f.Load("{1}{A}{A}{}{}{}{}{2}{B}{B}{}{}{}{}{1}{C}{C}{}{}{}{}");
+  EXPECT_EQ(f.dlg_.DlgFindLine(1), 0);
+  EXPECT_EQ(f.dlg_.DlgFindLineSilent(2), 1);
+  EXPECT_TRUE(f.ui_.messages().empty());
+  EXPECT_EQ(f.dlg_.DlgFindLineSilent(42), DlgLib::kNotFound);
+  EXPECT_EQ(f.dlg_.DlgFindLine(42), DlgLib::kNotFound);
+  EXPECT_EQ(f.ui_.messages(),
+            std::vector<std::string>{"Warning! dialog line 42 was not found.\r\nThis will probably crash the "
+                                     "program. \r\nCover your ears!"});
+}
+
+TEST(DlgReaderTest, aShorterSecondFileHidesTheRecordsOfTheFirst) {
+  DlgFixture f;
+  f.Load("{1}{A}{A}{}{}{}{}{2}{Go}{}{1}{x}{1}{y}{3}{C}{C}{}{}{}{}");
+  f.Load("{9}{Z}{Z}{}{}{}{}{10}{Hi}  {Hi}{}{}{}{}", "second.dlg");
+  EXPECT_EQ(f.dlg_.DlgLineCount(), 2);
+  EXPECT_EQ(f.dlg_.DlgFindLineSilent(3), DlgLib::kNotFound);
+  // The reused slot of the option keeps nothing of it.
+  const dlgfilex& reused = f.dlg_.DlgLines(1);
+  EXPECT_EQ(reused.lineKind, DLG_NPC_LINE);
+  EXPECT_EQ(reused.minimumIq, "");
+  EXPECT_EQ(reused.conditionField, "");
+  EXPECT_EQ(reused.actionField, "");
+  EXPECT_THROW(f.dlg_.DlgLines(2), LimitError);
+}
+
+// "{n}{Line}{Line}{}{}{}{}\n" for n from `first` to `last`.
+std::string NumberedLines(int first, int last) {
+  std::string file;
+  for (int n = first; n <= last; ++n) file += "{" + std::to_string(n) + "}{Line}{Line}{}{}{}{}\n";
+  return file;
+}
+
+TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) {
+  const std::string megabyte(1 << 20, 'x');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string first_text;
+    std::vector<std::string> reports;
+    std::vector<int> report_lines;
+  };
+  const Case cases[] = {
+      {"one_record_too_many", NumberedLines(1, 1001), "Line", {"TooManyDialogLines 999"}, {999}},
+      // A megabyte of brace runs is over a hundred thousand records, each
+      // with a brace problem, all past the table.
+      {"brace_runs_after_a_full_table",
+       NumberedLines(1, 1000) +
+           [] {
+             std::string runs;
+             for (int i = 0; i < 1 << 17; ++i) runs += "{}}}}}}}";
+             return runs;
+           }(),
+       "Line",
+       {"TooManyDialogLines 999"},
+       {999}},
+      {"five_thousand_records_and_a_line_of_a_megabyte",
+       "{1}{" + megabyte + "}{Short}{}{}{}{}\n" + NumberedLines(2, 5000),
+       megabyte,
+       {"MaleNPCOptionTooLong 1 20 1048576", "TooManyDialogLines 999"},
+       {0, 999}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DlgFixture f;
+    ASSERT_TRUE(f.Load(c.file));
+    EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
+    EXPECT_EQ(f.dlg_.DlgLines(0).text, c.first_text);
+    EXPECT_EQ(f.dlg_.DlgLines(998).number, 999);
+    EXPECT_EQ(f.dlg_.DlgFindLineSilent(1000), DlgLib::kNotFound);
+    EXPECT_EQ(f.reports_, c.reports);
+    EXPECT_EQ(f.report_lines_, c.report_lines);
+    EXPECT_EQ(f.dlg_.error_count(), static_cast<int>(c.reports.size()));
+  }
+}
+
+TEST(DlgReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {
+  DlgFixture f;
+  EXPECT_THROW(f.dlg_.DlgLoadFile("nowhere.dlg"), ProgramEnds);
+  EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{"Couldn't open nowhere.dlg: File not found"});
+}
+
+TEST(DlgReaderTest, anErrorWhileReadingEndsTheLoadAndKeepsWhatWasRead) {
+  DlgFixture f;
+  // A report text whose placeholder does not fit its argument stops the load.
+  std::string broken = testing::kTestMessages;
+  broken.replace(broken.find("MissingFemaleNPCLine %d"), 23, "%s has no female text");
+  f.folder_.Write("messages.scp", broken);
+  f.dlg_.DlgLibInit("messages.scp");
+  EXPECT_FALSE(f.Load("{1}{A}{A}{}{}{}{}\n\n{2}{B}{}{}{}{}{}\n{3}{C}{C}{}{}{}{}"));
+  EXPECT_EQ(f.dlg_.DlgLineCount(), 1);
+  EXPECT_EQ(f.ui_.messages().back(), "Error loading DLG file: \r\nThere must be some crap on line 2");
+}
+
+}  // namespace
+}  // namespace quorrin
