@@ -70,9 +70,9 @@ struct Fixture {
     DatWriter large(folder / "large.dat");
     large.Add("dlg\\large.dlg", text, true);
     large.Finish();
-    lib.DatOpenArchive(large_header, PathText(folder / "large.dat"));
-    const datfilerec& entry = large_header.entry(0);
-    stream.resize(static_cast<std::size_t>(entry.packedsize));
+    lib.ReadDirectory(large_header, PathText(folder / "large.dat"));
+    const DatEntry& entry = large_header.entry(0);
+    stream.resize(static_cast<std::size_t>(entry.packed_size));
     std::FILE* file = std::fopen((folder / "large.dat").c_str(), "rb");
     std::fseek(file, entry.offset, SEEK_SET);
     if (std::fread(stream.data(), 1, stream.size(), file) != stream.size()) std::abort();
@@ -93,8 +93,8 @@ struct Fixture {
   ScriptedUi ui;
   FixedClock clock;
   Env env;
-  DatLib lib;
-  datfileheader large_header;
+  DatLibrary lib;
+  DatArchive large_header;
   std::string text;
   std::string stream;
 };
@@ -108,8 +108,8 @@ void BM_DatOpenArchive80000(benchmark::State& state) {
   Fixture& data = Data();
   std::string archive = PathText(data.folder / "names.dat");
   for (auto _ : state) {
-    datfileheader header;
-    data.lib.DatOpenArchive(header, archive);
+    DatArchive header;
+    data.lib.ReadDirectory(header, archive);
     benchmark::DoNotOptimize(header.count());
   }
 }
@@ -117,8 +117,8 @@ BENCHMARK(BM_DatOpenArchive80000)->Unit(benchmark::kMillisecond);
 
 void BM_DatFileExists80000(benchmark::State& state) {
   Fixture& data = Data();
-  datfileheader header;
-  data.lib.DatOpenArchive(header, PathText(data.folder / "names.dat"));
+  DatArchive header;
+  data.lib.ReadDirectory(header, PathText(data.folder / "names.dat"));
   DatFileExists("", header);  // builds the index outside the measurement
   std::vector<std::string> asked;
   for (int i = 0; i < 1000; ++i) {
@@ -148,7 +148,7 @@ void BareInflate(const std::string& stream, std::vector<unsigned char>& out, ben
   benchmark::DoNotOptimize(out.data());
 }
 
-// DatExtractFile of a 50 MB zlib entry against a bare inflate of the same
+// ExtractEntry of a 50 MB zlib entry against a bare inflate of the same
 // stream, taken in turns so that both meet the same machine load. The
 // fastest run of each counts: slower runs measure the neighbours.
 void BM_ExtractAgainstBareInflate50MB(benchmark::State& state) {
@@ -161,10 +161,10 @@ void BM_ExtractAgainstBareInflate50MB(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     BareInflate(data.stream, out, state);
     auto middle = std::chrono::steady_clock::now();
-    auto written = data.lib.DatExtractFile(data.large_header, "dlg\\large.dlg");
+    auto written = data.lib.ExtractEntry(data.large_header, "dlg\\large.dlg");
     auto end = std::chrono::steady_clock::now();
     if (!written || std::filesystem::file_size(*written) != kLargeBytes) state.SkipWithError("wrong size");
-    data.lib.DatCleanTempFiles(data.large_header, PathText(data.folder));
+    data.lib.DeleteExtractedCopies(data.large_header, PathText(data.folder));
     best_bare = std::min(best_bare, Seconds(middle - start).count());
     best_extract = std::min(best_extract, Seconds(end - middle).count());
     state.SetIterationTime(Seconds(end - middle).count());

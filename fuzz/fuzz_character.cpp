@@ -15,8 +15,9 @@ namespace {
 // The members a character file brings back (armor and the two flags are
 // written but not read).
 bool SameReadMembers(const TestCharacter& a, const TestCharacter& b) {
-  return a.charname == b.charname && a.money == b.money && a.charrace == b.charrace && a.gender == b.gender &&
-         a.level == b.level && a.ma == b.ma && a.ta == b.ta && a.stat_intelligence == b.stat_intelligence &&
+  return a.name == b.name && a.money == b.money && a.race == b.race && a.gender == b.gender &&
+         a.level == b.level && a.magical_aptitude == b.magical_aptitude &&
+         a.tech_aptitude == b.tech_aptitude && a.stat_intelligence == b.stat_intelligence &&
          a.stat_strength == b.stat_strength && a.stat_dexterity == b.stat_dexterity &&
          a.stat_constitution == b.stat_constitution && a.stat_beauty == b.stat_beauty &&
          a.stat_perception == b.stat_perception && a.stat_willpower == b.stat_willpower &&

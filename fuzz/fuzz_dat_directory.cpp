@@ -16,32 +16,30 @@ using namespace quorrin;
 
 namespace {
 
-void Check(std::vector<datfilerec> entries) {
+void Check(std::vector<DatEntry> entries) {
   if (entries.size() > static_cast<std::size_t>(kDatMaxEntries))
     fuzz::Fail("more entries than the table holds");
-  for (const datfilerec& entry : entries) {
-    if (entry.filename.size() > static_cast<std::size_t>(kDatMaxNameLength))
-      fuzz::Fail("a name past its buffer");
+  for (const DatEntry& entry : entries) {
+    if (entry.name.size() > static_cast<std::size_t>(kDatMaxNameLength)) fuzz::Fail("a name past its buffer");
   }
   // Written as a cache and read back, the directory keeps every name and field.
   const std::string cache = DatEncodeDirectory(entries);
   std::istringstream in(cache);
-  std::vector<datfilerec> again =
-      DatReadCacheEntries(in, static_cast<std::int64_t>(cache.size()), "again.inf");
+  std::vector<DatEntry> again = DatReadCacheEntries(in, static_cast<std::int64_t>(cache.size()), "again.inf");
   if (again.size() != entries.size()) fuzz::Fail("the cache of a directory holds another number of entries");
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const datfilerec& a = entries[i];
-    const datfilerec& b = again[i];
-    if (a.filename != b.filename || a.extra != b.extra || a.storage != b.storage || a.size != b.size ||
-        a.packedsize != b.packedsize || a.offset != b.offset) {
+    const DatEntry& a = entries[i];
+    const DatEntry& b = again[i];
+    if (a.name != b.name || a.extra != b.extra || a.storage != b.storage || a.size != b.size ||
+        a.packed_size != b.packed_size || a.offset != b.offset) {
       fuzz::Fail("entry " + std::to_string(i) + " changes when written as a cache and read back");
     }
   }
 
-  datfileheader header;
+  DatArchive header;
   header.Assign(std::move(entries));
   for (int i = 0; i < header.count(); ++i) {
-    const std::string& name = header.entry(i).filename;
+    const std::string& name = header.entry(i).name;
     std::optional<int> found = DatFindEntry(header, name);
     if (!found || *found > i) fuzz::Fail("entry " + std::to_string(i) + " is not found by its name");
     if (!DatFolderExists(DatFolderPart(name), header)) fuzz::Fail("the folder of an entry is not found");

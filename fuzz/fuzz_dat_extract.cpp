@@ -19,18 +19,18 @@ namespace {
 constexpr int kMaxExtractions = 8;
 
 void ExtractAll(fuzz::World& world) {
-  DatLib library(world.env);
-  datfileheader header;
+  DatLibrary library(world.env);
+  DatArchive header;
   try {
-    library.DatOpenArchive(header, "fuzz.dat");
+    library.ReadDirectory(header, "fuzz.dat");
   } catch (const QuorrinError&) {
     return;
   }
   for (int i = 0; i < header.count() && i < kMaxExtractions; ++i) {
     // A name may stand twice in a directory; extraction takes its first entry.
-    const datfilerec entry = header.entry(*DatFindEntry(header, header.entry(i).filename));
+    const DatEntry entry = header.entry(*DatFindEntry(header, header.entry(i).name));
     try {
-      std::optional<std::filesystem::path> written = library.DatExtractFile(header, entry.filename);
+      std::optional<std::filesystem::path> written = library.ExtractEntry(header, entry.name);
       if (!written) fuzz::Fail("an entry of the directory was not found by its own name");
       world.folder.ExpectInside(*written, "a copy");
       const auto copied = static_cast<std::int64_t>(std::filesystem::file_size(*written));
@@ -41,7 +41,7 @@ void ExtractAll(fuzz::World& world) {
     } catch (const QuorrinError&) {
     }
   }
-  library.DatCleanTempFiles(header, PathText(world.folder.path()) + "/");
+  library.DeleteExtractedCopies(header, PathText(world.folder.path()) + "/");
   const std::vector<std::string> left = world.folder.Names();
   if (left != std::vector<std::string>{"fuzz.dat"}) {
     std::string names;
@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   world.Begin();
   world.folder.Write("in.zlib", fuzz::AsText(data, size));
-  DatLib library(world.env);
+  DatLibrary library(world.env);
   try {
-    library.DatInflateFile("in.zlib", "out.bin");
+    library.InflateFile("in.zlib", "out.bin");
     if (world.folder.Names() != std::vector<std::string>{"out.bin"}) {
       fuzz::Fail("an inflation kept its source or made other files");
     }

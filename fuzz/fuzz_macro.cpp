@@ -1,5 +1,5 @@
 // The macro-script reader and runner: the input is read as a script into the
-// host's ToolScripts and run there, with both views attached, an input
+// host's tool_state and run there, with both views attached, an input
 // stream of a few lines, a game script to import, and a Ui that answers
 // every box.
 //
@@ -32,16 +32,16 @@ std::string PlainName(const std::string& name) {
   return "f_" + plain;
 }
 
-void MakeFileNamesPlain(perl_rec& state) {
+void MakeFileNamesPlain(MacroState& state) {
   const std::int32_t register_script = HostFunctionNumber("RegisterScript");
-  for (std::int32_t i = 0; i < state.commandCount; ++i) {
+  for (std::int32_t i = 0; i < state.command_count; ++i) {
     command& statement = state.commands[static_cast<std::size_t>(i)];
     int k = -1;
-    if (statement.kind() == kStmtFopen && statement.argc() >= 1) k = 0;
-    if (statement.kind() == register_script && statement.argc() >= 2) k = 1;
+    if (statement.kind() == kStmtFopen && statement.arg_count() >= 1) k = 0;
+    if (statement.kind() == register_script && statement.arg_count() >= 2) k = 1;
     if (k < 0) continue;
-    const std::int32_t slot = statement.args(k);
-    if (slot < 0 || slot >= state.operandCount) continue;
+    const std::int32_t slot = statement.arg_slot(k);
+    if (slot < 0 || slot >= state.operand_count) continue;
     ScriptValue& value = state.operands[static_cast<std::size_t>(slot)].value;
     value = ScriptValue::Text(PlainName(value.ToText()));
   }
@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.set_input(input);
   host.set_script_data(
       [] { return GameScriptData{3, 42, "a script", "flags MAGICAL_TRAP ", 0x80000001u, 300}; });
-  perl_rec& tools = host.ToolScripts();
+  MacroState& tools = host.tool_state();
   tools.set_diagnostics(&diagnostics);
   try {
-    ReadScriptText(fuzz::AsText(data, size), "fuzz.scp", tools);
+    ReadMacroText(fuzz::AsText(data, size), "fuzz.scp", tools);
     MakeFileNamesPlain(tools);
-    ExecuteScript(tools, host);
+    RunMacroCommands(tools, host);
   } catch (const QuorrinError&) {
   } catch (const ProgramEnds&) {
   }

@@ -1,4 +1,4 @@
-// The message-file reader: MesCountEntries and MesReadEntry on the input as
+// The message-file reader: CountMesFileEntries and ReadMesFileEntry on the input as
 // a .mes file, for a few entry numbers.
 
 #include <string>
@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::World& world = fuzz::TheWorld();
   world.Begin();
   world.folder.Write("fuzz.mes", fuzz::AsText(data, size));
-  if (MesCountEntries("fuzz.mes", world.env) < 0) fuzz::Fail("a negative entry count");
+  if (CountMesFileEntries("fuzz.mes", world.env) < 0) fuzz::Fail("a negative entry count");
   for (int n : {0, 1, 2, 7, 12, -1, 160}) {
     try {
-      (void)MesReadEntry(n, "fuzz.mes", world.env);
+      (void)ReadMesFileEntry(n, "fuzz.mes", world.env);
     } catch (const QuorrinError&) {
     }
   }

@@ -29,18 +29,18 @@ std::string Escaped(const std::string& text, std::size_t length = kLabelLength) 
 
 // An option's restrictions, short: the minimum IQ 1 that marks most
 // options as options is left out.
-std::string ShortNeeds(const dlgfilex& option) {
+std::string ShortNeeds(const DialogueRecord& option) {
   std::string text;
   auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-  if (option.genderField == "1") {
+  if (option.female_text_or_gender == "1") {
     add("male");
-  } else if (option.genderField == "0") {
+  } else if (option.female_text_or_gender == "0") {
     add("female");
-  } else if (!option.genderField.empty()) {
-    add("gender " + option.genderField);
+  } else if (!option.female_text_or_gender.empty()) {
+    add("gender " + option.female_text_or_gender);
   }
-  if (!option.minimumIq.empty() && option.minimumIq != "1") add("IQ " + option.minimumIq);
-  if (!option.conditionField.empty()) add(option.conditionField);
+  if (!option.minimum_iq.empty() && option.minimum_iq != "1") add("IQ " + option.minimum_iq);
+  if (!option.speech_or_conditions.empty()) add(option.speech_or_conditions);
   return text;
 }
 
@@ -79,10 +79,10 @@ class DotWriter {
   }
 
   void Record(int index) {
-    const dlgfilex& r = records_[static_cast<std::size_t>(index)];
+    const DialogueRecord& r = records_[static_cast<std::size_t>(index)];
     const bool reached = graph_.Reached(index);
     std::string label = IntToStr(r.number) + ": " + Escaped(r.text);
-    if (r.lineKind == DLG_PLAYER_OPTION) {
+    if (r.kind == DLG_PLAYER_OPTION) {
       const std::string needs = ShortNeeds(r);
       if (!needs.empty()) label += "\\n[" + Escaped(needs, kNeedsLength) + "]";
       out_ +=
@@ -98,7 +98,7 @@ class DotWriter {
                      : "style=\"rounded,dashed\", color=\"#cc0000\", fontcolor=\"#cc0000\"") +
             "];\n";
     for (int j = index + 1; j < static_cast<int>(records_.size()) &&
-                            records_[static_cast<std::size_t>(j)].lineKind == DLG_PLAYER_OPTION;
+                            records_[static_cast<std::size_t>(j)].kind == DLG_PLAYER_OPTION;
          ++j) {
       out_ += "  " + RecordId(index) + " -> " + RecordId(j) + ";\n";
     }
@@ -114,11 +114,11 @@ class DotWriter {
   }
 
   void OptionEdges(int index) {
-    const dlgfilex& r = records_[static_cast<std::size_t>(index)];
+    const DialogueRecord& r = records_[static_cast<std::size_t>(index)];
     const std::string from = "  " + RecordId(index) + " -> ";
-    auto link = r.responseField.empty() ? std::optional<std::int32_t>(0) : TryStrToInt(r.responseField);
+    auto link = r.link.empty() ? std::optional<std::int32_t>(0) : TryStrToInt(r.link);
     if (!link) {
-      Missing("bad" + IntToStr(index), "link '" + Escaped(r.responseField) + "'?");
+      Missing("bad" + IntToStr(index), "link '" + Escaped(r.link) + "'?");
       out_ += from + "bad" + IntToStr(index) + ";\n";
     } else if (*link == 0) {
       has_end_ = true;
@@ -189,7 +189,7 @@ class DotWriter {
   }
 
   const DialogueGraph& graph_;
-  const std::vector<dlgfilex>& records_;
+  const std::vector<DialogueRecord>& records_;
   std::string out_;
   std::set<std::int64_t> entries_;
   std::set<std::string> missing_;

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "engine/world_variables.h"
+#include "gamescripts/game_script_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "gamescripts/game_script_file.h"
 #include "text/format.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -56,9 +56,9 @@ std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
   return flashes;
 }
 
-bool IsLiteral(const ScriptStatement& statement) { return statement.operandKinds[0] == kKindNumber; }
+bool IsLiteral(const ScriptStatement& statement) { return statement.operand_kinds[0] == kKindNumber; }
 
-std::string StateLineText(const dlgfilex& record) {
+std::string StateLineText(const DialogueRecord& record) {
   return IntToStr(record.number) + " " + Quoted(record.text);
 }
 
@@ -69,19 +69,19 @@ std::filesystem::path ScriptFileOf(const std::filesystem::path& dialogue_file) {
   return ResolvePath(dialogue_file.parent_path(), "..\\scr\\" + name);
 }
 
-DialogueSource DialogueSourceFromTable(const DlgLib& dlg, const std::filesystem::path& dialogue_file,
+DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const std::filesystem::path& dialogue_file,
                                        std::string shown_path) {
   DialogueSource source;
   source.path = std::move(shown_path);
-  for (int i = 0; i < dlg.DlgLineCount(); ++i) source.records.push_back(dlg.DlgLines(i));
+  for (int i = 0; i < dlg.record_count(); ++i) source.records.push_back(dlg.record(i));
   const std::filesystem::path script = ScriptFileOf(dialogue_file);
   source.script_path = PathText(script);
   std::error_code error;
   if (std::filesystem::is_regular_file(script, error)) {
     std::ifstream in(script, std::ios::binary);
     if (!in) throw IoError("Cannot open the script " + source.script_path);
-    scriptrec record;
-    ScrRead(in, script.filename().string(), record);
+    GameScript record;
+    ReadGameScript(in, script.filename().string(), record);
     source.script = record;
   }
   return source;
@@ -97,7 +97,7 @@ DialogueGraph::DialogueGraph(DialogueSource source)
   presentations_.resize(records.size());
   options_.resize(records.size());
   for (int i = 0; i < count; ++i) {
-    const dlgfilex& r = records[static_cast<std::size_t>(i)];
+    const DialogueRecord& r = records[static_cast<std::size_t>(i)];
     Presentation& p = presentations_[static_cast<std::size_t>(i)];
     // Generic parameters, read as the presentation reads them.
     std::string t = ReplaceAll("  ", " ", ReplaceAll("G:", "G: ", r.text));
@@ -118,19 +118,19 @@ DialogueGraph::DialogueGraph(DialogueSource source)
         }
       }
     }
-    p.flashes = ActionFlashes(r.actionField, p.actions_stop);
+    p.flashes = ActionFlashes(r.actions, p.actions_stop);
     p.listable_end = i + 1;
     while (p.listable_end < count &&
-           records[static_cast<std::size_t>(p.listable_end)].lineKind == DLG_PLAYER_OPTION) {
-      const dlgfilex& option = records[static_cast<std::size_t>(p.listable_end)];
+           records[static_cast<std::size_t>(p.listable_end)].kind == DLG_PLAYER_OPTION) {
+      const DialogueRecord& option = records[static_cast<std::size_t>(p.listable_end)];
       // A link that is no number ends the listing at that option.
-      if (!option.responseField.empty() && !TryStrToInt(option.responseField)) break;
+      if (!option.link.empty() && !TryStrToInt(option.link)) break;
       ++p.listable_end;
     }
-    if (r.lineKind == DLG_PLAYER_OPTION) {
+    if (r.kind == DLG_PLAYER_OPTION) {
       OptionFacts& o = options_[static_cast<std::size_t>(i)];
-      o.link = r.responseField.empty() ? std::optional<std::int32_t>(0) : TryStrToInt(r.responseField);
-      o.flashes = ActionFlashes(r.actionField, o.actions_stop);
+      o.link = r.link.empty() ? std::optional<std::int32_t>(0) : TryStrToInt(r.link);
+      o.flashes = ActionFlashes(r.actions, o.actions_stop);
     }
   }
 
@@ -142,7 +142,7 @@ DialogueGraph::DialogueGraph(DialogueSource source)
     }
   } else {
     auto first = std::find_if(records.begin(), records.end(),
-                              [](const dlgfilex& r) { return r.lineKind == DLG_NPC_LINE; });
+                              [](const DialogueRecord& r) { return r.kind == DLG_NPC_LINE; });
     if (first != records.end()) {
       roots_.push_back({StateKind::kNode, static_cast<int>(first - records.begin())});
       Note("No script (looked for " + source_.script_path +
@@ -174,12 +174,12 @@ int DialogueGraph::StateId(const State& state) const {
 
 int DialogueGraph::OwnerOf(int index) const {
   int i = index;
-  while (i >= 0 && source_.records[static_cast<std::size_t>(i)].lineKind == DLG_PLAYER_OPTION) --i;
+  while (i >= 0 && source_.records[static_cast<std::size_t>(i)].kind == DLG_PLAYER_OPTION) --i;
   return i;
 }
 
 void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
-  const ScriptLine& current = source_.script->script_lines[static_cast<std::size_t>(line)];
+  const ScriptLine& current = source_.script->lines[static_cast<std::size_t>(line)];
   const State from{StateKind::kScript, line};
   const int count = ScriptLineCount();
   auto next = [&](Branch branch) {
@@ -187,7 +187,7 @@ void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
       edges.push_back({EdgeKind::kScriptNext, from, {StateKind::kScript, line + 1}, line, branch});
   };
   auto take = [&](const ScriptStatement& statement, Branch branch) {
-    const std::int32_t value = statement.operandValues[0];
+    const std::int32_t value = statement.operand_values[0];
     switch (statement.opcode) {
       case kEndRun:
         return;
@@ -221,7 +221,7 @@ void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
   } else {
     take(current.action, Branch::kHolds);
     // Without an alternative the line does nothing when its condition fails.
-    take(current.elseAction, Branch::kFails);
+    take(current.else_action, Branch::kFails);
   }
 }
 
@@ -303,9 +303,9 @@ void DialogueGraph::Explore() {
   // What the script holds in variables is not followed; say where.
   for (int line = 0; line < ScriptLineCount(); ++line) {
     if (!Reached(State{StateKind::kScript, line})) continue;
-    const ScriptLine& current = source_.script->script_lines[static_cast<std::size_t>(line)];
-    for (const ScriptStatement* statement : {&current.action, &current.elseAction}) {
-      if (statement == &current.elseAction && current.condition.opcode == 0) continue;
+    const ScriptLine& current = source_.script->lines[static_cast<std::size_t>(line)];
+    for (const ScriptStatement* statement : {&current.action, &current.else_action}) {
+      if (statement == &current.else_action && current.condition.opcode == 0) continue;
       const std::int32_t opcode = statement->opcode;
       if ((opcode == kGoto || opcode == kOpenDialogue || opcode == kFlashLine || opcode == kFlashLineToo) &&
           !IsLiteral(*statement)) {
@@ -327,7 +327,7 @@ bool DialogueGraph::Reached(int index) const {
 }
 
 bool DialogueGraph::Listed(int index) const {
-  if (source_.records[static_cast<std::size_t>(index)].lineKind != DLG_PLAYER_OPTION) return false;
+  if (source_.records[static_cast<std::size_t>(index)].kind != DLG_PLAYER_OPTION) return false;
   const int owner = OwnerOf(index);
   if (owner < 0 || !Reached(State{StateKind::kNode, owner})) return false;
   const Presentation& p = presentations_[static_cast<std::size_t>(owner)];
@@ -338,7 +338,7 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
   const auto& records = source_.records;
   const int count = static_cast<int>(records.size());
   std::vector<DialogueFinding> findings;
-  auto add = [&](const dlgfilex& record, std::string text) {
+  auto add = [&](const DialogueRecord& record, std::string text) {
     findings.push_back({source_.path, record.source_line, std::move(text)});
   };
 
@@ -361,8 +361,8 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
   }
 
   for (int i = 0; i < count; ++i) {
-    const dlgfilex& r = records[static_cast<std::size_t>(i)];
-    if (r.lineKind == DLG_NPC_LINE) {
+    const DialogueRecord& r = records[static_cast<std::size_t>(i)];
+    if (r.kind == DLG_NPC_LINE) {
       if (Reached(i)) continue;
       if (FindLine(r.number) != i) {
         add(r, "NPC line " + IntToStr(r.number) +
@@ -397,7 +397,7 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
     }
     if (o.link && *o.link == 0) {
       bool other_way = false;
-      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].lineKind == DLG_PLAYER_OPTION;
+      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].kind == DLG_PLAYER_OPTION;
            ++j) {
         const OptionFacts& other = options_[static_cast<std::size_t>(j)];
         if (j != i && (!other.link || *other.link != 0)) other_way = true;
@@ -413,16 +413,17 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
 
   // The script's openings and flashes of lines the dialogue lacks.
   for (int line = 0; line < ScriptLineCount(); ++line) {
-    const ScriptLine& current = source_.script->script_lines[static_cast<std::size_t>(line)];
-    for (const ScriptStatement* statement : {&current.action, &current.elseAction}) {
-      if (statement == &current.elseAction && current.condition.opcode == 0) continue;
+    const ScriptLine& current = source_.script->lines[static_cast<std::size_t>(line)];
+    for (const ScriptStatement* statement : {&current.action, &current.else_action}) {
+      if (statement == &current.else_action && current.condition.opcode == 0) continue;
       const std::int32_t opcode = statement->opcode;
       if (opcode != kOpenDialogue && opcode != kFlashLine && opcode != kFlashLineToo) continue;
-      if (!IsLiteral(*statement) || FindLine(statement->operandValues[0]) >= 0) continue;
+      if (!IsLiteral(*statement) || FindLine(statement->operand_values[0]) >= 0) continue;
       findings.push_back({source_.script_path, line,
                           "Script line " + IntToStr(line) +
                               (opcode == kOpenDialogue ? " opens the dialogue at line " : " presents line ") +
-                              IntToStr(statement->operandValues[0]) + ", which the dialogue does not have."});
+                              IntToStr(statement->operand_values[0]) +
+                              ", which the dialogue does not have."});
     }
   }
   return findings;
@@ -466,14 +467,14 @@ std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t numb
 
 // Texts ----------------------------------------------------------------------
 
-std::string OptionNeeds(const dlgfilex& option) {
+std::string OptionNeeds(const DialogueRecord& option) {
   std::vector<std::string> needs;
-  if (!option.genderField.empty()) {
-    const std::string& g = option.genderField;
+  if (!option.female_text_or_gender.empty()) {
+    const std::string& g = option.female_text_or_gender;
     needs.push_back("gender " + g + (g == "1" ? " (male)" : g == "0" ? " (female)" : ""));
   }
-  if (!option.minimumIq.empty() && !Contains(option.minimumIq, ",")) {
-    const std::string& iq = option.minimumIq;
+  if (!option.minimum_iq.empty() && !Contains(option.minimum_iq, ",")) {
+    const std::string& iq = option.minimum_iq;
     auto value = TryStrToInt(ReplaceAll("-", "", iq));
     std::string gloss;
     if (value)
@@ -481,7 +482,7 @@ std::string OptionNeeds(const dlgfilex& option) {
                                 : " (IN " + IntToStr(*value) + " or more)";
     needs.push_back("minimum IQ " + iq + gloss);
   }
-  if (!option.conditionField.empty()) needs.push_back("conditions " + option.conditionField);
+  if (!option.speech_or_conditions.empty()) needs.push_back("conditions " + option.speech_or_conditions);
   std::string text;
   for (const auto& need : needs) text += (text.empty() ? "" : "; ") + need;
   return text;
@@ -489,10 +490,10 @@ std::string OptionNeeds(const dlgfilex& option) {
 
 namespace {
 
-std::string ScriptLineText(const DialogueGraph& graph, int line, const ScrVocabulary& vocabulary,
+std::string ScriptLineText(const DialogueGraph& graph, int line, const OpcodeVocabulary& vocabulary,
                            MissingTemplate missing) {
   std::string text;
-  for (const auto& part : ScrLineTexts(vocabulary, *graph.source().script, line, missing)) {
+  for (const auto& part : ScriptLineTexts(vocabulary, *graph.source().script, line, missing)) {
     if (part.empty()) continue;
     text += (text.empty() ? "" : " ") + part;
   }
@@ -513,10 +514,10 @@ std::string BranchText(Branch branch) {
 
 }  // namespace
 
-std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path, std::int32_t number,
-                     const ScrVocabulary& vocabulary, MissingTemplate missing) {
+std::string ShortestPathText(const DialogueGraph& graph, const DialogueGraph::Path& path, std::int32_t number,
+                             const OpcodeVocabulary& vocabulary, MissingTemplate missing) {
   const auto& records = graph.source().records;
-  auto record = [&](int index) -> const dlgfilex& { return records[static_cast<std::size_t>(index)]; };
+  auto record = [&](int index) -> const DialogueRecord& { return records[static_cast<std::size_t>(index)]; };
   std::vector<std::string> steps;
   if (path.root.kind == StateKind::kScript) {
     steps.push_back("The test begins in the script at line 0.");
@@ -558,7 +559,7 @@ std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path
       case EdgeKind::kChoose:
       case EdgeKind::kChooseFlash:
       case EdgeKind::kReturn: {
-        const dlgfilex& option = record(edge.option);
+        const DialogueRecord& option = record(edge.option);
         step = "At line " + IntToStr(record(edge.from.at).number) + ", choose option " +
                IntToStr(option.number) + " " + Quoted(option.text);
         if (option.number == number && &edge == &path.edges.back() && edge.from == edge.to) {
@@ -584,25 +585,25 @@ std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path
 }
 
 std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {
-  if (!source.script || source.script->script_id <= 1000) return std::nullopt;
-  return Format("sound\\speech\\%0.5d", {source.script->script_id});
+  if (!source.script || source.script->id <= 1000) return std::nullopt;
+  return Format("sound\\speech\\%0.5d", {source.script->id});
 }
 
 bool HasVoicedLines(const DialogueSource& source) {
-  return std::any_of(source.records.begin(), source.records.end(), [](const dlgfilex& r) {
-    return r.lineKind == DLG_NPC_LINE && !r.conditionField.empty() && r.text != "G:";
+  return std::any_of(source.records.begin(), source.records.end(), [](const DialogueRecord& r) {
+    return r.kind == DLG_NPC_LINE && !r.speech_or_conditions.empty() && r.text != "G:";
   });
 }
 
 std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
-                                                   const datfileheader& speech_archive) {
+                                                   const DatArchive& speech_archive) {
   std::vector<DialogueFinding> findings;
-  for (const dlgfilex& r : source.records) {
-    if (r.lineKind != DLG_NPC_LINE || r.conditionField.empty() || r.text == "G:") continue;
-    const std::string sample = folder + "\\v" + r.conditionField + "_m.mp3";
+  for (const DialogueRecord& r : source.records) {
+    if (r.kind != DLG_NPC_LINE || r.speech_or_conditions.empty() || r.text == "G:") continue;
+    const std::string sample = folder + "\\v" + r.speech_or_conditions + "_m.mp3";
     if (DatFileExists(sample, speech_archive)) continue;
     findings.push_back({source.path, r.source_line,
-                        "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.conditionField +
+                        "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_or_conditions +
                             "), but the speech archive has no " + sample + "."});
   }
   return findings;

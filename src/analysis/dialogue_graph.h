@@ -32,10 +32,10 @@
 namespace quorrin {
 
 struct DialogueSource {
-  std::string path;                 // the dialogue, as shown to the user
-  std::vector<dlgfilex> records;    // the line table in file order
-  std::optional<scriptrec> script;  // the NPC's game script, when there is one
-  std::string script_path;          // where the script is (or was looked for)
+  std::string path;                     // the dialogue, as shown to the user
+  std::vector<DialogueRecord> records;  // the line table in file order
+  std::optional<GameScript> script;     // the NPC's game script, when there is one
+  std::string script_path;              // where the script is (or was looked for)
 };
 
 // The game script that goes with a dialogue: ..\scr\ beside the dialogue's
@@ -44,7 +44,7 @@ std::filesystem::path ScriptFileOf(const std::filesystem::path& dialogue_file);
 
 // The loaded line table with the dialogue's script. Throws IoError or
 // LimitError when the script is there but cannot be read.
-DialogueSource DialogueSourceFromTable(const DlgLib& dlg, const std::filesystem::path& dialogue_file,
+DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const std::filesystem::path& dialogue_file,
                                        std::string shown_path);
 
 // A lint finding: the file (dialogue or script), the line (line feeds from 0
@@ -157,12 +157,12 @@ class DialogueGraph {
 
 // The option's restrictions as written: "gender 1 (male), minimum IQ 5,
 // conditions gf 12 1, ch 8"; empty text for an option anyone may choose.
-std::string OptionNeeds(const dlgfilex& option);
+std::string OptionNeeds(const DialogueRecord& option);
 
 // The way as numbered steps for a terminal, script lines as the script
 // execution window shows them.
-std::string PathText(const DialogueGraph& graph, const DialogueGraph::Path& path, std::int32_t number,
-                     const ScrVocabulary& vocabulary, MissingTemplate missing);
+std::string ShortestPathText(const DialogueGraph& graph, const DialogueGraph::Path& path, std::int32_t number,
+                             const OpcodeVocabulary& vocabulary, MissingTemplate missing);
 
 // The dialogue as a Graphviz DOT graph: NPC lines (boxes) and options
 // (ellipses), links, the script's openings and returns into it, the end;
@@ -179,6 +179,6 @@ bool HasVoicedLines(const DialogueSource& source);
 // Voiced NPC lines whose sample (the "_m.mp3" every variant falls back to)
 // the speech archive lacks.
 std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
-                                                   const datfileheader& speech_archive);
+                                                   const DatArchive& speech_archive);
 
 }  // namespace quorrin

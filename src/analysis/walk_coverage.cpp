@@ -31,9 +31,9 @@ std::vector<DialogueCoverage> CoverageCollector::Result() const {
     bool has_owner = false;
     std::int32_t owner = 0;
     for (std::size_t i = 0; i < entry.records.size(); ++i) {
-      const dlgfilex& record = entry.records[i];
+      const DialogueRecord& record = entry.records[i];
       const int index = static_cast<int>(i);
-      const bool option = record.lineKind == DLG_PLAYER_OPTION;
+      const bool option = record.kind == DLG_PLAYER_OPTION;
       if (!option) {
         has_owner = true;
         owner = record.number;

@@ -45,7 +45,7 @@ class CoverageCollector {
  private:
   struct Entry {
     std::filesystem::path dialogue;
-    std::vector<dlgfilex> records;
+    std::vector<DialogueRecord> records;
     std::set<int> shown;
     std::set<int> chosen;
     int walks = 0;

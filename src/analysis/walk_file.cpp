@@ -21,43 +21,6 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-struct NumberMember {
-  std::string_view name;
-  std::int32_t TestCharacter::*member;
-};
-
-constexpr NumberMember kNumberMembers[] = {
-    {"stat_strength", &TestCharacter::stat_strength},
-    {"stat_dexterity", &TestCharacter::stat_dexterity},
-    {"stat_constitution", &TestCharacter::stat_constitution},
-    {"stat_beauty", &TestCharacter::stat_beauty},
-    {"stat_intelligence", &TestCharacter::stat_intelligence},
-    {"stat_perception", &TestCharacter::stat_perception},
-    {"stat_willpower", &TestCharacter::stat_willpower},
-    {"stat_charisma", &TestCharacter::stat_charisma},
-    {"gender", &TestCharacter::gender},
-    {"charrace", &TestCharacter::charrace},
-    {"armor", &TestCharacter::armor},
-    {"level", &TestCharacter::level},
-    {"ma", &TestCharacter::ma},
-    {"ta", &TestCharacter::ta},
-    {"money", &TestCharacter::money},
-    {"reaction", &TestCharacter::reaction},
-    {"hour", &TestCharacter::hour},
-    {"minute", &TestCharacter::minute},
-};
-
-struct FlagMember {
-  std::string_view name;
-  bool TestCharacter::*member;
-};
-
-constexpr FlagMember kFlagMembers[] = {
-    {"metbefore", &TestCharacter::metbefore},
-    {"npcisfollower", &TestCharacter::npcisfollower},
-    {"daytime", &TestCharacter::daytime},
-};
-
 // One line of a walk file with its number, for the error messages.
 class WalkParser {
  public:
@@ -244,36 +207,6 @@ std::filesystem::path WalkResolvePath(std::string_view name, const std::filesyst
   // behind a link) still finds its dialogue; then letter case as on disk.
   const auto joined = (std::filesystem::absolute(walk_file, error).parent_path() / text).lexically_normal();
   return ResolvePath({}, joined.string());
-}
-
-void SetCharacterMember(TestCharacter& character, std::string_view name, std::string_view value) {
-  if (name == "charname") {
-    character.charname = std::string(value);
-    return;
-  }
-  for (const auto& member : kNumberMembers) {
-    if (name == member.name) {
-      character.*member.member = StrToInt(value);
-      return;
-    }
-  }
-  for (const auto& member : kFlagMembers) {
-    if (name == member.name) {
-      character.*member.member = StrToInt(value) != 0;
-      return;
-    }
-  }
-  constexpr std::string_view kSkills = "skills[";
-  if (name.substr(0, kSkills.size()) == kSkills && name.back() == ']') {
-    auto index = TryStrToInt(name.substr(kSkills.size(), name.size() - kSkills.size() - 1));
-    if (index && *index >= 0 && *index < static_cast<std::int32_t>(character.skills.size())) {
-      character.skills[static_cast<std::size_t>(*index)] = StrToInt(value);
-      return;
-    }
-  }
-  throw InvalidOperation("'" + std::string(name) +
-                         "' is no member of the test character (charname, stat_intelligence, gender, "
-                         "charrace, money, reaction, metbefore, skills[0] to skills[15], ...)");
 }
 
 std::pair<std::string, std::string> SplitAssignment(std::string_view text) {

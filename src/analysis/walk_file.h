@@ -77,12 +77,6 @@ std::string WalkRelativePath(const std::filesystem::path& target, const std::fil
 // A path named in a walk file, taken from the walk's folder.
 std::filesystem::path WalkResolvePath(std::string_view name, const std::filesystem::path& walk_file);
 
-// Sets a member of the test character by its name (stat_intelligence,
-// gender, metbefore, skills[11], ...), the value as a decimal number (0 or 1
-// for the flags, any text for charname). Throws InvalidOperation for a name
-// that is no member, ConversionError for a value that is no number.
-void SetCharacterMember(TestCharacter& character, std::string_view name, std::string_view value);
-
 // "NAME=VALUE" split at its first "=", both sides without surrounding blanks.
 // Throws InvalidOperation when there is no "=" or the name is empty.
 std::pair<std::string, std::string> SplitAssignment(std::string_view text);

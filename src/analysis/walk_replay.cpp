@@ -59,19 +59,19 @@ void Guarded(Ui& ui, Step step) {
 
 void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Session& session, Ui& ui,
               const ReplaySetup& setup, WalkOutcome& outcome) {
-  DialogEngine& engine = session.engine();
-  DlgLib& dlg = session.dlg();
+  DialogueEngine& engine = session.engine();
+  DialogueLibrary& dlg = session.dialogue_library();
   if (walk.seed) session.env().random().Seed(*walk.seed);
 
   std::int32_t last_shown = 0;
-  engine.node_shown.Subscribe([&](std::int32_t number) {
+  engine.line_presented.Subscribe([&](std::int32_t number) {
     last_shown = number;
-    const int index = dlg.DlgFindLineSilent(number);
-    if (index != DlgLib::kNotFound) outcome.shown.push_back(index);
+    const int index = dlg.IndexOfLine(number);
+    if (index != DialogueLibrary::kNotFound) outcome.shown.push_back(index);
   });
 
-  session.LoadDLGSCR1Click();
-  for (int i = 0; i < dlg.DlgLineCount(); ++i) outcome.records.push_back(dlg.DlgLines(i));
+  session.ChooseAndLoadDialogue();
+  for (int i = 0; i < dlg.record_count(); ++i) outcome.records.push_back(dlg.record(i));
 
   if (!walk.character_file.empty()) {
     const std::filesystem::path file = WalkResolvePath(walk.character_file, walk_file);
@@ -92,31 +92,31 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Se
     }
   }
   for (const auto& [name, value] : walk.sets) {
-    if (!engine.vars().WorldVarExists(name)) {
+    if (!engine.vars().Has(name)) {
       outcome.failures.push_back("set: the dialogue has no world variable row '" + name + "'");
       return;
     }
-    engine.vars().WorldVarSet(name, value);
+    engine.vars().SetIfPresent(name, value);
   }
 
-  Guarded(ui, [&] { engine.DlgBeginTest(); });
+  Guarded(ui, [&] { engine.BeginTest(); });
   for (std::size_t k = 0; k < walk.choices.size(); ++k) {
     const std::int32_t number = walk.choices[k];
     const std::string which =
         "choice " + IntToStr(static_cast<std::int64_t>(k + 1)) + " (option line " + IntToStr(number) + ")";
-    if (!engine.DlgRunning) {
+    if (!engine.dialogue_running) {
       outcome.failures.push_back(which + ": the dialogue has ended");
       return;
     }
     const int position = OptionPosition(engine, number);
     if (position < 0) {
       outcome.failures.push_back(which + " is not listed after NPC line " + IntToStr(last_shown) + "; " +
-                                 (engine.OptionCount == 0 ? std::string("no option is listed")
-                                                          : "listed: " + ListedOptionsText(engine)));
+                                 (engine.option_count == 0 ? std::string("no option is listed")
+                                                           : "listed: " + ListedOptionsText(engine)));
       return;
     }
     outcome.chosen.push_back(OptionIndex(dlg, last_shown, number));
-    Guarded(ui, [&] { engine.DlgChooseOption(position); });
+    Guarded(ui, [&] { engine.ChooseOption(position); });
   }
 }
 
@@ -148,9 +148,9 @@ WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk
   } catch (const ProgramEnds& end) {
     outcome.failures.push_back("the program ended: " + end.reason());
   }
-  outcome.transcript = ReadTranscriptLines(session.ProgramFolder() / "dialog_transcript.txt");
+  outcome.transcript = ReadTranscriptLines(session.program_folder() / "dialog_transcript.txt");
   outcome.variables = VariableLines(session.engine().vars());
-  Guarded(ui, [&] { session.FormClose(); });
+  Guarded(ui, [&] { session.Shutdown(); });
   return outcome;
 }
 
@@ -166,34 +166,34 @@ std::vector<std::string> VariableLines(const WorldVariables& variables) {
   return lines;
 }
 
-int OptionPosition(DialogEngine& engine, std::int32_t number) {
-  for (int position = 0; position < engine.OptionCount; ++position) {
-    if (engine.OptionNumbers[static_cast<std::size_t>(position)] == number) return position;
+int OptionPosition(DialogueEngine& engine, std::int32_t number) {
+  for (int position = 0; position < engine.option_count; ++position) {
+    if (engine.listed_options[static_cast<std::size_t>(position)].number == number) return position;
   }
   return -1;
 }
 
-std::string ListedOptionsText(DialogEngine& engine) {
+std::string ListedOptionsText(DialogueEngine& engine) {
   const auto& shown = engine.options().lines();
   std::string text;
-  for (int position = 0; position < engine.OptionCount; ++position) {
+  for (int position = 0; position < engine.option_count; ++position) {
     const auto slot = static_cast<std::size_t>(position);
     if (!text.empty()) text += ", ";
-    text += IntToStr(engine.OptionNumbers[slot]);
+    text += IntToStr(engine.listed_options[slot].number);
     if (slot < shown.size()) text += " " + Quoted(shown[slot]);
   }
   return text;
 }
 
-int OptionIndex(const DlgLib& dlg, std::int32_t node, std::int32_t number) {
-  const int start = dlg.DlgFindLineSilent(node);
-  if (start != DlgLib::kNotFound) {
-    for (int j = start + 1; j < dlg.DlgLineCount() && dlg.DlgLines(j).lineKind == DLG_PLAYER_OPTION; ++j) {
-      if (dlg.DlgLines(j).number == number) return j;
+int OptionIndex(const DialogueLibrary& dlg, std::int32_t node, std::int32_t number) {
+  const int start = dlg.IndexOfLine(node);
+  if (start != DialogueLibrary::kNotFound) {
+    for (int j = start + 1; j < dlg.record_count() && dlg.record(j).kind == DLG_PLAYER_OPTION; ++j) {
+      if (dlg.record(j).number == number) return j;
     }
   }
-  for (int j = 0; j < dlg.DlgLineCount(); ++j) {
-    if (dlg.DlgLines(j).lineKind == DLG_PLAYER_OPTION && dlg.DlgLines(j).number == number) return j;
+  for (int j = 0; j < dlg.record_count(); ++j) {
+    if (dlg.record(j).kind == DLG_PLAYER_OPTION && dlg.record(j).number == number) return j;
   }
   return -1;
 }

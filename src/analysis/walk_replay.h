@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/walk_file.h"
 #include "engine/dialogue_engine.h"
 #include "engine/dialogue_library.h"
-#include "analysis/walk_file.h"
 #include "engine/world_variables.h"
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -43,7 +43,7 @@ struct WalkOutcome {
   std::vector<std::string> variables;   // "name=value", top row first
   // The line table as the replay loaded it, and the table indexes of the NPC
   // lines presented (flashed ones included) and of the options chosen.
-  std::vector<dlgfilex> records;
+  std::vector<DialogueRecord> records;
   std::vector<int> shown;
   std::vector<int> chosen;
   std::vector<std::string> error_boxes;  // error messages shown on the way
@@ -62,13 +62,13 @@ std::vector<std::string> ReadTranscriptLines(const std::filesystem::path& file);
 std::vector<std::string> VariableLines(const WorldVariables& variables);
 
 // The list position of the listed option with line number `number`, or -1.
-int OptionPosition(DialogEngine& engine, std::int32_t number);
+int OptionPosition(DialogueEngine& engine, std::int32_t number);
 // The listed options for a message: 101 "I need to cross.", 102 "Not today."
-std::string ListedOptionsText(DialogEngine& engine);
+std::string ListedOptionsText(DialogueEngine& engine);
 // The table index of the option numbered `number` among the options of the
 // NPC line numbered `node` (the first record so numbered when it is not one
 // of them), or -1.
-int OptionIndex(const DlgLib& dlg, std::int32_t node, std::int32_t number);
+int OptionIndex(const DialogueLibrary& dlg, std::int32_t node, std::int32_t number);
 
 // What differs between the recording and the replay, as lines for a
 // terminal: the failures, the error boxes, and unified diffs of the

@@ -17,10 +17,10 @@
 
 namespace quorrin {
 
-Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
+MainWindow::MainWindow(Session& session, Runner run, QWidget* parent)
     : QMainWindow(parent), session_(session), run_(std::move(run)) {
   setObjectName("mainwindow");
-  DialogEngine& engine = session.engine();
+  DialogueEngine& engine = session.engine();
   auto* central = new QWidget(this);
   line_numbers_ = new QCheckBox("Display dialog line numbers", central);
   edit_character_ = new QPushButton("Edit Character", central);
@@ -52,14 +52,14 @@ Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
     run_([&engine, checked] { engine.SetShowLineNumbers(checked); });
   });
   connect(begin_test_, &QPushButton::clicked, this,
-          [this, &engine] { run_([&engine] { engine.DlgBeginTest(); }); });
+          [this, &engine] { run_([&engine] { engine.BeginTest(); }); });
   connect(reset_variables_, &QPushButton::clicked, this,
-          [this, &engine] { run_([&engine] { engine.vars().WorldVarReset(); }); });
+          [this, &engine] { run_([&engine] { engine.vars().ResetValues(); }); });
   connect(edit_character_, &QPushButton::clicked, this, [this] {
     if (edit_character_command_) run_(edit_character_command_);
   });
   connect(options_, &QListView::doubleClicked, this, [this, &engine](const QModelIndex& index) {
-    run_([&engine, row = index.row()] { engine.DlgChooseOption(row); });
+    run_([&engine, row = index.row()] { engine.ChooseOption(row); });
   });
 
   subscriptions_.Add(engine.npc_line().changed,
@@ -76,39 +76,40 @@ Tmainwindow::Tmainwindow(Session& session, Runner run, QWidget* parent)
   setFixedSize(624, 401 + chrome);
 }
 
-QAction* Tmainwindow::AddCommand(QMenu* menu, const char* caption, const char* name,
-                                 std::function<void()> command) {
+QAction* MainWindow::AddCommand(QMenu* menu, const char* caption, const char* name,
+                                std::function<void()> command) {
   QAction* action = menu->addAction(caption);
   action->setObjectName(name);
   connect(action, &QAction::triggered, this, [this, command = std::move(command)] { run_(command); });
   return action;
 }
 
-void Tmainwindow::BuildMenu() {
+void MainWindow::BuildMenu() {
   Session& s = session_;
   QMenu* file = menuBar()->addMenu("File");
-  AddCommand(file, "Load DLG + SCR", "LoadDLGSCR1", [&s] { s.LoadDLGSCR1Click(); });
-  AddCommand(file, "Open DAT File", "ReadDLGfromaDATFile1", [&s] { s.ReadDLGfromaDATFile1Click(); });
+  AddCommand(file, "Load DLG + SCR", "LoadDLGSCR1", [&s] { s.ChooseAndLoadDialogue(); });
+  AddCommand(file, "Open DAT File", "ReadDLGfromaDATFile1", [&s] { s.OpenDatArchive(); });
   QAction* quit = file->addAction("Quit");
   quit->setObjectName("Quit1");
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
   dat_menu_ = menuBar()->addMenu("DAT File");
-  AddCommand(dat_menu_, "Select another DLG", "SelectanotherDLG1", [&s] { s.SelectanotherDLG1Click(); });
+  AddCommand(dat_menu_, "Select another DLG", "SelectanotherDLG1",
+             [&s] { s.ChooseAnotherArchiveDialogue(); });
 
   QMenu* logs = menuBar()->addMenu("Logs");
-  AddCommand(logs, "View Scipt execute log", "ViewSCRIPTlog1", [&s] { s.ViewSCRIPTlog1Click(); });
-  AddCommand(logs, "View Event log", "ViewDialogErrorlog1", [&s] { s.ViewDialogErrorlog1Click(); });
+  AddCommand(logs, "View Scipt execute log", "ViewSCRIPTlog1", [&s] { s.OpenScriptLog(); });
+  AddCommand(logs, "View Event log", "ViewDialogErrorlog1", [&s] { s.OpenDialogueLog(); });
 
   QMenu* audio = menuBar()->addMenu("Audio");
-  AddCommand(audio, "Stop audio", "Stopaudio1", [&s] { s.Stopaudio1Click(); });
+  AddCommand(audio, "Stop audio", "Stopaudio1", [&s] { s.StopSpeech(); });
 
   QMenu* script = menuBar()->addMenu("Script");
   AddCommand(script, "Flush imported variables", "Flushimportedvariables1",
-             [&s] { s.Flushimportedvariables1Click(); });
-  AddCommand(script, "Show entire script", "Showentirescript1", [&s] { s.Showentirescript1Click(); });
-  AddCommand(script, "Script Dependencies", "ScriptDependencies1", [&s] { s.ScriptDependencies1Click(); });
-  dialog_stats_ = AddCommand(script, "Dialog Stats", "DialogStats1", [&s] { s.DialogStats1Click(); });
+             [&s] { s.RestoreDefaultVariables(); });
+  AddCommand(script, "Show entire script", "Showentirescript1", [&s] { s.ShowWholeScript(); });
+  AddCommand(script, "Script Dependencies", "ScriptDependencies1", [&s] { s.ShowScriptReferences(); });
+  dialog_stats_ = AddCommand(script, "Dialog Stats", "DialogStats1", [&s] { s.ShowDialogueStats(); });
 
   QMenu* window = menuBar()->addMenu("Window");
   auto show = [this](QWidget* ToolWindows::*which) {
@@ -118,26 +119,26 @@ void Tmainwindow::BuildMenu() {
   };
   connect(window->addAction("Variable Editor"), &QAction::triggered, this, show(&ToolWindows::variables));
   connect(window->addAction("Script Execute Log"), &QAction::triggered, this,
-          show(&ToolWindows::script_debugger));
+          show(&ToolWindows::script_execution));
   connect(window->addAction("Command Tracer"), &QAction::triggered, this, show(&ToolWindows::command_tracer));
   window->actions()[0]->setObjectName("VariableEditor1");
   window->actions()[1]->setObjectName("ScriptExecuteLog1");
   window->actions()[2]->setObjectName("CommandTracer1");
 
   QMenu* help = menuBar()->addMenu("Help");
-  AddCommand(help, "About", "About1", [&s] { s.About1Click(); });
+  AddCommand(help, "About", "About1", [&s] { s.ShowAbout(); });
 }
 
-void Tmainwindow::UpdateCommands() {
+void MainWindow::UpdateCommands() {
   begin_test_->setEnabled(session_.begin_test_enabled);
   dialog_stats_->setEnabled(session_.dialog_stats_enabled);
   dat_menu_->menuAction()->setVisible(session_.dat_menu_visible);
 }
 
-void Tmainwindow::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
-    run_([this] { session_.FormClose(); });
+    run_([this] { session_.Shutdown(); });
   }
   event->accept();
   QApplication::quit();

@@ -1,5 +1,5 @@
 #pragma once
-// Tmainwindow: the main window. It shows the NPC line and the player's
+// MainWindow: the main window. It shows the NPC line and the player's
 // options of the walk, and forwards its menus and buttons to the session.
 
 #include <QMainWindow>
@@ -17,15 +17,15 @@ namespace quorrin {
 // The windows the main window's menus and buttons show.
 struct ToolWindows {
   QWidget* variables = nullptr;
-  QWidget* script_debugger = nullptr;
+  QWidget* script_execution = nullptr;
   QWidget* command_tracer = nullptr;
 };
 
-class Tmainwindow : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  Tmainwindow(Session& session, Runner run, QWidget* parent = nullptr);
+  MainWindow(Session& session, Runner run, QWidget* parent = nullptr);
   void set_tool_windows(ToolWindows windows) { windows_ = windows; }
   // What "Edit Character" does: shows the character editor.
   void set_edit_character(std::function<void()> edit) { edit_character_command_ = std::move(edit); }

@@ -10,17 +10,17 @@ namespace quorrin {
 Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_(session) {
   Runner run = [this](const std::function<void()>& command) { Run(command); };
   Run([&session] { session.Start(); });
-  main_ = std::make_unique<Tmainwindow>(session, run);
-  editor_window_ = std::make_unique<TCharcreatewnd>(editor_);
-  script_debugger_ = std::make_unique<Tscriptdebugger>(session);
-  vars_ = std::make_unique<Tvars>(session);
-  skills_window_ = std::make_unique<Tskillswin>(editor_.skills());
-  error_log_ = std::make_unique<TErrorlogWND>(session, run);
-  tracer_ = std::make_unique<Tcommandtracer>(session);
-  about_ = std::make_unique<Tabtbox>(session);
-  script_refs_ = std::make_unique<Tscriptrefwindow>(session);
-  start_lines_ = std::make_unique<Tstartlinesel>(main_.get());
-  main_->set_tool_windows({vars_.get(), script_debugger_.get(), tracer_.get()});
+  main_ = std::make_unique<MainWindow>(session, run);
+  editor_window_ = std::make_unique<CharacterEditorWindow>(editor_);
+  script_execution_window_ = std::make_unique<ScriptExecutionWindow>(session);
+  vars_ = std::make_unique<VariablesWindow>(session);
+  skills_window_ = std::make_unique<SkillsWindow>(editor_.skills());
+  error_log_ = std::make_unique<DialogueErrorLogWindow>(session, run);
+  tracer_ = std::make_unique<CommandTracerWindow>(session);
+  about_ = std::make_unique<AboutWindow>(session);
+  script_refs_ = std::make_unique<ScriptReferencesWindow>(session);
+  start_lines_ = std::make_unique<StartLineDialog>(main_.get());
+  main_->set_tool_windows({vars_.get(), script_execution_window_.get(), tracer_.get()});
   main_->set_edit_character([this] { editor_.EditCharacter(); });
   if (auto* qt_ui = dynamic_cast<QtUi*>(&ui_)) {
     qt_ui->set_parent(main_.get());

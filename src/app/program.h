@@ -25,17 +25,17 @@ class Program {
   Program(Session& session, Ui& ui);
   ~Program();
 
-  Tmainwindow& main_window() { return *main_; }
-  Tvars& variables() { return *vars_; }
-  Tcommandtracer& command_tracer() { return *tracer_; }
-  Tscriptdebugger& script_debugger() { return *script_debugger_; }
-  TErrorlogWND& error_log() { return *error_log_; }
-  Tstartlinesel& start_line_selection() { return *start_lines_; }
-  Tabtbox& about_box() { return *about_; }
-  Tscriptrefwindow& script_references() { return *script_refs_; }
+  MainWindow& main_window() { return *main_; }
+  VariablesWindow& variables() { return *vars_; }
+  CommandTracerWindow& command_tracer() { return *tracer_; }
+  ScriptExecutionWindow& script_execution_window() { return *script_execution_window_; }
+  DialogueErrorLogWindow& error_log() { return *error_log_; }
+  StartLineDialog& start_line_selection() { return *start_lines_; }
+  AboutWindow& about_box() { return *about_; }
+  ScriptReferencesWindow& script_references() { return *script_refs_; }
   CharacterEditor& character_editor() { return editor_; }
-  TCharcreatewnd& character_window() { return *editor_window_; }
-  Tskillswin& skills_window() { return *skills_window_; }
+  CharacterEditorWindow& character_window() { return *editor_window_; }
+  SkillsWindow& skills_window() { return *skills_window_; }
 
   // Whether a command ended the program.
   bool ended() const { return ended_; }
@@ -54,16 +54,16 @@ class Program {
   Ui& ui_;
   bool ended_ = false;
   CharacterEditor editor_;
-  std::unique_ptr<Tmainwindow> main_;
-  std::unique_ptr<TCharcreatewnd> editor_window_;
-  std::unique_ptr<Tscriptdebugger> script_debugger_;
-  std::unique_ptr<Tvars> vars_;
-  std::unique_ptr<Tskillswin> skills_window_;
-  std::unique_ptr<TErrorlogWND> error_log_;
-  std::unique_ptr<Tcommandtracer> tracer_;
-  std::unique_ptr<Tabtbox> about_;
-  std::unique_ptr<Tscriptrefwindow> script_refs_;
-  std::unique_ptr<Tstartlinesel> start_lines_;
+  std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<CharacterEditorWindow> editor_window_;
+  std::unique_ptr<ScriptExecutionWindow> script_execution_window_;
+  std::unique_ptr<VariablesWindow> vars_;
+  std::unique_ptr<SkillsWindow> skills_window_;
+  std::unique_ptr<DialogueErrorLogWindow> error_log_;
+  std::unique_ptr<CommandTracerWindow> tracer_;
+  std::unique_ptr<AboutWindow> about_;
+  std::unique_ptr<ScriptReferencesWindow> script_refs_;
+  std::unique_ptr<StartLineDialog> start_lines_;
 };
 
 }  // namespace quorrin

@@ -50,7 +50,7 @@ std::optional<std::string> QtUi::ChooseFile(const FileRequest& request) {
 
 std::optional<int> QtUi::ChooseStartLine(const std::vector<StartLineRow>& rows) {
   if (start_lines_ != nullptr) return start_lines_->Choose(rows);
-  Tstartlinesel window(parent_);
+  StartLineDialog window(parent_);
   return window.Choose(rows);
 }
 

@@ -9,12 +9,12 @@
 
 namespace quorrin {
 
-class Tstartlinesel;
+class StartLineDialog;
 
 class QtUi : public Ui {
  public:
   void set_parent(QWidget* parent) { parent_ = parent; }
-  void set_start_line_window(Tstartlinesel* window) { start_lines_ = window; }
+  void set_start_line_window(StartLineDialog* window) { start_lines_ = window; }
 
   void ShowMessage(MessageKind kind, const std::string& text) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt) override;
@@ -26,7 +26,7 @@ class QtUi : public Ui {
 
  private:
   QPointer<QWidget> parent_;
-  Tstartlinesel* start_lines_ = nullptr;
+  StartLineDialog* start_lines_ = nullptr;
   QElapsedTimer since_events_;
 };
 

@@ -31,7 +31,7 @@ QString Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Tvars::Tvars(Session& session, QWidget* parent)
+VariablesWindow::VariablesWindow(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), session_(session) {
   setObjectName("vars");
   setWindowTitle("Dialog Variables");
@@ -55,7 +55,7 @@ Tvars::Tvars(Session& session, QWidget* parent)
   subscriptions_.Add(session.variables_window.requested, [this] { ShowToolWindow(this); });
 }
 
-void Tvars::ShowDescriptions() {
+void VariablesWindow::ShowDescriptions() {
   descriptions_->setPlainText(Joined(session_.engine().vars().descriptions().lines()));
 }
 
@@ -76,19 +76,20 @@ TextLinesWindow::TextLinesWindow(const QString& caption, TextLinesModel& lines, 
   layout->addWidget(list_);
 }
 
-Tcommandtracer::Tcommandtracer(Session& session, QWidget* parent)
+CommandTracerWindow::CommandTracerWindow(Session& session, QWidget* parent)
     : TextLinesWindow("Dialog command output window", session.engine().tracer(), false, parent) {
   setObjectName("commandtracer");
   subscriptions_.Add(session.engine().show_tracer.requested, [this] { ShowToolWindow(this); });
 }
 
-Tscriptdebugger::Tscriptdebugger(Session& session, QWidget* parent)
-    : TextLinesWindow("Script Execution Process Window", session.engine().script_window(), true, parent) {
+ScriptExecutionWindow::ScriptExecutionWindow(Session& session, QWidget* parent)
+    : TextLinesWindow("Script Execution Process Window", session.engine().script_execution(), true, parent) {
   setObjectName("scriptdebugger");
   subscriptions_.Add(session.engine().show_script_window.requested, [this] { ShowToolWindow(this); });
 }
 
-TErrorlogWND::TErrorlogWND(Session& session, Runner run, QWidget* parent) : QWidget(parent, Qt::Window) {
+DialogueErrorLogWindow::DialogueErrorLogWindow(Session& session, Runner run, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
   setObjectName("errorlog");
   setWindowTitle("DLG Error Log");
   resize(560, 380);
@@ -108,12 +109,12 @@ TErrorlogWND::TErrorlogWND(Session& session, Runner run, QWidget* parent) : QWid
   connect(ok, &QPushButton::clicked, this, &QWidget::hide);
   connect(edit, &QPushButton::clicked, this,
           [&session, run] { run([&session] { session.EditErrorLogFile(); }); });
-  DlgErrorLogModel& model = session.dlg().error_log_window();
+  DialogueErrorLogModel& model = session.dialogue_library().error_log_model();
   subscriptions_.Add(model.memo.changed, [this, &model] { memo_->setPlainText(ToQt(model.memo.text())); });
   subscriptions_.Add(model.show.requested, [this] { ShowToolWindow(this); });
 }
 
-Tstartlinesel::Tstartlinesel(QWidget* parent) : QDialog(parent) {
+StartLineDialog::StartLineDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("startlinesel");
   setWindowTitle("Select start line for dialog");
   resize(540, 380);
@@ -132,7 +133,7 @@ Tstartlinesel::Tstartlinesel(QWidget* parent) : QDialog(parent) {
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
 }
 
-std::optional<int> Tstartlinesel::Choose(const std::vector<StartLineRow>& rows) {
+std::optional<int> StartLineDialog::Choose(const std::vector<StartLineRow>& rows) {
   list_->clear();
   for (const auto& row : rows)
     list_->addTopLevelItem(new QTreeWidgetItem({QString::number(row.number), ToQt(row.text)}));
@@ -144,7 +145,7 @@ std::optional<int> Tstartlinesel::Choose(const std::vector<StartLineRow>& rows) 
   return list_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current));
 }
 
-Tabtbox::Tabtbox(Session& session, QWidget* parent) : QWidget(parent, Qt::Window) {
+AboutWindow::AboutWindow(Session& session, QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("abtbox");
   setWindowTitle("About Quorrin");
   auto* group = new QGroupBox(this);
@@ -163,7 +164,8 @@ Tabtbox::Tabtbox(Session& session, QWidget* parent) : QWidget(parent, Qt::Window
   subscriptions_.Add(session.about_window.requested, [this] { ShowToolWindow(this); });
 }
 
-Tscriptrefwindow::Tscriptrefwindow(Session& session, QWidget* parent) : QWidget(parent, Qt::Window) {
+ScriptReferencesWindow::ScriptReferencesWindow(Session& session, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
   setObjectName("scriptrefwindow");
   setWindowTitle("References to other scripts");
   resize(380, 280);

@@ -23,9 +23,9 @@ using Runner = std::function<void(const std::function<void()>&)>;
 void ShowToolWindow(QWidget* window);
 
 // "Dialog Variables": the world variables' grid and their descriptions.
-class Tvars : public QWidget {
+class VariablesWindow : public QWidget {
  public:
-  Tvars(Session& session, QWidget* parent = nullptr);
+  VariablesWindow(Session& session, QWidget* parent = nullptr);
   QTableView* grid() const { return grid_; }
   QPlainTextEdit* descriptions() const { return descriptions_; }
 
@@ -52,20 +52,20 @@ class TextLinesWindow : public QWidget {
   QListView* list_;
 };
 
-class Tcommandtracer : public TextLinesWindow {
+class CommandTracerWindow : public TextLinesWindow {
  public:
-  Tcommandtracer(Session& session, QWidget* parent = nullptr);
+  CommandTracerWindow(Session& session, QWidget* parent = nullptr);
 };
 
-class Tscriptdebugger : public TextLinesWindow {
+class ScriptExecutionWindow : public TextLinesWindow {
  public:
-  Tscriptdebugger(Session& session, QWidget* parent = nullptr);
+  ScriptExecutionWindow(Session& session, QWidget* parent = nullptr);
 };
 
 // "DLG Error Log": the event log after a load with problems.
-class TErrorlogWND : public QWidget {
+class DialogueErrorLogWindow : public QWidget {
  public:
-  TErrorlogWND(Session& session, Runner run, QWidget* parent = nullptr);
+  DialogueErrorLogWindow(Session& session, Runner run, QWidget* parent = nullptr);
   QPlainTextEdit* memo() const { return memo_; }
 
  private:
@@ -74,21 +74,21 @@ class TErrorlogWND : public QWidget {
 };
 
 // "Select start line for dialog": the NPC lines of the loaded dialogue.
-class Tstartlinesel : public QDialog {
+class StartLineDialog : public QDialog {
  public:
-  explicit Tstartlinesel(QWidget* parent = nullptr);
+  explicit StartLineDialog(QWidget* parent = nullptr);
   // Shows the rows modally; the chosen row's index, or nothing.
   std::optional<int> Choose(const std::vector<StartLineRow>& rows);
-  QTreeWidget* ListView1() const { return list_; }
+  QTreeWidget* list() const { return list_; }
 
  private:
   QTreeWidget* list_;
 };
 
 // "About Quorrin".
-class Tabtbox : public QWidget {
+class AboutWindow : public QWidget {
  public:
-  Tabtbox(Session& session, QWidget* parent = nullptr);
+  AboutWindow(Session& session, QWidget* parent = nullptr);
   QLabel* label() const { return label_; }
 
  private:
@@ -97,9 +97,9 @@ class Tabtbox : public QWidget {
 };
 
 // "References to other scripts".
-class Tscriptrefwindow : public QWidget {
+class ScriptReferencesWindow : public QWidget {
  public:
-  Tscriptrefwindow(Session& session, QWidget* parent = nullptr);
+  ScriptReferencesWindow(Session& session, QWidget* parent = nullptr);
   QListView* list() const { return list_; }
 
  private:

@@ -5,7 +5,7 @@
 
 namespace quorrin {
 
-void datfileheader::Assign(std::vector<datfilerec> entries) {
+void DatArchive::Assign(std::vector<DatEntry> entries) {
   if (entries.size() > static_cast<std::size_t>(kDatMaxEntries)) {
     throw LimitError("A DAT directory holds at most " + std::to_string(kDatMaxEntries) + " entries, not " +
                      std::to_string(entries.size()));
@@ -16,14 +16,14 @@ void datfileheader::Assign(std::vector<datfilerec> entries) {
   folders_.clear();
 }
 
-void datfileheader::Clear() { Assign({}); }
+void DatArchive::Clear() { Assign({}); }
 
-void datfileheader::BuildIndex() const {
+void DatArchive::BuildIndex() const {
   by_name_.clear();
   folders_.clear();
   by_name_.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::string lower = AsciiLower(entries_[i].filename);
+    std::string lower = AsciiLower(entries_[i].name);
     folders_.emplace(DatFolderPart(lower));
     // emplace keeps the first position of a name that occurs twice.
     by_name_.emplace(std::move(lower), static_cast<int>(i));
@@ -31,14 +31,14 @@ void datfileheader::BuildIndex() const {
   indexed_ = true;
 }
 
-std::optional<int> datfileheader::FindLowerCased(const std::string& lower_name) const {
+std::optional<int> DatArchive::FindLowerCased(const std::string& lower_name) const {
   if (!indexed_) BuildIndex();
   auto found = by_name_.find(lower_name);
   if (found == by_name_.end()) return std::nullopt;
   return found->second;
 }
 
-bool datfileheader::HasLowerCasedFolder(const std::string& lower_folder) const {
+bool DatArchive::HasLowerCasedFolder(const std::string& lower_folder) const {
   if (!indexed_) BuildIndex();
   return folders_.contains(lower_folder);
 }
@@ -48,15 +48,15 @@ std::string_view DatFolderPart(std::string_view name) {
   return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut);
 }
 
-std::optional<int> DatFindEntry(const datfileheader& header, std::string_view name) {
+std::optional<int> DatFindEntry(const DatArchive& header, std::string_view name) {
   return header.FindLowerCased(AsciiLower(name));
 }
 
-bool DatFileExists(std::string_view name, const datfileheader& header) {
+bool DatFileExists(std::string_view name, const DatArchive& header) {
   return DatFindEntry(header, name).has_value();
 }
 
-bool DatFolderExists(std::string_view folder, const datfileheader& header) {
+bool DatFolderExists(std::string_view folder, const DatArchive& header) {
   return header.HasLowerCasedFolder(AsciiLower(folder));
 }
 

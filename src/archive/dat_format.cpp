@@ -91,7 +91,7 @@ void Report(const EntryReading& reading, int read, int total) {
 }
 
 // Reads the count word and the entries that follow it, up to the region's end.
-std::vector<datfilerec> ReadEntries(RegionReader& reader, const EntryReading& reading) {
+std::vector<DatEntry> ReadEntries(RegionReader& reader, const EntryReading& reading) {
   std::int64_t count_at = reader.position();
   std::int32_t count = reader.Word("the entry count");
   if (count < 0) {
@@ -106,26 +106,26 @@ std::vector<datfilerec> ReadEntries(RegionReader& reader, const EntryReading& re
     reader.Fail("it claims " + std::to_string(count) + " entries, more than its " +
                 std::to_string(reader.left()) + " bytes of directory can hold");
   }
-  std::vector<datfilerec> entries(static_cast<std::size_t>(count));
+  std::vector<DatEntry> entries(static_cast<std::size_t>(count));
   char name[kDatMaxNameLength];
   Report(reading, 0, count);
   for (int i = 0; i < count; ++i) {
     if (reading.ui != nullptr) reading.ui->ProcessEvents();
-    datfilerec& entry = entries[static_cast<std::size_t>(i)];
+    DatEntry& entry = entries[static_cast<std::size_t>(i)];
     std::int64_t entry_at = reader.position();
-    entry.namelength = reader.Word("a name length");
-    if (entry.namelength < 0 || entry.namelength > kDatMaxNameLength) {
+    entry.name_length = reader.Word("a name length");
+    if (entry.name_length < 0 || entry.name_length > kDatMaxNameLength) {
       std::string where = "entry " + std::to_string(i) + " at offset " + std::to_string(entry_at);
-      if (entry.namelength < 0) reader.Fail(where + " has a negative name length");
-      reader.Limit(where + " has a name of " + std::to_string(entry.namelength) + " bytes; at most " +
+      if (entry.name_length < 0) reader.Fail(where + " has a negative name length");
+      reader.Limit(where + " has a name of " + std::to_string(entry.name_length) + " bytes; at most " +
                    std::to_string(kDatMaxNameLength) + " are allowed");
     }
-    reader.Bytes(name, entry.namelength, "a name");
-    entry.filename.assign(name, strnlen(name, static_cast<std::size_t>(entry.namelength)));
+    reader.Bytes(name, entry.name_length, "a name");
+    entry.name.assign(name, strnlen(name, static_cast<std::size_t>(entry.name_length)));
     entry.extra = reader.Word("the extra word");
     entry.storage = reader.Word("the storage word");
     entry.size = reader.Word("the size");
-    entry.packedsize = reader.Word("the packed size");
+    entry.packed_size = reader.Word("the packed size");
     entry.offset = reader.Word("the offset");
     if ((i + 1) % 1024 == 0) Report(reading, i + 1, count);
   }
@@ -162,24 +162,24 @@ DatDirectory DatReadDirectory(std::istream& in, std::int64_t file_size, std::str
   return directory;
 }
 
-std::vector<datfilerec> DatReadCacheEntries(std::istream& in, std::int64_t file_size,
-                                            std::string_view display_name) {
+std::vector<DatEntry> DatReadCacheEntries(std::istream& in, std::int64_t file_size,
+                                          std::string_view display_name) {
   RegionReader reader(in, 0, file_size, display_name);
   return ReadEntries(reader, EntryReading{});
 }
 
-std::string DatEncodeDirectory(const std::vector<datfilerec>& entries) {
+std::string DatEncodeDirectory(const std::vector<DatEntry>& entries) {
   std::string bytes;
   bytes.reserve(4 + entries.size() * 48);
   DatAppendWord(bytes, static_cast<std::int32_t>(entries.size()));
   for (const auto& entry : entries) {
-    DatAppendWord(bytes, static_cast<std::int32_t>(entry.filename.size() + 1));
-    bytes += entry.filename;
+    DatAppendWord(bytes, static_cast<std::int32_t>(entry.name.size() + 1));
+    bytes += entry.name;
     bytes.push_back('\0');
     DatAppendWord(bytes, entry.extra);
     DatAppendWord(bytes, entry.storage);
     DatAppendWord(bytes, entry.size);
-    DatAppendWord(bytes, entry.packedsize);
+    DatAppendWord(bytes, entry.packed_size);
     DatAppendWord(bytes, entry.offset);
   }
   return bytes;

@@ -15,12 +15,12 @@
 //   | count N                  |
 //   | N entries                |       one entry:
 //   +--------------------------+ S - 24      +---------------+----------------------+
-//   | five footer words        |             | namelength L  | 4                    |
+//   | five footer words        |             | name_length L  | 4                    |
 //   +--------------------------+ S - 4       | name          | L bytes, NUL-ended   |
 //   | D                        |             | extra         | 4                    |
 //   +--------------------------+ S           | storage       | 4  (1 stored, 2 zlib)|
 //                                            | size          | 4  (unpacked)        |
-//                                            | packedsize    | 4                    |
+//                                            | packed_size    | 4                    |
 //                                            | offset        | 4                    |
 //                                            +---------------+----------------------+
 //
@@ -56,7 +56,7 @@ using DatProgress = std::function<void(int read, int total)>;
 struct DatDirectory {
   DatFooter footer{};
   std::int64_t file_size = 0;
-  std::vector<datfilerec> entries;
+  std::vector<DatEntry> entries;
 };
 
 // Reads the directory of an archive of `file_size` bytes from `in`.
@@ -66,12 +66,12 @@ DatDirectory DatReadDirectory(std::istream& in, std::int64_t file_size, std::str
                               Ui* ui = nullptr, const DatProgress& progress = {});
 
 // Reads the entries of a directory cache of `file_size` bytes from `in`.
-std::vector<datfilerec> DatReadCacheEntries(std::istream& in, std::int64_t file_size,
-                                            std::string_view display_name);
+std::vector<DatEntry> DatReadCacheEntries(std::istream& in, std::int64_t file_size,
+                                          std::string_view display_name);
 
 // The bytes of a directory (count, then the entries) as both layouts store
 // it. Each name is written with one terminating NUL and its length recomputed.
-std::string DatEncodeDirectory(const std::vector<datfilerec>& entries);
+std::string DatEncodeDirectory(const std::vector<DatEntry>& entries);
 
 // Appends one 32-bit little-endian word.
 void DatAppendWord(std::string& bytes, std::int32_t word);

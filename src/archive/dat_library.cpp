@@ -130,13 +130,13 @@ std::string DatSafeFileName(std::string_view entry_name) {
   return plain;
 }
 
-DatLib::DatLib(Env& env) : env_(env), log_(env.clock()) {}
+DatLibrary::DatLibrary(Env& env) : env_(env), log_(env.clock()) {}
 
-void DatLib::DatLogStart(const std::filesystem::path& folder) {
+void DatLibrary::StartLog(const std::filesystem::path& folder) {
   log_.Start(env_.working_folder() / folder / "datlib.log", "MorDATLib");
 }
 
-void DatLib::DatLogWrite(std::string_view text) const {
+void DatLibrary::Log(std::string_view text) const {
   std::string entry = log_.Now();
   entry += " - ";
   entry += text;
@@ -144,8 +144,8 @@ void DatLib::DatLogWrite(std::string_view text) const {
   log_.Append(entry);
 }
 
-void DatLib::DatOpenArchive(datfileheader& header, std::string_view path, const DatProgress& progress) {
-  DatLogWrite("DAT_LOAD: Opening database \"" + std::string(path) + "\".. " + std::string(kCrLf));
+void DatLibrary::ReadDirectory(DatArchive& header, std::string_view path, const DatProgress& progress) {
+  Log("DAT_LOAD: Opening database \"" + std::string(path) + "\".. " + std::string(kCrLf));
   std::filesystem::path file = env_.Resolve(path);
   std::int64_t size = DatInput(file).size();  // a clear error for a missing file or a folder
   std::ifstream in(file, std::ios::binary);
@@ -156,25 +156,25 @@ void DatLib::DatOpenArchive(datfileheader& header, std::string_view path, const 
   auto log_and_forward = [this, size, &progress, &logged](int read, int total) {
     if (!logged) {
       logged = true;
-      DatLogWrite("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) +
-                  "Size: " + std::to_string(size) + " bytes.");
+      Log("DAT_LOAD: Got " + std::to_string(total) + " files." + std::string(kCrLf) +
+          "Size: " + std::to_string(size) + " bytes.");
     }
     if (progress) progress(read, total);
   };
   DatDirectory directory = DatReadDirectory(in, size, path, &env_.ui(), log_and_forward);
   header.Assign(std::move(directory.entries));
-  header.archivename = PathText(file);
+  header.path = PathText(file);
   header.footer = directory.footer;
 }
 
-void DatLib::DatLoadCache(datfileheader& header, std::string_view archive_folder,
-                          std::string_view archive_file) {
+void DatLibrary::ReadDirectoryCache(DatArchive& header, std::string_view archive_folder,
+                                    std::string_view archive_file) {
   std::string cache_name = CacheFileName(archive_file);
   std::filesystem::path cache = env_.Resolve(cache_name);
   std::int64_t size = DatInput(cache).size();
   std::ifstream in(cache, std::ios::binary);
   if (!in) throw IoError("Cannot open " + Quoted(PathText(cache)));
-  std::vector<datfilerec> entries = DatReadCacheEntries(in, size, cache_name);
+  std::vector<DatEntry> entries = DatReadCacheEntries(in, size, cache_name);
 
   std::string archive(archive_folder);
   bool slashes = archive.find('/') != std::string::npos && archive.find('\\') == std::string::npos;
@@ -185,27 +185,26 @@ void DatLib::DatLoadCache(datfileheader& header, std::string_view archive_folder
   for (const auto& entry : entries) total += entry.size;
   int count = static_cast<int>(entries.size());
   header.Assign(std::move(entries));
-  header.archivename = archive;
-  DatLogWrite("Cache_Load: " + cache_name + " " + header.archivename + std::string(kCrLf) +
-              std::to_string(count) + " files cached." + std::string(kCrLf) + std::to_string(total) +
-              " bytes uncompressed.");
+  header.path = archive;
+  Log("Cache_Load: " + cache_name + " " + header.path + std::string(kCrLf) + std::to_string(count) +
+      " files cached." + std::string(kCrLf) + std::to_string(total) + " bytes uncompressed.");
 }
 
-std::string DatLib::ArchiveKey(const datfileheader& header) const {
-  return PathText(CopyKey(env_.Resolve(header.archivename)));
+std::string DatLibrary::ArchiveKey(const DatArchive& header) const {
+  return PathText(CopyKey(env_.Resolve(header.path)));
 }
 
-bool DatLib::MadeFrom(const ExtractedCopy& copy, const datfileheader& header, const datfilerec& entry) const {
-  return copy.archive == ArchiveKey(header) && copy.entry == AsciiLower(entry.filename);
+bool DatLibrary::MadeFrom(const ExtractedCopy& copy, const DatArchive& header, const DatEntry& entry) const {
+  return copy.archive == ArchiveKey(header) && copy.entry == AsciiLower(entry.name);
 }
 
-std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& header, std::string_view name) {
+std::optional<std::filesystem::path> DatLibrary::ExtractEntry(DatArchive& header, std::string_view name) {
   std::optional<int> position = DatFindEntry(header, name);
   if (!position) return std::nullopt;
-  const datfilerec& entry = header.entry(*position);
-  std::string plain = DatSafeFileName(entry.filename);
+  const DatEntry& entry = header.entry(*position);
+  std::string plain = DatSafeFileName(entry.name);
   if (entry.storage != kDatStored && entry.storage != kDatZlib) {
-    throw IoError("The archive entry " + Quoted(entry.filename) + " cannot be extracted: its storage value " +
+    throw IoError("The archive entry " + Quoted(entry.name) + " cannot be extracted: its storage value " +
                   std::to_string(entry.storage) + " is neither 1 (stored) nor 2 (zlib)");
   }
 
@@ -214,16 +213,16 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
   const bool ours = earlier && CopyRecord::Unchanged(*earlier);
   if (!ours && FileExists(target)) {
     throw CopyInTheWayError(
-        "Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(target)) +
+        "Cannot extract " + Quoted(entry.name) + ": " + Quoted(PathText(target)) +
             " exists already and is not an unchanged copy made by this program; it was left as it is",
         target);
   }
   auto mode = ours ? DatOutput::Mode::kReplace : DatOutput::Mode::kCreateNew;
 
-  DatInput archive(env_.Resolve(header.archivename));
+  DatInput archive(env_.Resolve(header.path));
   std::int64_t length = entry.StoredLength();
   if (entry.offset < 0 || length < 0 || entry.offset + length > archive.size()) {
-    throw IoError("Cannot extract " + Quoted(entry.filename) + ": its data (" + std::to_string(length) +
+    throw IoError("Cannot extract " + Quoted(entry.name) + ": its data (" + std::to_string(length) +
                   " bytes at offset " + std::to_string(entry.offset) + ") lies outside " +
                   Quoted(PathText(archive.path())) + " of " + std::to_string(archive.size()) + " bytes");
   }
@@ -231,13 +230,13 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
 
   // Recorded before a byte is written: a run killed halfway leaves only
   // files the next run knows as its own.
-  ExtractedCopy copy{target, ArchiveKey(header), AsciiLower(entry.filename), CurrentProcessId()};
+  ExtractedCopy copy{target, ArchiveKey(header), AsciiLower(entry.name), CurrentProcessId()};
   std::filesystem::path packed = target;
   packed += ".zlib";
   if (entry.storage == kDatZlib && FileExists(packed)) {
     std::optional<ExtractedCopy> left = record_.Find(packed);
     if (!left || !CopyRecord::Unchanged(*left)) {
-      throw CopyInTheWayError("Cannot extract " + Quoted(entry.filename) + ": " + Quoted(PathText(packed)) +
+      throw CopyInTheWayError("Cannot extract " + Quoted(entry.name) + ": " + Quoted(PathText(packed)) +
                                   " exists already and is not a file this program made; it was left as it is",
                               packed);
     }
@@ -250,12 +249,12 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
   try {
     if (entry.storage == kDatStored) {
       DatOutput output(target, mode);
-      CopyBlocks(archive, output, length, entry.filename);
+      CopyBlocks(archive, output, length, entry.name);
       output.Commit();
     } else {
       {
         DatOutput intermediate(packed, DatOutput::Mode::kCreateNew);
-        CopyBlocks(archive, intermediate, length, entry.filename);
+        CopyBlocks(archive, intermediate, length, entry.name);
         intermediate.Commit();
       }
       try {
@@ -286,7 +285,7 @@ std::optional<std::filesystem::path> DatLib::DatExtractFile(datfileheader& heade
   return target;
 }
 
-void DatLib::DatInflateFile(std::string_view source, std::string_view target) {
+void DatLibrary::InflateFile(std::string_view source, std::string_view target) {
   std::filesystem::path source_file = env_.Resolve(source);
   {
     DatInput input(source_file);  // opened first: a missing source must not empty the target
@@ -299,25 +298,25 @@ void DatLib::DatInflateFile(std::string_view source, std::string_view target) {
   if (error) throw IoError("Cannot delete " + Quoted(PathText(source_file)) + ": " + error.message());
 }
 
-int DatLib::CleanCopies(datfileheader& header, const std::string& folder_text,
-                        const std::vector<CopyToClean>& copies) {
-  std::string report = "Cleaning temp files in " + folder_text + " extracted from " + header.archivename +
-                       "... " + std::string(kCrLf);
+int DatLibrary::CleanCopies(DatArchive& header, const std::string& folder_text,
+                            const std::vector<CopyToClean>& copies) {
+  std::string report = "Cleaning temp files in " + folder_text + " extracted from " + header.path + "... " +
+                       std::string(kCrLf);
   int removed = 0;
   for (const CopyToClean& item : copies) {
-    const datfilerec& entry = header.entry(item.position);
+    const DatEntry& entry = header.entry(item.position);
     const auto made = made_here_.find(item.file);
     const bool from_this_entry = made != made_here_.end() && MadeFrom(made->second, header, entry);
     const bool exists = FileExists(item.file);
     if (exists && from_this_entry && CopyRecord::Unchanged(made->second)) {
       std::error_code error;
       if (!std::filesystem::remove(item.file, error)) continue;
-      report += entry.filename + std::string(kCrLf);
+      report += entry.name + std::string(kCrLf);
       ++removed;
     } else {
       // Gone already, someone else's file of the same name, or a copy
       // changed since: nothing is deleted.
-      report += (exists ? "Not_Extracted_Here: " : "File_Not_Found: ") + PlainFileName(entry.filename) +
+      report += (exists ? "Not_Extracted_Here: " : "File_Not_Found: ") + PlainFileName(entry.name) +
                 std::string(kCrLf);
     }
     if (from_this_entry) {
@@ -327,27 +326,27 @@ int DatLib::CleanCopies(datfileheader& header, const std::string& folder_text,
   }
   report += removed == 0 ? std::string("No files cleaned.")
                          : "Clean up complete: " + std::to_string(removed) + " temp files removed.";
-  DatLogWrite(report);
+  Log(report);
   return removed;
 }
 
-int DatLib::DatCleanTempFiles(datfileheader& header, std::string_view folder) {
+int DatLibrary::DeleteExtractedCopies(DatArchive& header, std::string_view folder) {
   std::filesystem::path directory = env_.Resolve(folder);
   std::vector<CopyToClean> copies;
   for (int i = 0; i < header.count(); ++i) {
-    const datfilerec& entry = header.entry(i);
+    const DatEntry& entry = header.entry(i);
     if (!entry.extracted) continue;
-    copies.push_back({i, CopyKey(directory / PlainFileName(entry.filename))});
+    copies.push_back({i, CopyKey(directory / PlainFileName(entry.name))});
     header.SetExtracted(i, false);
   }
   return CleanCopies(header, std::string(folder), copies);
 }
 
-int DatLib::DatCleanTempFiles(datfileheader& header) {
+int DatLibrary::DeleteExtractedCopies(DatArchive& header) {
   // The copies of each extracted entry, by the folder they were written to.
   std::map<std::filesystem::path, std::vector<CopyToClean>> by_folder;
   for (int i = 0; i < header.count(); ++i) {
-    const datfilerec& entry = header.entry(i);
+    const DatEntry& entry = header.entry(i);
     if (!entry.extracted) continue;
     bool found = false;
     for (const auto& [file, copy] : made_here_) {
@@ -358,7 +357,7 @@ int DatLib::DatCleanTempFiles(datfileheader& header) {
     if (!found) {
       // Deleted or replaced since: reported where a copy would be now.
       by_folder[CopyKey(env_.working_folder())].push_back(
-          {i, CopyKey(env_.working_folder() / PlainFileName(entry.filename))});
+          {i, CopyKey(env_.working_folder() / PlainFileName(entry.name))});
     }
     header.SetExtracted(i, false);
   }
@@ -369,9 +368,9 @@ int DatLib::DatCleanTempFiles(datfileheader& header) {
   return removed;
 }
 
-void DatLib::DatUseCopyRecord(const std::filesystem::path& file) { record_.Attach(CopyKey(file)); }
+void DatLibrary::UseCopyRecord(const std::filesystem::path& file) { record_.Attach(CopyKey(file)); }
 
-int DatLib::DatCleanLeftoverCopies() {
+int DatLibrary::DeleteLeftoverCopies() {
   const long me = CurrentProcessId();
   std::string report = "Cleaning temp files left behind by an earlier run... " + std::string(kCrLf);
   int removed = 0;
@@ -401,7 +400,7 @@ int DatLib::DatCleanLeftoverCopies() {
   if (!any) return 0;
   report += removed == 0 ? std::string("No files cleaned.")
                          : "Clean up complete: " + std::to_string(removed) + " temp files removed.";
-  DatLogWrite(report);
+  Log(report);
   return removed;
 }
 

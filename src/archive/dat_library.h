@@ -3,7 +3,7 @@
 // .inf cache), copies single entries out into the working folder, and deletes
 // those copies again. It keeps the event log datlib.log.
 //
-// One DatLib lives for the whole run; the headers it fills belong to their
+// One DatLibrary lives for the whole run; the headers it fills belong to their
 // callers (the session keeps SpeechArchive and DatArchive). Names of files
 // and folders are written as the program writes them ("..\scr\x.scr") and
 // resolve against the Env's working folder; the process's own current folder
@@ -55,28 +55,28 @@ class CopyInTheWayError : public IoError {
   std::filesystem::path file_;
 };
 
-class DatLib {
+class DatLibrary {
  public:
-  explicit DatLib(Env& env);
+  explicit DatLibrary(Env& env);
 
   // Creates `folder`/datlib.log afresh with its "MorDATLib" header and
   // remembers it; a relative folder is taken from the working folder.
-  void DatLogStart(const std::filesystem::path& folder);
+  void StartLog(const std::filesystem::path& folder);
   // Appends one entry: date and time, " - ", `text`, a line end. Nothing
-  // happens before DatLogStart.
-  void DatLogWrite(std::string_view text) const;
+  // happens before StartLog.
+  void Log(std::string_view text) const;
   const EventLog& log() const { return log_; }
 
   // Reads the directory of the archive `path` into `header`, letting the
   // Ui's pending events run once per entry. `progress`, when given, follows
   // the read (see DatProgress).
-  void DatOpenArchive(datfileheader& header, std::string_view path, const DatProgress& progress = {});
+  void ReadDirectory(DatArchive& header, std::string_view path, const DatProgress& progress = {});
 
   // Fills `header` from the cache file of `archive_file` (its name with the
   // extension ".inf"; a name without a folder means the working folder).
   // The header's archive becomes `archive_folder` + "\" + the archive's
   // plain name; its footer words are left as they were.
-  void DatLoadCache(datfileheader& header, std::string_view archive_folder, std::string_view archive_file);
+  void ReadDirectoryCache(DatArchive& header, std::string_view archive_folder, std::string_view archive_file);
 
   // Copies the entry `name` into the working folder under its plain file
   // name, inflating a zlib entry through the intermediate plain name +
@@ -84,44 +84,43 @@ class DatLib {
   // the directory has no such entry. A zlib entry that inflates to more
   // bytes than its `size` states is refused with an IoError once it passes
   // that size, and nothing is left behind.
-  std::optional<std::filesystem::path> DatExtractFile(datfileheader& header, std::string_view name);
+  std::optional<std::filesystem::path> ExtractEntry(DatArchive& header, std::string_view name);
 
   // Inflates the zlib stream in `source` into `target` (replacing it), then
   // deletes `source`. On failure `target` is removed and `source` kept.
-  void DatInflateFile(std::string_view source, std::string_view target);
+  void InflateFile(std::string_view source, std::string_view target);
 
-  // Deletes from `folder` the copies this DatLib made from the header's
+  // Deletes from `folder` the copies this DatLibrary made from the header's
   // archive, clears every entry's extracted flag and logs a report. Answers
   // the number of files deleted.
-  int DatCleanTempFiles(datfileheader& header, std::string_view folder);
-  // The same for every folder this DatLib extracted the header's entries
+  int DeleteExtractedCopies(DatArchive& header, std::string_view folder);
+  // The same for every folder this DatLibrary extracted the header's entries
   // to, whatever the working folder is now: one report per folder (one for
   // the working folder when nothing was extracted).
-  int DatCleanTempFiles(datfileheader& header);
+  int DeleteExtractedCopies(DatArchive& header);
 
   // Keeps the record of extracted copies in `file` (normally the program
   // folder's kCopyRecordFileName) from now on.
-  void DatUseCopyRecord(const std::filesystem::path& file);
+  void UseCopyRecord(const std::filesystem::path& file);
   // Deletes the copies that earlier runs recorded and left behind (they
   // were ended before their clean-up), as long as they are unchanged, and
   // logs what it did when there was any. Answers the number deleted.
-  int DatCleanLeftoverCopies();
+  int DeleteLeftoverCopies();
 
  private:
   struct CopyToClean {
     int position;  // the entry's position in the header, or -1
     std::filesystem::path file;
   };
-  int CleanCopies(datfileheader& header, const std::string& folder_text,
-                  const std::vector<CopyToClean>& copies);
+  int CleanCopies(DatArchive& header, const std::string& folder_text, const std::vector<CopyToClean>& copies);
   // Whether `copy` was made from that entry of that header's archive.
-  bool MadeFrom(const ExtractedCopy& copy, const datfileheader& header, const datfilerec& entry) const;
-  std::string ArchiveKey(const datfileheader& header) const;
+  bool MadeFrom(const ExtractedCopy& copy, const DatArchive& header, const DatEntry& entry) const;
+  std::string ArchiveKey(const DatArchive& header) const;
 
   Env& env_;
   EventLog log_;
   CopyRecord record_;
-  // The copies this DatLib wrote and has not deleted, as recorded when their
+  // The copies this DatLibrary wrote and has not deleted, as recorded when their
   // writing completed: the clean-ups need no look into the record file.
   std::map<std::filesystem::path, ExtractedCopy> made_here_;
 };

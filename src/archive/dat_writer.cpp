@@ -58,9 +58,9 @@ std::int32_t DatWriter::NextOffset() const {
   return CheckedSize(output_->written(), archive_.filename().string());
 }
 
-void DatWriter::AddRaw(datfilerec entry, std::string_view data) {
+void DatWriter::AddRaw(DatEntry entry, std::string_view data) {
   entry.offset = NextOffset();
-  entry.namelength = static_cast<std::int32_t>(entry.filename.size() + 1);
+  entry.name_length = static_cast<std::int32_t>(entry.name.size() + 1);
   output_->Write(data.data(), data.size());
   NextOffset();
   entries_.push_back(std::move(entry));
@@ -68,8 +68,8 @@ void DatWriter::AddRaw(datfilerec entry, std::string_view data) {
 
 void DatWriter::Compress(std::string_view name, std::int32_t size,
                          const std::function<std::size_t(char*, std::size_t)>& read) {
-  datfilerec entry;
-  entry.filename = name;
+  DatEntry entry;
+  entry.name = name;
   entry.storage = kDatZlib;
   entry.size = size;
   entry.offset = NextOffset();
@@ -99,7 +99,7 @@ void DatWriter::Compress(std::string_view name, std::int32_t size,
       packed += static_cast<std::int64_t>(produced);
     } while (stream.avail_out == 0);
   }
-  entry.packedsize = CheckedSize(packed, name);
+  entry.packed_size = CheckedSize(packed, name);
   NextOffset();
   entries_.push_back(std::move(entry));
 }
@@ -108,8 +108,8 @@ void DatWriter::Add(std::string_view name, std::string_view bytes, bool compress
   CheckRoom(name);
   std::int32_t size = CheckedSize(static_cast<std::int64_t>(bytes.size()), name);
   if (!compress) {
-    datfilerec entry;
-    entry.filename = name;
+    DatEntry entry;
+    entry.name = name;
     entry.storage = kDatStored;
     entry.size = size;
     AddRaw(std::move(entry), bytes);
@@ -137,12 +137,12 @@ void DatWriter::AddFile(std::string_view name, const std::filesystem::path& file
   if (compress) {
     Compress(name, size, read);
   } else {
-    datfilerec entry;
-    entry.filename = name;
+    DatEntry entry;
+    entry.name = name;
     entry.storage = kDatStored;
     entry.size = size;
     entry.offset = NextOffset();
-    entry.namelength = static_cast<std::int32_t>(entry.filename.size() + 1);
+    entry.name_length = static_cast<std::int32_t>(entry.name.size() + 1);
     std::vector<char> chunk(kChunk);
     while (std::size_t got = read(chunk.data(), chunk.size())) output_->Write(chunk.data(), got);
     NextOffset();
@@ -201,7 +201,7 @@ int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::pa
   return static_cast<int>(files.size());
 }
 
-void DatWriteCache(const datfileheader& header, const std::filesystem::path& cache_file) {
+void DatWriteCache(const DatArchive& header, const std::filesystem::path& cache_file) {
   WriteFileAtomically(cache_file, DatEncodeDirectory(header.entries()));
 }
 

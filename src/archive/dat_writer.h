@@ -37,9 +37,9 @@ class DatWriter {
   // Adds an entry exactly as given, its data written verbatim at the next
   // offset (filled in) and its name, storage, sizes and extra word unchecked:
   // the way tests build damaged archives.
-  void AddRaw(datfilerec entry, std::string_view data);
+  void AddRaw(DatEntry entry, std::string_view data);
 
-  const std::vector<datfilerec>& entries() const { return entries_; }
+  const std::vector<DatEntry>& entries() const { return entries_; }
 
   // Writes the directory and the footer and puts the archive in place.
   void Finish(const DatFooter& footer = {});
@@ -53,7 +53,7 @@ class DatWriter {
   std::filesystem::path archive_;
   std::filesystem::path temporary_;
   std::unique_ptr<DatOutput> output_;
-  std::vector<datfilerec> entries_;
+  std::vector<DatEntry> entries_;
 };
 
 // Packs every regular file below `folder` (in name order, names relative to
@@ -61,6 +61,6 @@ class DatWriter {
 int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive, bool compress);
 
 // Writes the directory of `header` as a .inf cache file (atomically).
-void DatWriteCache(const datfileheader& header, const std::filesystem::path& cache_file);
+void DatWriteCache(const DatArchive& header, const std::filesystem::path& cache_file);
 
 }  // namespace quorrin

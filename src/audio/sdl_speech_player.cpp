@@ -31,7 +31,7 @@ SdlSpeechPlayer::~SdlSpeechPlayer() {
   StopOutput();
 }
 
-bool SdlSpeechPlayer::BassLoadLibrary(const std::filesystem::path& folder, const std::string& file_name) {
+bool SdlSpeechPlayer::BindLibrary(const std::filesystem::path& folder, const std::string& file_name) {
   if (library_loaded()) return true;
   std::filesystem::path path = folder.empty() ? std::filesystem::path(file_name) : folder / file_name;
   // A relative path would make the dynamic loader read it from the process's

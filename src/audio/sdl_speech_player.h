@@ -1,7 +1,7 @@
 #pragma once
 // The speech player over SDL2 and SDL2_mixer, bound at run time.
 //
-// Nothing of SDL is linked into the program: BassLoadLibrary opens the mixer
+// Nothing of SDL is linked into the program: BindLibrary opens the mixer
 // library with the dynamic loader and resolves every entry point it needs by
 // name (kSpeechEntryPoints). The SDL entry points are resolved through the
 // mixer library too, so they come from the libSDL2 that the mixer itself was
@@ -29,7 +29,7 @@ namespace quorrin {
 // dialogue or in the folder Quorrin is started in runs inside it.
 inline constexpr const char* kSpeechLibraryFileName = "libSDL2_mixer-2.0.so.0";
 
-// The entry points BassLoadLibrary resolves; a library lacking any one of
+// The entry points BindLibrary resolves; a library lacking any one of
 // them counts as missing.
 inline constexpr std::array kSpeechEntryPoints = {
 #define QUORRIN_ENTRY_POINT_NAME(name, result, parameters) #name,
@@ -47,7 +47,7 @@ class SdlSpeechPlayer final : public SpeechPlayer {
   // `folder` empty: `file_name` is looked up by the dynamic loader and must
   // be a bare library name or an absolute path. Otherwise the file
   // `folder`/`file_name` is loaded, and nothing else.
-  bool BassLoadLibrary(const std::filesystem::path& folder, const std::string& file_name) override;
+  bool BindLibrary(const std::filesystem::path& folder, const std::string& file_name) override;
   bool library_loaded() const override { return library_ != nullptr; }
   // The file that was bound, as given to the dynamic loader.
   const std::string& library_path() const { return library_path_; }

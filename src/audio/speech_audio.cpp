@@ -7,7 +7,7 @@ SpeechAudio::SpeechAudio(Ui& ui, std::unique_ptr<SpeechPlayer> player)
 
 bool SpeechAudio::StartSound(const std::filesystem::path& folder, const std::string& file_name) {
   if (sound_on()) return true;
-  if (!player_->BassLoadLibrary(folder, file_name)) return false;
+  if (!player_->BindLibrary(folder, file_name)) return false;
   if (!player_->StartOutput()) ui_.ShowMessage(MessageKind::kPlain, kSoundInitFailedText);
   return true;
 }

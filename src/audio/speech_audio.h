@@ -25,7 +25,7 @@ class SpeechAudio {
   // Without a player, sound stays off (SilentSpeechPlayer).
   explicit SpeechAudio(Ui& ui, std::unique_ptr<SpeechPlayer> player = nullptr);
 
-  // Start-up with sound on: binds the library (BassLoadLibrary) and starts
+  // Start-up with sound on: binds the library (BindLibrary) and starts
   // output, showing "Unable to initialize sound output." when output cannot
   // start. A missing or incomplete library is not reported; the answer is
   // then false and sound stays off. Binding again after a success loads

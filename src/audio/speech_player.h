@@ -32,7 +32,7 @@ class SpeechPlayer {
   // library lacking a single entry point counts as missing and is unloaded.
   // While no library is bound the calls below touch nothing and report
   // nothing: StartOutput and the sample calls fail, StopOutput does nothing.
-  virtual bool BassLoadLibrary(const std::filesystem::path& folder, const std::string& file_name) = 0;
+  virtual bool BindLibrary(const std::filesystem::path& folder, const std::string& file_name) = 0;
   virtual bool library_loaded() const = 0;
 
   // Opens the default output device at 44100 Hz and lets it run. False when
@@ -65,7 +65,7 @@ class SpeechPlayer {
 // wherever sound is switched off.
 class SilentSpeechPlayer final : public SpeechPlayer {
  public:
-  bool BassLoadLibrary(const std::filesystem::path&, const std::string&) override { return false; }
+  bool BindLibrary(const std::filesystem::path&, const std::string&) override { return false; }
   bool library_loaded() const override { return false; }
   bool StartOutput() override { return false; }
   void StopOutput() override {}

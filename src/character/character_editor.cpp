@@ -87,7 +87,7 @@ CharacterControls::CharacterControls()
             UpDownField(0, 100, 8, 2), UpDownField(0, 100, 8, 2), UpDownField(0, 100, 8, 2),
             UpDownField(0, 100, 8, 2), UpDownField(0, 100, 8, 2)} {}
 
-// SkillsWindow -----------------------------------------------------------------
+// SkillsEditor -----------------------------------------------------------------
 
 namespace {
 
@@ -99,35 +99,35 @@ std::array<UpDownField, 16> SkillFields() {
 
 }  // namespace
 
-SkillsWindow::SkillsWindow(TestCharacter& character, Ui& ui)
+SkillsEditor::SkillsEditor(TestCharacter& character, Ui& ui)
     : character_(&character), ui_(&ui), fields_(SkillFields()) {}
 
-void SkillsWindow::Show() {
+void SkillsEditor::Show() {
   for (std::size_t k = 0; k < fields_.size(); ++k) fields_[k].SetPosition(character_->skills[k]);
   visible_ = true;
   changed.Notify();
 }
 
-void SkillsWindow::UpDownChanging(int k, int step) {
+void SkillsEditor::StepSkill(int k, int step) {
   UpDownField& field = fields_.at(static_cast<std::size_t>(k));
   field.Click(step);
   character_->skills[static_cast<std::size_t>(k)] = field.position();
   changed.Notify();
 }
 
-void SkillsWindow::FieldConfirmed(int k) {
+void SkillsEditor::FieldConfirmed(int k) {
   const auto index = static_cast<std::size_t>(k);
   const std::string refusal = fields_.at(index).Confirm(kSkillNames.at(index));
   changed.Notify();
   if (!refusal.empty()) ui_->ShowMessage(MessageKind::kWarning, refusal);
 }
 
-void SkillsWindow::Button1Click() {
+void SkillsEditor::Accept() {
   for (std::size_t k = 0; k < fields_.size(); ++k) character_->skills[k] = fields_[k].position();
   Close();
 }
 
-void SkillsWindow::Close() {
+void SkillsEditor::Close() {
   visible_ = false;
   changed.Notify();
 }
@@ -137,15 +137,15 @@ void SkillsWindow::Close() {
 CharacterEditor::CharacterEditor(Session& session)
     : session_(session),
       character_(session.engine().character()),
-      money_kept_(controls_.moneylabel),
+      money_kept_(controls_.money_text),
       skills_(character_, session.env().ui()) {
-  shown_subscription_ = session_.engine().character_shown.Subscribe([this] { update_char_editor(); });
-  session_.character_editor_ok = [this] { Button1Click(); };
+  shown_subscription_ = session_.engine().character_shown.Subscribe([this] { ShowCharacter(); });
+  session_.apply_character_editor = [this] { Accept(); };
 }
 
 CharacterEditor::~CharacterEditor() {
   session_.engine().character_shown.Unsubscribe(shown_subscription_);
-  session_.character_editor_ok = nullptr;
+  session_.apply_character_editor = nullptr;
 }
 
 template <typename Step>
@@ -163,48 +163,48 @@ void CharacterEditor::SetVisible(bool visible) {
   changed.Notify();
 }
 
-void CharacterEditor::update_char_rec() {
+void CharacterEditor::ApplyControls() {
   TestCharacter& c = character_;
-  c.charname = controls_.namebox;
+  c.name = controls_.name;
   for (int index : kStatReadOrder) {
     *StatByIndex(c, index) = StrToInt(controls_.stats[static_cast<std::size_t>(index)].text());
   }
-  c.gender = controls_.genderbox;
-  c.charrace = controls_.Racebox;
+  c.gender = controls_.gender_index;
+  c.race = controls_.race_index;
   if (!session_.begin_test_enabled) {
     session_.begin_test_enabled = true;
     session_.commands_changed.Notify();
   }
   c.daytime = controls_.daytime;
-  c.npcisfollower = controls_.npcisfollower;
-  c.metbefore = controls_.metbefore;
+  c.npc_is_follower = controls_.npc_is_follower;
+  c.met_before = controls_.met_before;
   c.reaction = controls_.reaction.position();
-  c.armor = controls_.armorbox;
+  c.armor = controls_.armor_index;
   c.hour = controls_.hour.position();
   c.minute = controls_.minute.position();
-  c.ma = controls_.magical_aptitude.position();
-  c.ta = controls_.tech_aptitude.position();
+  c.magical_aptitude = controls_.magical_aptitude.position();
+  c.tech_aptitude = controls_.tech_aptitude.position();
   c.level = controls_.level.position();
-  c.money = StrToInt(controls_.moneylabel);
+  c.money = StrToInt(controls_.money_text);
 }
 
-void CharacterEditor::update_char_editor() {
+void CharacterEditor::ShowCharacter() {
   TestCharacter& c = character_;
-  controls_.namebox = c.charname;
+  controls_.name = c.name;
   for (std::size_t i = 0; i < controls_.stats.size(); ++i) {
     controls_.stats[i].ShowValue(*StatByIndex(c, static_cast<int>(i)));
   }
-  controls_.genderbox = ListIndex(c.gender, kGenderNames.size());
-  controls_.Racebox = ListIndex(c.charrace, kRaceNames.size());
-  controls_.armorbox = ListIndex(c.armor, kArmorNames.size());
+  controls_.gender_index = ListIndex(c.gender, kGenderNames.size());
+  controls_.race_index = ListIndex(c.race, kRaceNames.size());
+  controls_.armor_index = ListIndex(c.armor, kArmorNames.size());
   controls_.level.SetPosition(c.level);
-  controls_.magical_aptitude.SetPosition(c.ma);
-  controls_.tech_aptitude.SetPosition(c.ta);
-  controls_.moneylabel = IntToStr(c.money);
-  money_kept_ = controls_.moneylabel;
+  controls_.magical_aptitude.SetPosition(c.magical_aptitude);
+  controls_.tech_aptitude.SetPosition(c.tech_aptitude);
+  controls_.money_text = IntToStr(c.money);
+  money_kept_ = controls_.money_text;
   controls_.daytime = c.daytime;
-  controls_.metbefore = c.metbefore;
-  controls_.npcisfollower = c.npcisfollower;
+  controls_.met_before = c.met_before;
+  controls_.npc_is_follower = c.npc_is_follower;
   controls_.reaction.SetPosition(c.reaction);
   controls_.hour.SetPosition(c.hour);
   controls_.minute.SetPosition(c.minute);
@@ -213,49 +213,49 @@ void CharacterEditor::update_char_editor() {
 
 void CharacterEditor::ApplyAdjustment(std::string_view text) {
   AddAdjustment(text, character_);
-  session_.engine().update_char_editor();
+  session_.engine().RequestCharacterShown();
 }
 
 void CharacterEditor::EditCharacter() {
-  session_.engine().update_char_editor();
+  session_.engine().RequestCharacterShown();
   SetVisible(true);
 }
 
-void CharacterEditor::genderboxClick(int index) {
-  controls_.genderbox = ListIndex(index, kGenderNames.size());
+void CharacterEditor::ChooseGender(int index) {
+  controls_.gender_index = ListIndex(index, kGenderNames.size());
   Guarded([this] {
-    update_char_rec();
+    ApplyControls();
     // Added to what the attributes are now: the previous gender's change stays.
-    if (controls_.genderbox >= 0)
-      ApplyAdjustment(kGenderAdjustments[static_cast<std::size_t>(controls_.genderbox)]);
+    if (controls_.gender_index >= 0)
+      ApplyAdjustment(kGenderAdjustments[static_cast<std::size_t>(controls_.gender_index)]);
   });
 }
 
-void CharacterEditor::RaceboxClick(int index) {
-  controls_.Racebox = ListIndex(index, kRaceNames.size());
+void CharacterEditor::ChooseRace(int index) {
+  controls_.race_index = ListIndex(index, kRaceNames.size());
   Guarded([this] {
-    update_char_rec();
-    const int race = controls_.Racebox;
+    ApplyControls();
+    const int race = controls_.race_index;
     if (race < 0) return;
     // Every race starts from 8: typed values and a gender's change go.
-    character_.charrace = race;
+    character_.race = race;
     ResetAttributes(character_);
     ApplyAdjustment(kRaceAdjustments[static_cast<std::size_t>(race)]);
   });
 }
 
-void CharacterEditor::armorboxClick(int index) {
-  controls_.armorbox = ListIndex(index, kArmorNames.size());
-  Guarded([this] { update_char_rec(); });
+void CharacterEditor::ChooseArmor(int index) {
+  controls_.armor_index = ListIndex(index, kArmorNames.size());
+  Guarded([this] { ApplyControls(); });
 }
 
-void CharacterEditor::UpDown13Click(int step) {
+void CharacterEditor::StepMagicalAptitude(int step) {
   controls_.magical_aptitude.Click(step);
   controls_.tech_aptitude.Click(-step);
   changed.Notify();
 }
 
-void CharacterEditor::UpDown14Click(int step) {
+void CharacterEditor::StepTechAptitude(int step) {
   controls_.tech_aptitude.Click(step);
   controls_.magical_aptitude.Click(-step);
   changed.Notify();
@@ -269,37 +269,37 @@ void CharacterEditor::FieldConfirmed(UpDownField& field, std::string_view name) 
 }
 
 void CharacterEditor::MoneyConfirmed(std::string_view name) {
-  const TypedNumber number = ReadTypedNumber(controls_.moneylabel, name, money_kept_);
-  controls_.moneylabel = number.value ? IntToStr(*number.value) : money_kept_;
-  money_kept_ = controls_.moneylabel;
+  const TypedNumber number = ReadTypedNumber(controls_.money_text, name, money_kept_);
+  controls_.money_text = number.value ? IntToStr(*number.value) : money_kept_;
+  money_kept_ = controls_.money_text;
   changed.Notify();
   if (!number.value) session_.env().ui().ShowMessage(MessageKind::kWarning, number.refusal);
 }
 
-void CharacterEditor::Button1Click() {
+void CharacterEditor::Accept() {
   Guarded([this] {
-    update_char_rec();
+    ApplyControls();
     if (visible_) SetVisible(false);
   });
 }
 
-void CharacterEditor::Button2Click() { skills_.Show(); }
+void CharacterEditor::ShowSkills() { skills_.Show(); }
 
-void CharacterEditor::Button3Click() {
+void CharacterEditor::SaveCharacter() {
   Guarded([this] {
-    update_char_rec();
-    SaveCharacterFile(session_.ProgramFolder(), character_);
+    ApplyControls();
+    SaveCharacterFile(session_.program_folder(), character_);
     session_.env().ui().ShowMessage(MessageKind::kPlain,
-                                    "Character saved as \"" + character_.charname + ".chr\"");
+                                    "Character saved as \"" + character_.name + ".chr\"");
   });
 }
 
-void CharacterEditor::Button4Click() {
+void CharacterEditor::ChooseAndLoadCharacter() {
   Guarded([this] {
-    const std::filesystem::path& folder = session_.ProgramFolder();
+    const std::filesystem::path& folder = session_.program_folder();
     // The tool script is read before the folder is listed, so that a missing
     // one is reported even when there is no character file to offer.
-    auto chosen = RunCharSelect(
+    auto chosen = RunCharacterSelectorScript(
         FindDataFile(folder, "charselect.scp").string(), [&folder] { return ListCharacterFiles(folder); },
         session_.macro_host());
     if (!chosen) return;
@@ -311,7 +311,7 @@ void CharacterEditor::Close() { SetVisible(false); }
 
 void CharacterEditor::LoadCharacterFile(const std::filesystem::path& file) {
   ReadCharacterFile(file, character_, session_.env());
-  session_.engine().update_char_editor();
+  session_.engine().RequestCharacterShown();
 }
 
 }  // namespace quorrin

@@ -3,10 +3,10 @@
 // as models their windows bind to.
 //
 // The editor works on its controls; the test character changes only when
-// the editor applies them (update_char_rec): on OK, on a click in the
+// the editor applies them (ApplyControls): on OK, on a click in the
 // gender, race or armor list, on "Save Char" and once at start-up. The
-// opposite copy, update_char_editor, runs whenever the engine announces
-// that the test character is to be shown (DialogEngine::update_char_editor:
+// opposite copy, ShowCharacter, runs whenever the engine announces
+// that the test character is to be shown (DialogueEngine::ShowCharacter:
 // loading a dialogue, "Edit Character", "Load Char", an adjustment).
 //
 // A window writes what the user types straight into controls() (UpDownField::
@@ -82,22 +82,22 @@ inline constexpr std::array<std::string_view, 8> kStatLabels = {"ST", "DX", "CN"
 struct CharacterControls {
   CharacterControls();
 
-  std::string namebox;
+  std::string name;
   // ST, DX, CN, BE, IN, PE, WP, CH (the order of StatByIndex); two
   // characters each; ST's up-down goes from 0 to 20, the others' to 100.
   std::array<UpDownField, 8> stats;
   // List positions; -1 when no entry is selected.
-  int genderbox = 0;
-  int Racebox = 0;
-  int armorbox = 8;
+  int gender_index = 0;
+  int race_index = 0;
+  int armor_index = 8;
   UpDownField level{0, 100, 1};
   UpDownField magical_aptitude{-100, 100, 0};
   UpDownField tech_aptitude{-100, 100, 0};
-  std::string moneylabel = "400";
+  std::string money_text = "400";
   // "Global Settings"
   bool daytime = true;
-  bool metbefore = false;      // "NPC has met player before"
-  bool npcisfollower = false;  // "NPC is a follower of player"
+  bool met_before = false;       // "NPC has met player before"
+  bool npc_is_follower = false;  // "NPC is a follower of player"
   UpDownField reaction{-100, 100, 50};
   UpDownField hour{0, 100, 9};
   UpDownField minute{0, 100, 0};
@@ -105,10 +105,10 @@ struct CharacterControls {
 
 // The skills window ("Skills"): sixteen fields with up-downs from 0 to 100,
 // field k for entry k of the test character's skills (kSkillNames).
-class SkillsWindow {
+class SkillsEditor {
  public:
   // Refusals of typed values are shown through `ui`.
-  SkillsWindow(TestCharacter& character, Ui& ui);
+  SkillsEditor(TestCharacter& character, Ui& ui);
 
   std::array<UpDownField, 16>& fields() { return fields_; }
   const std::array<UpDownField, 16>& fields() const { return fields_; }
@@ -118,13 +118,13 @@ class SkillsWindow {
   void Show();
   // A click on the up-down of skill k (0 to 15, the window's UpDown1 to
   // UpDown16): the skill takes the new position at once.
-  void UpDownChanging(int k, int step);
+  void StepSkill(int k, int step);
   // The user is done typing into the field of skill k: a text that is no
   // whole number is refused with a box naming the skill, and the field
   // shows its value again.
   void FieldConfirmed(int k);
   // "OK": every field's position into the skills, then hide.
-  void Button1Click();
+  void Accept();
   // The close box: hides without copying (clicks already went through).
   void Close();
 
@@ -147,15 +147,15 @@ class CharacterEditor {
 
   CharacterControls& controls() { return controls_; }
   const CharacterControls& controls() const { return controls_; }
-  SkillsWindow& skills() { return skills_; }
+  SkillsEditor& skills() { return skills_; }
   bool visible() const { return visible_; }
 
   // Copies the controls into the test character, in a fixed order, and
   // enables "Begin Dialog Test". A stat or money field without a whole
   // number throws ConversionError; what was copied before it stays.
-  void update_char_rec();
+  void ApplyControls();
   // Copies the test character into the controls (not the skills window).
-  void update_char_editor();
+  void ShowCharacter();
   // Adds an adjustment text's attribute changes to the test character,
   // then shows it.
   void ApplyAdjustment(std::string_view text);
@@ -163,23 +163,23 @@ class CharacterEditor {
   // The main window's "Edit Character".
   void EditCharacter();
   // A click on entry `index` of the gender, race or armor list.
-  void genderboxClick(int index);
-  void RaceboxClick(int index);
-  void armorboxClick(int index);
+  void ChooseGender(int index);
+  void ChooseRace(int index);
+  void ChooseArmor(int index);
   // A click (+1 up, -1 down) on the magical or tech aptitude up-down; the
   // other one moves a step the other way.
-  void UpDown13Click(int step);
-  void UpDown14Click(int step);
+  void StepMagicalAptitude(int step);
+  void StepTechAptitude(int step);
   // The user is done typing into a number field (leaves it or presses
   // Enter); `name` is the field's label. A text that is no whole number is
   // refused with a box naming the field, and the field shows again the value
   // it held before the typing.
   void FieldConfirmed(UpDownField& field, std::string_view name);
   void MoneyConfirmed(std::string_view name);
-  void Button1Click();  // "OK"
-  void Button2Click();  // "Skills..."
-  void Button3Click();  // "Save Char"
-  void Button4Click();  // "Load Char"
+  void Accept();                  // "OK"
+  void ShowSkills();              // "Skills..."
+  void SaveCharacter();           // "Save Char"
+  void ChooseAndLoadCharacter();  // "Load Char"
   // The close box: hides; controls not applied stay unapplied.
   void Close();
 
@@ -198,7 +198,7 @@ class CharacterEditor {
   TestCharacter& character_;
   CharacterControls controls_;
   std::string money_kept_;  // what a refused money text gives way to
-  SkillsWindow skills_;
+  SkillsEditor skills_;
   bool visible_ = false;
   int shown_subscription_ = 0;
 };

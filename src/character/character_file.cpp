@@ -44,16 +44,16 @@ bool HasCharacterExtension(std::string_view file_name) {
 
 std::string CharacterFileText(const TestCharacter& c) {
   std::vector<std::string> lines = {
-      "char charname = \"" + c.charname + "\";",
-      IntLine("charrace", c.charrace) + " // " + std::string(NameAt(kRaceNames, c.charrace)),
+      "char charname = \"" + c.name + "\";",
+      IntLine("charrace", c.race) + " // " + std::string(NameAt(kRaceNames, c.race)),
       IntLine("armor", c.armor) + " // " + std::string(NameAt(kArmorNames, c.armor)),
       IntLine("gender", c.gender) + " //" + std::string(NameAt(kGenderNames, c.gender)),
       IntLine("money", c.money),
       IntLine("level", c.level),
-      IntLine("ma", c.ma),
-      IntLine("ta", c.ta),
-      BoolLine("metbefore", c.metbefore),
-      BoolLine("npcisfollower", c.npcisfollower),
+      IntLine("ma", c.magical_aptitude),
+      IntLine("ta", c.tech_aptitude),
+      BoolLine("metbefore", c.met_before),
+      BoolLine("npcisfollower", c.npc_is_follower),
       IntLine("stat_intelligence", c.stat_intelligence),
       IntLine("stat_charisma", c.stat_charisma),
       IntLine("stat_beauty", c.stat_beauty),
@@ -87,8 +87,8 @@ void CheckCharacterName(std::string_view name) {
 }
 
 std::filesystem::path SaveCharacterFile(const std::filesystem::path& folder, const TestCharacter& character) {
-  CheckCharacterName(character.charname);
-  std::filesystem::path file = folder / (character.charname + std::string(kExtension));
+  CheckCharacterName(character.name);
+  std::filesystem::path file = folder / (character.name + std::string(kExtension));
   WriteFileAtomically(file, CharacterFileText(character));
   return file;
 }
@@ -118,16 +118,18 @@ std::filesystem::path CharacterFileOf(const std::filesystem::path& folder, std::
 }
 
 void ReadCharacterFile(const std::filesystem::path& file, TestCharacter& character, const Env& env) {
-  perl_rec state(env.ui());
-  RunScriptFile(file.string(), state, env);
-  auto integer = [&state](std::string_view name) { return StrToInt(GetVarData(name, state).ToText()); };
-  character.charname = GetVarData("charname", state).ToText();
+  MacroState state(env.ui());
+  ReadMacroFile(file.string(), state, env);
+  auto integer = [&state](std::string_view name) {
+    return StrToInt(GetVariableOrWarn(name, state).ToText());
+  };
+  character.name = GetVariableOrWarn("charname", state).ToText();
   character.money = integer("money");
-  character.charrace = integer("charrace");
+  character.race = integer("charrace");
   character.gender = integer("gender");
   character.level = integer("level");
-  character.ma = integer("ma");
-  character.ta = integer("ta");
+  character.magical_aptitude = integer("ma");
+  character.tech_aptitude = integer("ta");
   character.stat_intelligence = integer("stat_intelligence");
   character.stat_strength = integer("stat_strength");
   character.stat_dexterity = integer("stat_dexterity");

@@ -48,7 +48,7 @@ std::filesystem::path CharacterFileOf(const std::filesystem::path& folder, std::
 // money, charrace, gender, level, ma, ta, stat_intelligence, stat_strength,
 // stat_dexterity, stat_constitution, stat_beauty, stat_perception,
 // stat_willpower, stat_charisma, skills[0] to skills[15]. A missing variable
-// is reported through the Ui (GetVarData) and then fails the integer
+// is reported through the Ui (GetVariableOrWarn) and then fails the integer
 // conversion (ConversionError); the members stored before it keep their new
 // values, the rest their old ones.
 void ReadCharacterFile(const std::filesystem::path& file, TestCharacter& character, const Env& env);

@@ -1,25 +1,26 @@
 #include "cli/analysis_support.h"
 
+#include "gamescripts/vocabulary.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
-#include "gamescripts/vocabulary.h"
 
 namespace quorrin {
 
-void StartDialogueLibrary(CliContext& context, DlgLib& dlg) {
-  const auto program_folder = context.ProgramFolder();
-  dlg.DlgLibInit(FindDataFile(program_folder, "messages.scp").string());
-  dlg.DlgLogStart(program_folder);
+void StartDialogueLibrary(CliContext& context, DialogueLibrary& dlg) {
+  const auto program_folder = context.program_folder();
+  dlg.LoadProgramTexts(FindDataFile(program_folder, "messages.scp").string());
+  dlg.StartLog(program_folder);
 }
 
-std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DlgLib& dlg, const std::string& file) {
+std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DialogueLibrary& dlg,
+                                               const std::string& file) {
   const std::filesystem::path path = context.env.Resolve(file);
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     context.err << "quorrin-cli: cannot read " << file << '\n';
     return std::nullopt;
   }
-  if (!dlg.DlgLoadFile(path.string())) return std::nullopt;
+  if (!dlg.LoadFile(path.string())) return std::nullopt;
   try {
     return DialogueGraph(DialogueSourceFromTable(dlg, path, file));
   } catch (const QuorrinError& failure) {
@@ -29,28 +30,28 @@ std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DlgLib& dlg,
 }
 
 std::optional<DialogueGraph> ReadDialogueGraph(CliContext& context, const std::string& file) {
-  DlgLib dlg(context.env);
+  DialogueLibrary dlg(context.env);
   StartDialogueLibrary(context, dlg);
   auto graph = LoadDialogueGraph(context, dlg, file);
   if (!graph) context.status = 2;
   return graph;
 }
 
-const datfileheader* SpeechArchiveCheck::Archive(std::string& why_not) {
+const DatArchive* SpeechArchiveCheck::Archive(std::string& why_not) {
   if (!tried_) {
     tried_ = true;
-    const auto program_folder = context_.ProgramFolder();
+    const auto program_folder = context_.program_folder();
     const std::string game_folder =
-        context_.game_folder_option.empty() ? ScrGameFolder() : context_.game_folder_option;
+        context_.game_folder_option.empty() ? GameFolderFromRegistry() : context_.game_folder_option;
     // The cache is named after the archive and kept in the program folder.
     env_ = std::make_unique<Env>(context_.ui, context_.clock, program_folder);
-    dat_ = std::make_unique<DatLib>(*env_);
+    dat_library_ = std::make_unique<DatLibrary>(*env_);
     std::error_code error;
     if (!std::filesystem::is_regular_file(program_folder / "morvane.inf", error)) {
       failure_ = "no speech archive directory (morvane.inf) in " + program_folder.string();
     } else {
       try {
-        dat_->DatLoadCache(archive_, game_folder + "\\modules", "morvane.dat");
+        dat_library_->ReadDirectoryCache(archive_, game_folder + "\\modules", "morvane.dat");
       } catch (const QuorrinError& failure) {
         failure_ = std::string("the speech archive directory cannot be read: ") + failure.what();
       }
@@ -72,7 +73,7 @@ std::vector<DialogueFinding> SpeechArchiveCheck::Check(const DialogueSource& sou
     return {};
   }
   std::string why_not;
-  const datfileheader* archive = Archive(why_not);
+  const DatArchive* archive = Archive(why_not);
   if (archive == nullptr) {
     notes.push_back("Voiced lines are not checked: " + why_not + ".");
     return {};

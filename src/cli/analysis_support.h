@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dialogue_graph.h"
 #include "archive/dat_library.h"
 #include "cli/context.h"
-#include "analysis/dialogue_graph.h"
 #include "engine/dialogue_library.h"
 
 namespace quorrin {
 
 // The dialogue library as the desktop program starts it: messages.scp of the
 // program folder (or the installed one), debuglog.log in the program folder.
-void StartDialogueLibrary(CliContext& context, DlgLib& dlg);
+void StartDialogueLibrary(CliContext& context, DialogueLibrary& dlg);
 
 // Loads `file` (as the user named it) into `dlg` and reads its script.
 // Reports a file that cannot be read on standard error and answers nothing.
-std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DlgLib& dlg, const std::string& file);
+std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DialogueLibrary& dlg,
+                                               const std::string& file);
 // The same with a dialogue library of its own; a file that cannot be read
 // sets the exit status 2.
 std::optional<DialogueGraph> ReadDialogueGraph(CliContext& context, const std::string& file);
@@ -36,14 +37,14 @@ class SpeechArchiveCheck {
   std::vector<DialogueFinding> Check(const DialogueSource& source, std::vector<std::string>& notes);
 
  private:
-  const datfileheader* Archive(std::string& why_not);
+  const DatArchive* Archive(std::string& why_not);
 
   CliContext& context_;
   bool tried_ = false;
   std::string failure_;
   std::unique_ptr<Env> env_;
-  std::unique_ptr<DatLib> dat_;
-  datfileheader archive_;
+  std::unique_ptr<DatLibrary> dat_library_;
+  DatArchive archive_;
 };
 
 // Prints notes as "FILE: note: text".

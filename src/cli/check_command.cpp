@@ -14,8 +14,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/context.h"
 #include "cli/analysis_support.h"
+#include "cli/context.h"
 #include "engine/dialogue_library.h"
 #include "platform/errors.h"
 
@@ -25,8 +25,8 @@ namespace {
 
 // The reachability findings of a loaded dialogue; false when its script
 // cannot be read.
-bool CheckReach(CliContext& context, DlgLib& dlg, SpeechArchiveCheck& speech, const std::string& file,
-                int& reports) {
+bool CheckReach(CliContext& context, DialogueLibrary& dlg, SpeechArchiveCheck& speech,
+                const std::string& file, int& reports) {
   std::optional<DialogueGraph> graph;
   try {
     graph.emplace(DialogueSourceFromTable(dlg, context.env.Resolve(file), file));
@@ -59,11 +59,11 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
       "Also report unreached lines, dead ends, returns into missing script lines and voiced lines "
       "without speech");
   check->callback([&context, files, reach] {
-    DlgLib dlg(context.env);
+    DialogueLibrary dlg(context.env);
     StartDialogueLibrary(context, dlg);
     SpeechArchiveCheck speech(context);
     int reports = 0;
-    dlg.set_report_listener([&](const DlgReport& report) {
+    dlg.set_report_listener([&](const DialogueReport& report) {
       // A warning is printed but leaves the file clean.
       if (!report.warning) ++reports;
       context.out << TerminalText(report.dialogue_path) << ':' << report.line << ": "
@@ -78,7 +78,7 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
         continue;
       }
       int before = reports;
-      if (!dlg.DlgLoadFile(file)) {
+      if (!dlg.LoadFile(file)) {
         unreadable = true;
         continue;
       }

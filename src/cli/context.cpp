@@ -33,7 +33,7 @@ std::filesystem::path DefaultProgramFolder() {
   return std::filesystem::temp_directory_path() / "quorrin";
 }
 
-std::filesystem::path CliContext::ProgramFolder() {
+std::filesystem::path CliContext::program_folder() {
   std::filesystem::path folder =
       program_folder_option.empty() ? DefaultProgramFolder() : env.Resolve(program_folder_option);
   std::error_code error;

@@ -38,7 +38,7 @@ struct CliContext {
   int status = 0;
 
   // The program folder, created when missing. Throws IoError.
-  std::filesystem::path ProgramFolder();
+  std::filesystem::path program_folder();
 };
 
 std::filesystem::path DefaultProgramFolder();

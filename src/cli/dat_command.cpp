@@ -22,13 +22,13 @@ namespace quorrin {
 namespace {
 
 struct DatSession {
-  explicit DatSession(CliContext& context) : lib(context.env) { lib.DatLogStart(context.ProgramFolder()); }
-  DatLib lib;
-  datfileheader header;
+  explicit DatSession(CliContext& context) : lib(context.env) { lib.StartLog(context.program_folder()); }
+  DatLibrary lib;
+  DatArchive header;
 };
 
 // The entry a name typed on the command line means.
-std::string EntryName(const std::string& typed, const datfileheader& header) {
+std::string EntryName(const std::string& typed, const DatArchive& header) {
   if (DatFileExists(typed, header)) return typed;
   std::string with_backslashes = typed;
   std::replace(with_backslashes.begin(), with_backslashes.end(), '/', '\\');
@@ -37,12 +37,12 @@ std::string EntryName(const std::string& typed, const datfileheader& header) {
 
 void ListArchive(CliContext& context, const std::string& archive) {
   DatSession session(context);
-  session.lib.DatOpenArchive(session.header, archive);
+  session.lib.ReadDirectory(session.header, archive);
   std::string text;
   text.reserve(static_cast<std::size_t>(session.header.count()) * 64);
   for (const auto& entry : session.header.entries()) {
-    text += entry.filename;
-    for (std::int32_t field : {entry.storage, entry.size, entry.packedsize}) {
+    text += entry.name;
+    for (std::int32_t field : {entry.storage, entry.size, entry.packed_size}) {
       text += '\t';
       text += std::to_string(field);
     }
@@ -54,7 +54,7 @@ void ListArchive(CliContext& context, const std::string& archive) {
 void ExtractEntries(CliContext& context, const std::string& archive, const std::vector<std::string>& names,
                     const std::string& to) {
   DatSession session(context);
-  session.lib.DatOpenArchive(session.header, archive);
+  session.lib.ReadDirectory(session.header, archive);
   if (!to.empty()) {
     std::filesystem::path folder = context.env.Resolve(to);
     std::error_code error;
@@ -64,7 +64,7 @@ void ExtractEntries(CliContext& context, const std::string& archive, const std::
   }
   for (const auto& typed : names) {
     try {
-      auto written = session.lib.DatExtractFile(session.header, EntryName(typed, session.header));
+      auto written = session.lib.ExtractEntry(session.header, EntryName(typed, session.header));
       if (written) {
         context.out << PathText(*written) << '\n';
       } else {
@@ -80,7 +80,7 @@ void ExtractEntries(CliContext& context, const std::string& archive, const std::
 
 void WriteCache(CliContext& context, const std::string& archive, const std::string& to) {
   DatSession session(context);
-  session.lib.DatOpenArchive(session.header, archive);
+  session.lib.ReadDirectory(session.header, archive);
   std::filesystem::path cache =
       to.empty()
           ? context.env.working_folder() / context.env.Resolve(archive).filename().replace_extension(".inf")

@@ -13,12 +13,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/context.h"
 #include "cli/analysis_support.h"
+#include "cli/context.h"
+#include "gamescripts/vocabulary.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "gamescripts/vocabulary.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -27,15 +27,15 @@ namespace {
 
 // The opcode words of the program folder's vocabulary, when it has one;
 // statements without words show their opcode numbers.
-void LoadVocabulary(CliContext& context, ScrVocabulary& vocabulary) {
-  const auto program_folder = context.ProgramFolder();
+void LoadVocabulary(CliContext& context, OpcodeVocabulary& vocabulary) {
+  const auto program_folder = context.program_folder();
   std::error_code error;
   if (!std::filesystem::is_directory(program_folder / "semes", error) &&
       !std::filesystem::is_directory(program_folder / "data" / "semes", error)) {
     return;
   }
   try {
-    ScrLoadVocabulary(PathText(program_folder), context.env, vocabulary);
+    LoadOpcodeVocabulary(PathText(program_folder), context.env, vocabulary);
   } catch (const QuorrinError& failure) {
     context.err << "quorrin-cli: the vocabulary is incomplete: " << TerminalText(failure.what()) << '\n';
   }
@@ -52,8 +52,8 @@ void Path(CliContext& context, const std::string& file, std::int32_t number) {
     return;
   }
   const auto path = graph->ShortestPath(number);
-  const dlgfilex& record = graph->source().records[static_cast<std::size_t>(index)];
-  const std::string what = (record.lineKind == DLG_PLAYER_OPTION ? "Option " : "Line ") + IntToStr(number);
+  const DialogueRecord& record = graph->source().records[static_cast<std::size_t>(index)];
+  const std::string what = (record.kind == DLG_PLAYER_OPTION ? "Option " : "Line ") + IntToStr(number);
   if (!path) {
     context.out << what << " of " << TerminalText(file) << " cannot be reached.\n";
     for (const auto& finding : graph->Findings()) {
@@ -64,11 +64,12 @@ void Path(CliContext& context, const std::string& file, std::int32_t number) {
     context.status = 1;
     return;
   }
-  ScrVocabulary vocabulary;
+  OpcodeVocabulary vocabulary;
   LoadVocabulary(context, vocabulary);
   context.out << what << " of " << TerminalText(file) << " \"" << TerminalText(record.text)
               << "\": " << path->choices << (path->choices == 1 ? " choice" : " choices") << ".\n"
-              << TerminalText(PathText(*graph, *path, number, vocabulary, MissingTemplate::kOpcodeNumber));
+              << TerminalText(
+                     ShortestPathText(*graph, *path, number, vocabulary, MissingTemplate::kOpcodeNumber));
 }
 
 void Graph(CliContext& context, const std::string& file, const std::string& output) {

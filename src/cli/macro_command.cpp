@@ -9,7 +9,7 @@
 // quorrin-cli macro run FILE.scp [--scr FILE.scr]
 //
 // Reads a script and runs it on the tool-script state, as the program runs
-// its tool scripts. print, printf and debugprint lines go to stdout, input
+// its tool scripts. print, printf and DebugPrint lines go to stdout, input
 // reads stdin, message boxes and the interpreter's diagnostic lines go to
 // stderr, and dialogs are asked on the terminal. --scr loads a game script
 // for ImportScriptData. Exit status 1 when the file is missing, after a
@@ -20,11 +20,11 @@
 #include <memory>
 
 #include "cli/context.h"
+#include "gamescripts/game_script_library.h"
 #include "macro/executor.h"
 #include "macro/macro_host.h"
 #include "macro/macro_state.h"
 #include "macro/reader.h"
-#include "gamescripts/game_script_library.h"
 #include "text/words.h"
 
 namespace quorrin {
@@ -68,32 +68,32 @@ void RunScript(CliContext& context, const std::string& file, const std::string& 
   host.AttachScriptView(&script_view);
   host.AttachMessageLog(&message_log);
   host.set_input(context.in, MacroHost::InputText::kUtf8);
-  host.ToolScripts().set_diagnostics(&context.err);
+  host.tool_state().set_diagnostics(&context.err);
 
-  auto scripts = std::make_unique<ScrLib>(context.env);
+  auto scripts = std::make_unique<GameScriptLibrary>(context.env);
   if (!scr_file.empty()) {
-    scripts->ScrLoad(scr_file);
+    scripts->Load(scr_file);
     host.set_script_data([&lib = *scripts] {
-      const scriptrec& script = lib.script();
+      const GameScript& script = lib.script();
       GameScriptData data;
-      data.script_linecount = script.script_linecount;
-      data.script_id = script.script_id;
-      data.script_desc = script.description();
-      data.script_flags = lib.ScrFlagsText();
-      data.script_localflags = script.script_localflags;
-      data.script_maxlinealloc = script.script_maxlinealloc;
+      data.line_count = script.line_count;
+      data.id = script.id;
+      data.description_bytes = script.description();
+      data.flags = lib.FlagsText();
+      data.local_flags = script.local_flags;
+      data.max_line_alloc = script.max_line_alloc;
       return data;
     });
   }
 
   std::error_code error;
   bool exists = std::filesystem::is_regular_file(context.env.Resolve(file), error);
-  RunScriptFile(file, host.ToolScripts(), context.env);
+  ReadMacroFile(file, host.tool_state(), context.env);
   if (!exists) {
     context.status = 1;
     return;
   }
-  ExecuteScript(host.ToolScripts(), host);
+  RunMacroCommands(host.tool_state(), host);
 }
 
 }  // namespace
@@ -106,13 +106,13 @@ void AddMacroCommands(CLI::App& app, CliContext& context) {
   auto file = std::make_shared<std::string>();
   vars->add_option("FILE", *file, "The script")->required();
   vars->callback([&context, file] {
-    perl_rec state(context.ui);
+    MacroState state(context.ui);
     state.set_diagnostics(&context.err);
     int before = context.ui.messages_shown();
-    RunScriptFile(*file, state, context.env);
-    for (int slot = 0; slot < state.variableCount(); ++slot) {
-      const variable& v = state.variableAt(slot);
-      context.out << TerminalText(v.name) << '\t' << TypeWord(v.typeCode) << '\t'
+    ReadMacroFile(*file, state, context.env);
+    for (int slot = 0; slot < state.variable_count(); ++slot) {
+      const variable& v = state.variable_at(slot);
+      context.out << TerminalText(v.name) << '\t' << TypeWord(v.type_code) << '\t'
                   << TerminalText(OneLine(v.value.ToText())) << '\n';
     }
     if (context.ui.messages_shown() != before) context.status = 1;

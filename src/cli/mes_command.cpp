@@ -20,7 +20,7 @@ void AddMesCommands(CLI::App& app, CliContext& context) {
   auto count_file = std::make_shared<std::string>();
   count->add_option("FILE", *count_file, "The message file")->required();
   count->callback([&context, count_file] {
-    int entries = MesCountEntries(*count_file, context.env);
+    int entries = CountMesFileEntries(*count_file, context.env);
     context.out << entries << '\n';
   });
 
@@ -31,7 +31,7 @@ void AddMesCommands(CLI::App& app, CliContext& context) {
   read->add_option("N", *read_number, "The entry number (decimal, or hexadecimal after $ or 0x)")->required();
   read->callback([&context, read_file, read_number] {
     int n = StrToInt(*read_number);
-    std::string text = MesReadEntry(n, *read_file, context.env);
+    std::string text = ReadMesFileEntry(n, *read_file, context.env);
     if (text.empty()) {
       context.err << "No entry " << n << " in " << *read_file << '\n';
       context.status = 1;

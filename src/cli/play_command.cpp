@@ -14,12 +14,12 @@
 #include <random>
 #include <sstream>
 
+#include "analysis/walk_file.h"
+#include "analysis/walk_replay.h"
 #include "audio/sdl_speech_player.h"
 #include "character/character_editor.h"
 #include "cli/context.h"
 #include "engine/session.h"
-#include "analysis/walk_file.h"
-#include "analysis/walk_replay.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -78,62 +78,62 @@ class Walk {
     const std::filesystem::path dialogue = context_.env.Resolve(options_.file);
     PlayUi ui(context_.in, context_.err, dialogue.string(), options_.start);
     SessionSetup setup;
-    setup.program_folder = context_.ProgramFolder();
+    setup.program_folder = context_.program_folder();
     if (!context_.game_folder_option.empty()) setup.game_folder = context_.game_folder_option;
     setup.player = std::make_unique<SdlSpeechPlayer>();
     setup.vocabulary_optional = true;
     Session session(ui, context_.clock, std::move(setup));
     CharacterEditor editor(session);
     session.Start();
-    DialogEngine& engine = session.engine();
+    DialogueEngine& engine = session.engine();
     // A recorded walk needs the seed its generic lines were drawn with.
     std::optional<std::uint32_t> seed = options_.seed;
     if (!seed && !options_.record.empty()) seed = std::random_device{}();
     if (seed) session.env().random().Seed(*seed);
     if (options_.extended) engine.extended_trace = true;
     if (options_.trace) Follow(engine.tracer(), "| ");
-    if (options_.script_trace) Follow(engine.script_window(), "script: ");
+    if (options_.script_trace) Follow(engine.script_execution(), "script: ");
     // Every NPC line as it is presented, flashed ones included.
     engine.npc_line().changed.Subscribe([this, &engine] {
       const std::string& text = engine.npc_line().text();
       if (text.empty()) return;
-      context_.out << TerminalText(engine.load.NpcName.empty() ? "NPC" : engine.load.NpcName) << ": "
+      context_.out << TerminalText(engine.loaded.npc_name.empty() ? "NPC" : engine.loaded.npc_name) << ": "
                    << TerminalText(text) << '\n';
     });
 
-    session.LoadDLGSCR1Click();
+    session.ChooseAndLoadDialogue();
     // Loading a dialogue only clears metbefore, which character files do not
     // hold, so the loaded character is the one the walk meets.
     if ((!options_.character.empty() && !LoadCharacter(editor)) || !SetUp(engine)) {
-      session.FormClose();
+      session.Shutdown();
       return;
     }
-    Guarded([&] { engine.DlgBeginTest(); });
+    Guarded([&] { engine.BeginTest(); });
     std::size_t next_choice = 0;
-    while (engine.DlgRunning && engine.OptionCount > 0 && ShutdownSignals::Received() == 0) {
+    while (engine.dialogue_running && engine.option_count > 0 && ShutdownSignals::Received() == 0) {
       ShowOptions(engine);
       int choice = 0;
       if (!options_.choices.empty()) {
         if (next_choice >= options_.choices.size()) break;
         choice = options_.choices[next_choice++];
         context_.out << "> " << choice << '\n';
-      } else if (!Ask(engine.OptionCount, choice)) {
+      } else if (!Ask(engine.option_count, choice)) {
         break;
       }
-      if (choice >= 1 && choice <= engine.OptionCount) {
-        chosen_.push_back(engine.OptionNumbers[static_cast<std::size_t>(choice - 1)]);
+      if (choice >= 1 && choice <= engine.option_count) {
+        chosen_.push_back(engine.listed_options[static_cast<std::size_t>(choice - 1)].number);
       }
-      Guarded([&] { engine.DlgChooseOption(choice - 1); });
+      Guarded([&] { engine.ChooseOption(choice - 1); });
     }
-    if (!engine.DlgRunning) context_.out << "(the dialogue has ended)\n";
-    const auto transcript = session.ProgramFolder() / "dialog_transcript.txt";
+    if (!engine.dialogue_running) context_.out << "(the dialogue has ended)\n";
+    const auto transcript = session.program_folder() / "dialog_transcript.txt";
     std::error_code error;
     if (std::filesystem::exists(transcript, error)) {
       context_.out << "\nTranscript (" << transcript.string() << "):\n"
                    << TerminalText(ReadWholeFile(transcript));
     }
     if (!options_.record.empty()) Record(dialogue, seed, engine, transcript);
-    session.FormClose();
+    session.Shutdown();
   }
 
  private:
@@ -144,7 +144,7 @@ class Walk {
     });
   }
 
-  void ShowOptions(DialogEngine& engine) {
+  void ShowOptions(DialogueEngine& engine) {
     const auto& options = engine.options().lines();
     for (std::size_t i = 0; i < options.size(); ++i) {
       context_.out << "  " << (i + 1) << ". " << TerminalText(options[i]) << '\n';
@@ -189,7 +189,7 @@ class Walk {
 
   // --member and --set, after the dialogue is loaded (which forgets that
   // the NPC has met the player) and after the character file.
-  bool SetUp(DialogEngine& engine) {
+  bool SetUp(DialogueEngine& engine) {
     try {
       for (const auto& text : options_.members) {
         members_.push_back(SplitAssignment(text));
@@ -198,10 +198,10 @@ class Walk {
       for (const auto& text : options_.sets) {
         sets_.push_back(SplitAssignment(text));
         const auto& [name, value] = sets_.back();
-        if (!engine.vars().WorldVarExists(name)) {
+        if (!engine.vars().Has(name)) {
           throw InvalidOperation("The dialogue has no world variable row '" + name + "'.");
         }
-        engine.vars().WorldVarSet(name, value);
+        engine.vars().SetIfPresent(name, value);
       }
       return true;
     } catch (const QuorrinError& failure) {
@@ -211,8 +211,8 @@ class Walk {
     }
   }
 
-  void Record(const std::filesystem::path& dialogue, std::optional<std::uint32_t> seed, DialogEngine& engine,
-              const std::filesystem::path& transcript) {
+  void Record(const std::filesystem::path& dialogue, std::optional<std::uint32_t> seed,
+              DialogueEngine& engine, const std::filesystem::path& transcript) {
     const std::filesystem::path file = context_.env.Resolve(options_.record);
     WalkRecord walk;
     walk.dialogue = WalkRelativePath(dialogue, file);
@@ -222,7 +222,7 @@ class Walk {
     walk.members = members_;
     walk.sets = sets_;
     walk.seed = seed;
-    if (engine.load.NoScriptMode) walk.start = engine.load.StartLine;
+    if (engine.loaded.no_script) walk.start = engine.loaded.start_line;
     walk.choices = chosen_;
     walk.transcript = ReadTranscriptLines(transcript);
     walk.variables = VariableLines(engine.vars());

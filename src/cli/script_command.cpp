@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "cli/context.h"
-#include "platform/errors.h"
-#include "platform/files.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_library.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -21,9 +21,9 @@ namespace quorrin {
 namespace {
 
 // "3 (MAGICAL_TRAP NONMAGICAL_TRAP)" from the flags text "flags MAGICAL_TRAP NONMAGICAL_TRAP ".
-std::string FlagsLine(const ScrLib& lib) {
-  std::string line = IntToStr(lib.script().script_flags);
-  std::string words = lib.ScrFlagsText();
+std::string FlagsLine(const GameScriptLibrary& lib) {
+  std::string line = IntToStr(lib.script().flags);
+  std::string words = lib.FlagsText();
   const std::string_view prefix = "flags ";
   if (words.size() > prefix.size()) {
     words = words.substr(prefix.size());
@@ -44,17 +44,17 @@ std::string LocalFlagsLine(std::uint32_t flags) {
   return line;
 }
 
-void PrintScript(std::ostream& out, const ScrLib& lib) {
-  const scriptrec& script = lib.script();
-  out << "Script number: " << script.script_id << '\n';
+void PrintScript(std::ostream& out, const GameScriptLibrary& lib) {
+  const GameScript& script = lib.script();
+  out << "Script number: " << script.id << '\n';
   out << "Description: " << TerminalText(script.description()) << '\n';
   out << "Flags: " << FlagsLine(lib) << '\n';
   out << "Counters:";
-  for (auto counter : script.script_counters) out << ' ' << static_cast<int>(counter);
+  for (auto counter : script.counters) out << ' ' << static_cast<int>(counter);
   out << '\n';
-  out << "Local flags: " << LocalFlagsLine(script.script_localflags) << '\n';
-  out << "Lines: " << script.script_linecount << "\n\n";
-  for (const auto& text : ScrScriptTexts(lib.vocabulary(), script, MissingTemplate::kOpcodeNumber)) {
+  out << "Local flags: " << LocalFlagsLine(script.local_flags) << '\n';
+  out << "Lines: " << script.line_count << "\n\n";
+  for (const auto& text : ScriptListing(lib.vocabulary(), script, MissingTemplate::kOpcodeNumber)) {
     out << TerminalText(text) << '\n';
   }
 }
@@ -73,11 +73,11 @@ void AddScriptCommands(CLI::App& app, CliContext& context) {
                    "The folder whose semes folder (or data/semes) holds action.mes, condition.mes, "
                    "focus.mes and value.mes, such as the game folder (default: the program folder)");
   show->callback([&context, file, semes] {
-    auto lib = std::make_unique<ScrLib>(context.env);
-    lib->ScrLoad(*file);
-    std::string folder = semes->empty() ? PathText(context.ProgramFolder()) : *semes;
+    auto lib = std::make_unique<GameScriptLibrary>(context.env);
+    lib->Load(*file);
+    std::string folder = semes->empty() ? PathText(context.program_folder()) : *semes;
     try {
-      lib->ScrLoadVocabulary(folder);
+      lib->LoadVocabulary(folder);
     } catch (const QuorrinError& error) {
       // The script itself is still worth showing; statements without words
       // show their opcode numbers, and the exit status tells of the failure.
@@ -93,9 +93,9 @@ void AddScriptCommands(CLI::App& app, CliContext& context) {
   compile->add_option("SOURCE", *source, "The script source (see the README)")->required();
   compile->add_option("OUT", *target, "The .scr file to write")->required();
   compile->callback([&context, source, target] {
-    scriptrec record = ScrCompileSource(ReadWholeFile(context.env.Resolve(*source)));
-    ScrWriteFile(context.env.Resolve(*target), record);
-    context.out << "Wrote " << *target << ": " << record.script_linecount << " lines\n";
+    GameScript record = CompileGameScriptSource(ReadWholeFile(context.env.Resolve(*source)));
+    WriteGameScriptFile(context.env.Resolve(*target), record);
+    context.out << "Wrote " << *target << ": " << record.line_count << " lines\n";
   });
 }
 

@@ -14,11 +14,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
-#include "character/character_file.h"
-#include "cli/context.h"
 #include "analysis/walk_coverage.h"
 #include "analysis/walk_file.h"
 #include "analysis/walk_replay.h"
+#include "character/character_file.h"
+#include "cli/context.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -74,7 +74,7 @@ std::optional<WalkRecord> ReadWalk(CliContext& context, const WalkFile& walk) {
 
 ReplaySetup SetupFor(CliContext& context) {
   ReplaySetup setup;
-  setup.program_folder = context.ProgramFolder();
+  setup.program_folder = context.program_folder();
   if (!context.game_folder_option.empty()) setup.game_folder = context.game_folder_option;
   setup.read_character = [](const std::filesystem::path& file, TestCharacter& character, const Env& env) {
     ReadCharacterFile(file, character, env);

@@ -22,42 +22,50 @@
 #include "engine/dialogue_library.h"
 #include "engine/test_character.h"
 #include "engine/world_variables.h"
+#include "gamescripts/game_script_library.h"
 #include "platform/env.h"
 #include "platform/models.h"
-#include "gamescripts/game_script_library.h"
 
 namespace quorrin {
 
 // What loading a dialogue found out, read by the walk.
 struct DialogueLoadState {
-  std::string NpcName;         // heads the NPC's transcript lines
-  std::string ScriptFileName;  // names the script in SCRLog.log entries
-  std::string ScrFolder;       // "..\scr\" beside the dialogue folder
-  std::string SemesFolder;     // where globalflags.mes and globalvars.mes are
-  std::string MesFolder;       // where gamequestlog.mes and game_rd_npc_m2m.mes are
-  bool NoScriptMode = false;   // the dialogue has no script: start at StartLine
-  std::int32_t StartLine = 0;
-  bool GlobalFlagNamesFound = false;
-  bool GlobalVarNamesFound = false;
-  bool QuestNamesFound = false;
-  bool RumorNamesFound = false;  // game_rd_npc_m2m.mes in MesFolder
-  bool SpeechEnabled = false;    // the speech archive holds SpeechFolder
-  std::string SpeechFolder;      // "sound\speech\%0.5d" of the script number
+  std::string npc_name;          // heads the NPC's transcript lines
+  std::string script_file_name;  // names the script in SCRLog.log entries
+  std::string script_folder;     // "..\scr\" beside the dialogue folder
+  std::string semes_folder;      // where globalflags.mes and globalvars.mes are
+  std::string mes_folder;        // where gamequestlog.mes and game_rd_npc_m2m.mes are
+  bool no_script = false;        // the dialogue has no script: start at StartLine
+  std::int32_t start_line = 0;
+  bool global_flag_names_found = false;
+  bool global_var_names_found = false;
+  bool quest_names_found = false;
+  bool rumor_names_found = false;  // game_rd_npc_m2m.mes in mes_folder
+  bool has_speech = false;         // the speech archive holds SpeechFolder
+  std::string speech_folder;       // "sound\speech\%0.5d" of the script number
   // The script's calls of other scripts: (script number, script line).
-  std::vector<std::pair<std::int32_t, int>> ScriptRefs;
+  std::vector<std::pair<std::int32_t, int>> script_calls;
 };
 
 // The services the engine works with, owned by the session.
 struct EngineServices {
   Env& env;
-  DlgLib& dlg;
-  ScrLib& scr;
-  DatLib& dat;
-  datfileheader& speech_archive;
+  DialogueLibrary& dialogue_library;
+  GameScriptLibrary& game_script_library;
+  DatLibrary& dat_library;
+  DatArchive& speech_archive;
   SpeechAudio& audio;
 };
 
-class DialogEngine {
+// A player option as listed under the NPC line (position 0 is the first).
+struct ListedOption {
+  std::int32_t link = 0;    // the line it leads to; negative: back into the script there
+  std::string actions;      // its action field, run when it is chosen
+  std::int32_t number = 0;  // its own line number
+  std::string text;         // as drawn, without the "(n) " prefix
+};
+
+class DialogueEngine {
  public:
   static constexpr int kMaxOptions = 41;
   // Lines may flash other lines, which may flash others; once this many
@@ -65,7 +73,7 @@ class DialogEngine {
   // presentation is taken to go round in a circle and stops.
   static constexpr int kMaxPresentationDepth = 32;
 
-  explicit DialogEngine(EngineServices services);
+  explicit DialogueEngine(EngineServices services);
 
   TestCharacter& character() { return character_; }
   const TestCharacter& character() const { return character_; }
@@ -74,7 +82,7 @@ class DialogEngine {
   TextLinesModel& tracer() { return tracer_; }
   const TextLinesModel& tracer() const { return tracer_; }
   // The "Script Execution Process Window".
-  TextLinesModel& script_window() { return script_window_; }
+  TextLinesModel& script_execution() { return script_execution_; }
   // "Begin Dialog Test" shows the tracer and the script window.
   ShowRequest show_tracer;
   ShowRequest show_script_window;
@@ -83,15 +91,15 @@ class DialogEngine {
   TextLinesModel& options() { return options_; }
   // Told the number of every NPC line presented, flashed ones included, once
   // its text is on screen (recorded walks and coverage listen).
-  Notifier<std::int32_t> node_shown;
+  Notifier<std::int32_t> line_presented;
 
   bool extended_trace = false;  // EXTENDED_DLGTRACE_INFO
-  bool INIT_SOUND = false;
+  bool sound_enabled = false;
   std::filesystem::path program_folder;  // where the transcript is written
-  DialogueLoadState load;
+  DialogueLoadState loaded;
 
   // Copies TestCharacter into the character editor; the editor subscribes.
-  void update_char_editor() { character_shown.Notify(); }
+  void RequestCharacterShown() { character_shown.Notify(); }
   Notifier<> character_shown;
 
   // Option conditions --------------------------------------------------------
@@ -100,7 +108,7 @@ class DialogEngine {
   // minimum intelligence and condition field restrictions. An error while
   // evaluating (a value that is no number, a missing row, an empty item, a
   // skill index outside 0 to 15) blocks the option and is traced.
-  bool DlgEvalOption(int index);
+  bool OptionPasses(int index);
 
   // Actions ------------------------------------------------------------------
 
@@ -108,7 +116,7 @@ class DialogEngine {
   // line (or script line) whose actions run. A value that must be a number
   // and is not ends the operation (ConversionError); items before it stay
   // done.
-  void DlgRunActions(std::string_view field, std::int32_t line);
+  void RunActions(std::string_view field, std::int32_t line);
 
   // Rebuilds the variable descriptions from the name files the load found;
   // without globalflags.mes the panel is emptied. A name file the load did
@@ -119,14 +127,14 @@ class DialogEngine {
 
   // "Begin Dialog Test": starts at StartLine without a script, otherwise in
   // the script at its line 0.
-  void DlgBeginTest();
+  void BeginTest();
   // Presents NPC line `number` and, unless `hide_options`, the options that
   // pass. Errors (a value that is no number, an extraction that fails, lines
   // that present each other in a circle) end the presentation.
-  void DlgShowNode(std::int32_t number, bool hide_options);
+  void PresentLine(std::int32_t number, bool hide_options);
   // A double click on the options list at `position`; nothing unless a
   // dialogue is running and the position lists an option.
-  void DlgChooseOption(int position);
+  void ChooseOption(int position);
   // Ends the walk of a dialogue that is being replaced: no option of it can
   // be chosen any more, and nothing of it stays on screen.
   void EndWalk();
@@ -139,35 +147,32 @@ class DialogEngine {
   bool show_line_numbers() const { return show_line_numbers_; }
 
   static bool IsGenericCode(std::string_view text);
-  // A random line of the code's list in DlgMessages; empty text when the
+  // A random line of the code's list in program_texts; empty text when the
   // list has no lines (A: has none) or its count variable is missing (after
-  // the GetVarData box). A count that is not a whole number throws
+  // the GetVariableOrWarn box). A count that is not a whole number throws
   // ConversionError.
   std::string GenericLine(std::string_view code, std::int32_t intelligence, bool met, std::int32_t gender);
   // Appends a line to dialog_transcript.txt in the program folder.
   void TranscriptAppend(std::string_view text) const;
 
-  bool DlgRunning = false;
-  std::int32_t DlgCurrentNode = 0;
-  int OptionCount = 0;
-  std::array<std::int32_t, kMaxOptions> OptionLinks{};
-  std::array<std::string, kMaxOptions> OptionActions;
-  std::array<std::int32_t, kMaxOptions> OptionNumbers{};  // the listed options' line numbers
-  std::array<std::string, kMaxOptions> OptionTexts;       // the listed options as drawn, unnumbered
+  bool dialogue_running = false;
+  std::int32_t current_line = 0;
+  int option_count = 0;
+  std::array<ListedOption, kMaxOptions> listed_options;
 
   // The NPC's game script -------------------------------------------------------
 
   // Walks the loaded script from `line` until a line opens the dialogue,
   // ends the run, or the script ends. Every visited line is traced and shown
   // in the script window.
-  void ScriptRunFrom(std::int32_t line);
+  void RunScriptFrom(std::int32_t line);
   // Evaluates the condition of script line `line`; `register_mode` only in
   // the registration pass after loading. An error counts as false.
-  bool ScriptCondition(int line, bool register_mode);
+  bool EvaluateScriptCondition(int line, bool register_mode);
   // Carries out one action or alternative action of script line `line`.
   // Throws on errors (a missing row, a division by zero, an overflow).
-  void ScriptAction(const ScriptStatement& statement, int line);
-  void ScriptShowLine(int line);
+  void RunScriptAction(const ScriptStatement& statement, int line);
+  void ShowScriptLine(int line);
 
   // How the script window shows a statement that has no vocabulary entry.
   MissingTemplate missing_template = MissingTemplate::kEmpty;
@@ -175,8 +180,8 @@ class DialogEngine {
   int max_script_visits = 10000;
 
  private:
-  bool EvalConditionItem(const std::string& item, bool& counted);
-  void ShowNode(std::int32_t number, bool hide_options);
+  bool EvaluateConditionItem(const std::string& item, bool& counted);
+  void PresentLineUnguarded(std::int32_t number, bool hide_options);
   // `text` with the "(number) " prefix when line numbers are shown.
   std::string Numbered(std::int32_t number, const std::string& text) const;
   // Shows the NPC line and the options presented last, numbered or not.
@@ -196,15 +201,15 @@ class DialogEngine {
                        int line);
 
   Env& env_;
-  DlgLib& dlg_;
-  ScrLib& scr_;
-  DatLib& dat_;
-  datfileheader& speech_archive_;
+  DialogueLibrary& dialogue_library_;
+  GameScriptLibrary& game_script_library_;
+  DatLibrary& dat_library_;
+  DatArchive& speech_archive_;
   SpeechAudio& audio_;
   TestCharacter character_;
   WorldVariables vars_;
   TextLinesModel tracer_;
-  TextLinesModel script_window_;
+  TextLinesModel script_execution_;
   TextModel npc_line_;
   TextLinesModel options_;
   bool show_line_numbers_ = false;

@@ -9,7 +9,7 @@
 
 namespace quorrin {
 
-void DialogEngine::DlgRunActions(std::string_view field, std::int32_t line) {
+void DialogueEngine::RunActions(std::string_view field, std::int32_t line) {
   if (!field.empty()) tracer_.Append("(Line " + IntToStr(line) + ") Action: " + std::string(field));
   const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
   for (int k = 1; k <= items; ++k) {
@@ -24,36 +24,37 @@ void DialogEngine::DlgRunActions(std::string_view field, std::int32_t line) {
     const std::string word2 = ExtractWord(2, x, kBlank);
     const std::string word3 = ExtractWord(3, x, kBlank);
     if (code == "ru") {
-      vars_.WorldVarSet("Rumor " + ReplaceAll("-", "", word2), Contains(word2, "-") ? "0" : "1");
+      vars_.SetIfPresent("Rumor " + ReplaceAll("-", "", word2), Contains(word2, "-") ? "0" : "1");
     } else if (code == "re") {
       const std::int64_t reaction = static_cast<std::int64_t>(character_.reaction) + StrToInt(word2);
       character_.reaction = static_cast<std::int32_t>(std::clamp<std::int64_t>(
           reaction, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     } else if (code == "fl") {
-      DlgShowNode(StrToInt(word2), true);
+      PresentLine(StrToInt(word2), true);
     } else if (code == "qu") {
-      vars_.WorldVarSet("Quest " + word2, word3);
+      vars_.SetIfPresent("Quest " + word2, word3);
     } else if (code == "lf") {
-      vars_.WorldVarSet("Local flag " + word2, word3);
+      vars_.SetIfPresent("Local flag " + word2, word3);
     } else if (code == "lc") {
-      vars_.WorldVarSet("Counter " + word2, word3);
+      vars_.SetIfPresent("Counter " + word2, word3);
     } else if (code == "gf") {
-      vars_.WorldVarSet("Global Flag " + word2, word3);
+      vars_.SetIfPresent("Global Flag " + word2, word3);
     } else if (code == "gv") {
-      vars_.WorldVarSet("Global Variable " + word2, word3);
+      vars_.SetIfPresent("Global Variable " + word2, word3);
     }
   }
   DescribeVariables();
 }
 
-void DialogEngine::DescribeVariables() {
-  if (!load.GlobalFlagNamesFound) {
+void DialogueEngine::DescribeVariables() {
+  if (!loaded.global_flag_names_found) {
     // Nothing to describe from; what a dialogue loaded before described is gone.
     vars_.descriptions().Clear();
     return;
   }
-  vars_.WorldVarDescribe(NameFiles{load.SemesFolder, load.MesFolder, load.GlobalFlagNamesFound,
-                                   load.GlobalVarNamesFound, load.QuestNamesFound, load.RumorNamesFound});
+  vars_.Describe(NameFiles{loaded.semes_folder, loaded.mes_folder, loaded.global_flag_names_found,
+                           loaded.global_var_names_found, loaded.quest_names_found,
+                           loaded.rumor_names_found});
 }
 
 }  // namespace quorrin

@@ -30,22 +30,22 @@ ModeValue ReadModeValue(const std::string& word) {
 
 }  // namespace
 
-bool DialogEngine::DlgEvalOption(int index) {
-  const dlgfilex& r = dlg_.DlgLines(index);
+bool DialogueEngine::OptionPasses(int index) {
+  const DialogueRecord& r = dialogue_library_.record(index);
   int required = 0;
   int met = 0;
   try {
-    if (!r.genderField.empty()) ++required;
-    if (!r.minimumIq.empty() && !Contains(r.minimumIq, ",")) {
-      ModeValue iq = ReadModeValue(r.minimumIq);
+    if (!r.female_text_or_gender.empty()) ++required;
+    if (!r.minimum_iq.empty() && !Contains(r.minimum_iq, ",")) {
+      ModeValue iq = ReadModeValue(r.minimum_iq);
       ++required;
       const std::int32_t intelligence = character_.stat_intelligence;
       if (iq.less_than ? intelligence <= iq.value : intelligence >= iq.value) ++met;
     }
-    if (!r.conditionField.empty()) {
-      const int items = WordCount(r.conditionField, kComma);
+    if (!r.speech_or_conditions.empty()) {
+      const int items = WordCount(r.speech_or_conditions, kComma);
       for (int k = 1; k <= std::min(items, kMaxFieldItems); ++k) {
-        std::string x = ExtractWord(k, r.conditionField, kComma);
+        std::string x = ExtractWord(k, r.speech_or_conditions, kComma);
         if (!x.empty() && x.front() == ' ') x.erase(0, 1);
         if (!x.empty() && x.back() == ' ') x.pop_back();
         // An item of blanks only is empty, however many blanks it holds.
@@ -57,27 +57,27 @@ bool DialogEngine::DlgEvalOption(int index) {
           tracer_.Append("Param " + IntToStr(k) + "/" + IntToStr(items) + ": \"" + x + "\"");
         }
         bool counted = false;
-        bool holds = EvalConditionItem(x, counted);
+        bool holds = EvaluateConditionItem(x, counted);
         if (counted) {
           ++required;
           if (holds) ++met;
         }
       }
     }
-    if (!r.genderField.empty() && StrToInt(r.genderField) == character_.gender) ++met;
+    if (!r.female_text_or_gender.empty() && StrToInt(r.female_text_or_gender) == character_.gender) ++met;
   } catch (const std::exception&) {
     tracer_.Append("ERROR Evaluating " + IntToStr(r.number) + ": " + r.text);
     return false;
   }
   const bool result = met == required;
-  if (extended_trace && !r.conditionField.empty()) {
-    tracer_.Append("(Line " + IntToStr(index) + ") Condition: " + r.conditionField +
+  if (extended_trace && !r.speech_or_conditions.empty()) {
+    tracer_.Append("(Line " + IntToStr(index) + ") Condition: " + r.speech_or_conditions +
                    (result ? " == TRUE [" : " == FALSE [") + IntToStr(met) + "/" + IntToStr(required) + "]");
   }
   return result;
 }
 
-bool DialogEngine::EvalConditionItem(const std::string& x, bool& counted) {
+bool DialogueEngine::EvaluateConditionItem(const std::string& x, bool& counted) {
   const std::string code = ExtractWord(1, x, kBlank);
   const std::string word2 = ExtractWord(2, x, kBlank);
   const std::string word3 = ExtractWord(3, x, kBlank);
@@ -86,7 +86,7 @@ bool DialogEngine::EvalConditionItem(const std::string& x, bool& counted) {
   // Codes that compare a number of the character with a mode value.
   if (code == "ra") {
     ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.charrace + 1 != v.value : c.charrace + 1 == v.value;
+    return v.less_than ? c.race + 1 != v.value : c.race + 1 == v.value;
   }
   if (code == "sk") {
     env_.ui().ShowMessage(MessageKind::kPlain, "SKILL!");
@@ -108,22 +108,22 @@ bool DialogEngine::EvalConditionItem(const std::string& x, bool& counted) {
   }
   if (code == "ma") {
     ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.ma <= v.value : c.ma >= v.value;
+    return v.less_than ? c.magical_aptitude <= v.value : c.magical_aptitude >= v.value;
   }
   if (code == "ta") {
     ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.ta <= v.value : c.ta >= v.value;
+    return v.less_than ? c.tech_aptitude <= v.value : c.tech_aptitude >= v.value;
   }
   if (code == "ch") {
     ModeValue v = ReadModeValue(word2);
     return v.less_than ? c.stat_charisma <= v.value : c.stat_charisma >= v.value;
   }
   // Codes that compare plain numbers, the minus sign part of the number.
-  if (code == "me") return StrToInt(word2) == (c.metbefore ? 1 : 0);
+  if (code == "me") return StrToInt(word2) == (c.met_before ? 1 : 0);
   if (code == "ru") {
     const std::int32_t n = StrToInt(word2);
     if (n == 0) return false;
-    const std::string value = vars_.WorldVarGet("Rumor " + word2);
+    const std::string value = vars_.GetOrWarn("Rumor " + word2);
     return n > 0 ? value == "1" : value == "0";
   }
   if (code == "ps") {
@@ -132,16 +132,16 @@ bool DialogEngine::EvalConditionItem(const std::string& x, bool& counted) {
     return v.less_than ? persuasion < v.value : persuasion >= v.value;
   }
   if (code == "qu" || code == "qa" || code == "qb") {
-    const std::int32_t state = StrToInt(vars_.WorldVarGet("Quest " + word2));
+    const std::int32_t state = StrToInt(vars_.GetOrWarn("Quest " + word2));
     const std::int32_t wanted = StrToInt(word3);
     return code == "qu" ? state == wanted : code == "qa" ? state > wanted : state < wanted;
   }
-  if (code == "gf") return StrToInt(vars_.WorldVarGet("Global Flag " + word2)) == StrToInt(word3);
-  if (code == "gv") return StrToInt(vars_.WorldVarGet("Global Variable " + word2)) == StrToInt(word3);
+  if (code == "gf") return StrToInt(vars_.GetOrWarn("Global Flag " + word2)) == StrToInt(word3);
+  if (code == "gv") return StrToInt(vars_.GetOrWarn("Global Variable " + word2)) == StrToInt(word3);
   if (code == "lf" || code == "lc") {
     const std::string family = code == "lf" ? "Local flag " : "Counter ";
     const std::int32_t wanted = word3.empty() ? 0 : StrToInt(word3);
-    return StrToInt(vars_.WorldVarGet(family + word2)) == wanted;
+    return StrToInt(vars_.GetOrWarn(family + word2)) == wanted;
   }
   counted = false;  // pa, rp and unknown codes are neither required nor met
   return false;

@@ -32,50 +32,53 @@ std::int32_t Checked(std::int64_t value) {
 
 }  // namespace
 
-std::string DialogEngine::OperandName(const ScriptStatement& statement, int k) const {
-  const int kind = statement.operandKinds.at(static_cast<std::size_t>(k));
-  std::string word(scr_.vocabulary().ValueWord(kind));
+std::string DialogueEngine::OperandName(const ScriptStatement& statement, int k) const {
+  const int kind = statement.operand_kinds.at(static_cast<std::size_t>(k));
+  std::string word(game_script_library_.vocabulary().ValueWord(kind));
   if (word.empty() && kind < static_cast<int>(kDefaultValueWords.size())) {
     word = kDefaultValueWords[static_cast<std::size_t>(kind)];
   }
-  return word + " " + IntToStr(statement.operandValues.at(static_cast<std::size_t>(k)));
+  return word + " " + IntToStr(statement.operand_values.at(static_cast<std::size_t>(k)));
 }
 
-std::int32_t DialogEngine::OperandValue(const ScriptStatement& statement, int k) const {
-  if (statement.operandKinds.at(static_cast<std::size_t>(k)) == kKindNumber) {
-    return statement.operandValues.at(static_cast<std::size_t>(k));
+std::int32_t DialogueEngine::OperandValue(const ScriptStatement& statement, int k) const {
+  if (statement.operand_kinds.at(static_cast<std::size_t>(k)) == kKindNumber) {
+    return statement.operand_values.at(static_cast<std::size_t>(k));
   }
-  return StrToInt(vars_.WorldVarGet(OperandName(statement, k)));
+  return StrToInt(vars_.GetOrWarn(OperandName(statement, k)));
 }
 
-void DialogEngine::SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value) {
-  vars_.WorldVarSet(OperandName(statement, k), IntToStr(value));
+void DialogueEngine::SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value) {
+  vars_.SetIfPresent(OperandName(statement, k), IntToStr(value));
 }
 
 // A global variable or flag that a comparison or an assignment names gets its
 // row before it is read or written.
-void DialogEngine::RegisterOperand(const ScriptStatement& statement, int k) {
-  const int kind = statement.operandKinds.at(static_cast<std::size_t>(k));
-  const std::string value = IntToStr(statement.operandValues.at(static_cast<std::size_t>(k)));
-  if (kind == kKindGlobalVariable) vars_.WorldVarRegister("gv " + value + " 0");
-  if (kind == kKindGlobalFlag) vars_.WorldVarRegister("gf " + value + " 0");
+void DialogueEngine::RegisterOperand(const ScriptStatement& statement, int k) {
+  const int kind = statement.operand_kinds.at(static_cast<std::size_t>(k));
+  const std::string value = IntToStr(statement.operand_values.at(static_cast<std::size_t>(k)));
+  if (kind == kKindGlobalVariable) vars_.AddRowsNamedIn("gv " + value + " 0");
+  if (kind == kKindGlobalFlag) vars_.AddRowsNamedIn("gf " + value + " 0");
 }
 
-void DialogEngine::ReportUnhandled(std::string_view key, const ScriptStatement& statement,
-                                   std::string_view kind, int line) {
-  const std::string text = scr_.ScrStatementText(statement, scr_.ScrTemplate(statement.opcode, kind), kind);
-  scr_.ScrLogWrite(load.ScriptFileName, line, Format(dlg_.Message(key), {text, statement.opcode}));
+void DialogueEngine::ReportUnhandled(std::string_view key, const ScriptStatement& statement,
+                                     std::string_view kind, int line) {
+  const std::string text = game_script_library_.StatementText(
+      statement, game_script_library_.Template(statement.opcode, kind), kind);
+  game_script_library_.Log(loaded.script_file_name, line,
+                           Format(dialogue_library_.ProgramText(key), {text, statement.opcode}));
 }
 
-void DialogEngine::ScriptShowLine(int line) {
-  for (auto& text : scr_.ScrLineTexts(line, missing_template)) script_window_.Append(std::move(text));
+void DialogueEngine::ShowScriptLine(int line) {
+  for (auto& text : game_script_library_.LineTexts(line, missing_template))
+    script_execution_.Append(std::move(text));
 }
 
-void DialogEngine::ScriptRunFrom(std::int32_t line) {
-  if (DlgRunning) env_.ui().ShowMessage(MessageKind::kPlain, "DIALOG STILL RUNNING!");
-  const scriptrec& script = scr_.script();
+void DialogueEngine::RunScriptFrom(std::int32_t line) {
+  if (dialogue_running) env_.ui().ShowMessage(MessageKind::kPlain, "DIALOG STILL RUNNING!");
+  const GameScript& script = game_script_library_.script();
   int visits = 0;
-  while (line <= script.ValidLineCount() - 1 && !DlgRunning) {
+  while (line <= script.ValidLineCount() - 1 && !dialogue_running) {
     if (line < 0) {
       tracer_.Append("Script line " + IntToStr(line) + " does not exist; the script run ends.");
       return;
@@ -89,16 +92,16 @@ void DialogEngine::ScriptRunFrom(std::int32_t line) {
       return;
     }
     tracer_.Append("Script runs on line " + IntToStr(line));
-    ScriptShowLine(line);
-    const ScriptLine& current = script.script_lines[static_cast<std::size_t>(line)];
-    const bool holds = ScriptCondition(line, false);
-    const ScriptStatement statement = holds ? current.action : current.elseAction;
+    ShowScriptLine(line);
+    const ScriptLine& current = script.lines[static_cast<std::size_t>(line)];
+    const bool holds = EvaluateScriptCondition(line, false);
+    const ScriptStatement statement = holds ? current.action : current.else_action;
     std::int32_t target = 0;
     try {
       if (statement.opcode == kActionGoto || statement.opcode == kActionStartDialogue) {
         target = OperandValue(statement, 0);
       } else if (statement.opcode != kActionEndRun) {
-        ScriptAction(statement, line);
+        RunScriptAction(statement, line);
       }
     } catch (const QuorrinError& error) {
       env_.ui().ShowMessage(MessageKind::kPlain,
@@ -108,8 +111,8 @@ void DialogEngine::ScriptRunFrom(std::int32_t line) {
     }
     if (statement.opcode == kActionEndRun) return;
     if (statement.opcode == kActionStartDialogue) {
-      DlgRunning = true;
-      DlgShowNode(target, false);
+      dialogue_running = true;
+      PresentLine(target, false);
       return;
     }
     if (statement.opcode == kActionGoto) {
@@ -120,9 +123,9 @@ void DialogEngine::ScriptRunFrom(std::int32_t line) {
   }
 }
 
-bool DialogEngine::ScriptCondition(int line, bool register_mode) {
-  const ScriptStatement& c = scr_.script().script_lines.at(static_cast<std::size_t>(line)).condition;
-  const auto stored = [&](int k) { return IntToStr(c.operandValues[static_cast<std::size_t>(k)]); };
+bool DialogueEngine::EvaluateScriptCondition(int line, bool register_mode) {
+  const ScriptStatement& c = game_script_library_.script().lines.at(static_cast<std::size_t>(line)).condition;
+  const auto stored = [&](int k) { return IntToStr(c.operand_values[static_cast<std::size_t>(k)]); };
   try {
     switch (c.opcode) {
       case 0:
@@ -130,39 +133,39 @@ bool DialogEngine::ScriptCondition(int line, bool register_mode) {
       case 1:
         return character_.daytime;
       case 3:
-        return vars_.WorldVarGet("Local flag " + stored(0)) == "1";
+        return vars_.GetOrWarn("Local flag " + stored(0)) == "1";
       case 4:
       case 5: {
         RegisterOperand(c, 0);
         RegisterOperand(c, 1);
-        const bool reversed = c.operandKinds[0] == kKindNumber && c.operandKinds[1] != kKindNumber;
+        const bool reversed = c.operand_kinds[0] == kKindNumber && c.operand_kinds[1] != kKindNumber;
         if (reversed) {
           // A number on the left and a variable on the right: compared the
           // other way round, so "5 = Global Variable 2" means what it says.
           tracer_.Append("Reverse evaluation fields! Whelp!");
-          const std::int32_t right = StrToInt(vars_.WorldVarGet(OperandName(c, 1)));
-          return c.opcode == 4 ? c.operandValues[0] == right : c.operandValues[0] <= right;
+          const std::int32_t right = StrToInt(vars_.GetOrWarn(OperandName(c, 1)));
+          return c.opcode == 4 ? c.operand_values[0] == right : c.operand_values[0] <= right;
         }
-        const std::int32_t left = StrToInt(vars_.WorldVarGet(OperandName(c, 0)));
-        return c.opcode == 4 ? left == c.operandValues[1] : left <= c.operandValues[1];
+        const std::int32_t left = StrToInt(vars_.GetOrWarn(OperandName(c, 0)));
+        return c.opcode == 4 ? left == c.operand_values[1] : left <= c.operand_values[1];
       }
       case 6:
-        if (register_mode) vars_.WorldVarRegister("qu " + stored(1) + " 0");
-        return vars_.WorldVarGet("Quest " + stored(1)) == stored(2);
+        if (register_mode) vars_.AddRowsNamedIn("qu " + stored(1) + " 0");
+        return vars_.GetOrWarn("Quest " + stored(1)) == stored(2);
       case 10:
-        return character_.metbefore;
+        return character_.met_before;
       case 18:
-        return character_.npcisfollower;
+        return character_.npc_is_follower;
       case 20:
       case 22:
       case 39:
         return false;
       case 43:
         if (register_mode) {
-          vars_.WorldVarRegister("gf " + stored(0) + " 0");
+          vars_.AddRowsNamedIn("gf " + stored(0) + " 0");
           return false;
         }
-        return vars_.WorldVarGet("Global Flag " + stored(0)) == "1";
+        return vars_.GetOrWarn("Global Flag " + stored(0)) == "1";
       default:
         ReportUnhandled("SCR_UnhandledCondition", c, "condition", line);
         return false;
@@ -174,8 +177,8 @@ bool DialogEngine::ScriptCondition(int line, bool register_mode) {
   }
 }
 
-void DialogEngine::ScriptAction(const ScriptStatement& s, int line) {
-  const auto stored = [&](int k) { return s.operandValues[static_cast<std::size_t>(k)]; };
+void DialogueEngine::RunScriptAction(const ScriptStatement& s, int line) {
+  const auto stored = [&](int k) { return s.operand_values[static_cast<std::size_t>(k)]; };
   switch (s.opcode) {
     case 0:
     case 43:
@@ -191,8 +194,8 @@ void DialogEngine::ScriptAction(const ScriptStatement& s, int line) {
     case 101: {
       const std::string field = std::string(s.opcode <= 9 ? "lf" : "gf") + IntToStr(stored(0)) +
                                 (s.opcode == 8 || s.opcode == 100 ? " 1" : " 0");
-      vars_.WorldVarRegister(field);
-      DlgRunActions(field, line);
+      vars_.AddRowsNamedIn(field);
+      RunActions(field, line);
       return;
     }
     case 10:
@@ -200,7 +203,7 @@ void DialogEngine::ScriptAction(const ScriptStatement& s, int line) {
     case 12:
     case 13:
     case 14: {
-      if (s.operandKinds[0] == kKindGlobalVariable) RegisterOperand(s, 0);
+      if (s.operand_kinds[0] == kKindGlobalVariable) RegisterOperand(s, 0);
       const std::int64_t a = OperandValue(s, 1);
       if (s.opcode == 10) {
         SetOperandVariable(s, 0, a);
@@ -220,7 +223,7 @@ void DialogEngine::ScriptAction(const ScriptStatement& s, int line) {
     }
     case 23:
     case 24:
-      DlgShowNode(OperandValue(s, 0), true);
+      PresentLine(OperandValue(s, 0), true);
       return;
     case 29:
       SetOperandVariable(s, 2, character_.reaction);

@@ -24,18 +24,18 @@ std::string WithPlayerName(std::string text, const std::string& name) {
 
 }  // namespace
 
-DialogEngine::DialogEngine(EngineServices services)
+DialogueEngine::DialogueEngine(EngineServices services)
     : env_(services.env),
-      dlg_(services.dlg),
-      scr_(services.scr),
-      dat_(services.dat),
+      dialogue_library_(services.dialogue_library),
+      game_script_library_(services.game_script_library),
+      dat_library_(services.dat_library),
       speech_archive_(services.speech_archive),
       audio_(services.audio),
       vars_(services.env) {
   vars_.SetDefaultRows();
 }
 
-bool DialogEngine::IsGenericCode(std::string_view text) {
+bool DialogueEngine::IsGenericCode(std::string_view text) {
   static constexpr std::array<std::string_view, 8> kCodes = {"G:", "A:", "F:", "E:", "W:", "N:", "K:", "Y:"};
   for (std::string_view code : kCodes) {
     if (text == code) return true;
@@ -43,76 +43,76 @@ bool DialogEngine::IsGenericCode(std::string_view text) {
   return false;
 }
 
-std::string DialogEngine::GenericLine(std::string_view code, std::int32_t intelligence, bool met,
-                                      std::int32_t gender) {
+std::string DialogueEngine::GenericLine(std::string_view code, std::int32_t intelligence, bool met,
+                                        std::int32_t gender) {
   const std::string letter(code.substr(0, code.find(':')));
   // A: has no list of its own; it shows nothing.
   if (letter == "A") return {};
   const std::string list =
       letter == "G" ? std::string("G_default_") + (met ? "met" : "notmet") + "_" + (gender == 1 ? "m" : "f")
                     : letter + "_" + (intelligence > 4 ? "smart" : "dumb");
-  const perl_rec& messages = dlg_.DlgMessages();
-  // A missing list has had its GetVarData box and gives nothing to draw
+  const MacroState& messages = dialogue_library_.program_texts();
+  // A missing list has had its GetVariableOrWarn box and gives nothing to draw
   // from; a count that is there must be a whole number.
   const std::string count_name = list + "_cnt";
   if (!VariableExists(count_name, messages)) {
-    GetVarData(count_name, messages);
+    GetVariableOrWarn(count_name, messages);
     return {};
   }
-  const std::int32_t count = StrToInt(GetVarData(count_name, messages).ToText());
+  const std::int32_t count = StrToInt(GetVariableOrWarn(count_name, messages).ToText());
   if (count <= 0) return {};
   const int k = env_.random().Below(count);
-  return GetVarData(list + "[" + IntToStr(k) + "]", messages).ToText();
+  return GetVariableOrWarn(list + "[" + IntToStr(k) + "]", messages).ToText();
 }
 
-void DialogEngine::TranscriptAppend(std::string_view text) const {
+void DialogueEngine::TranscriptAppend(std::string_view text) const {
   std::string entry(text);
   entry += kCrLf;
   AppendToFile(program_folder / "dialog_transcript.txt", entry);
 }
 
-void DialogEngine::DlgBeginTest() {
-  script_window_.Clear();
+void DialogueEngine::BeginTest() {
+  script_execution_.Clear();
   tracer_.Clear();
   show_script_window.Request();
   show_tracer.Request();
-  DlgRunning = false;
-  if (load.NoScriptMode) {
-    DlgRunning = true;
-    DlgShowNode(load.StartLine, false);
+  dialogue_running = false;
+  if (loaded.no_script) {
+    dialogue_running = true;
+    PresentLine(loaded.start_line, false);
   } else {
-    ScriptRunFrom(0);
+    RunScriptFrom(0);
   }
 }
 
-void DialogEngine::EndWalk() {
-  DlgRunning = false;
-  OptionCount = 0;
+void DialogueEngine::EndWalk() {
+  dialogue_running = false;
+  option_count = 0;
   options_.Clear();
   npc_line_.Set("");
   presented_line_text_.clear();
 }
 
-void DialogEngine::SetShowLineNumbers(bool shown) {
+void DialogueEngine::SetShowLineNumbers(bool shown) {
   show_line_numbers_ = shown;
-  if (DlgRunning) ShowPresentedTexts();
+  if (dialogue_running) ShowPresentedTexts();
 }
 
-std::string DialogEngine::Numbered(std::int32_t number, const std::string& text) const {
+std::string DialogueEngine::Numbered(std::int32_t number, const std::string& text) const {
   return show_line_numbers_ ? "(" + IntToStr(number) + ") " + text : text;
 }
 
-void DialogEngine::ShowPresentedTexts() {
+void DialogueEngine::ShowPresentedTexts() {
   // Only what is on screen changes: the node is not presented again, so no
   // action runs, no sample plays and nothing is traced or transcribed.
   npc_line_.Set(Numbered(presented_line_number_, presented_line_text_));
   options_.Clear();
-  for (std::size_t slot = 0; slot < static_cast<std::size_t>(OptionCount); ++slot) {
-    options_.Append(Numbered(OptionNumbers[slot], OptionTexts[slot]));
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(option_count); ++slot) {
+    options_.Append(Numbered(listed_options[slot].number, listed_options[slot].text));
   }
 }
 
-void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
+void DialogueEngine::PresentLine(std::int32_t number, bool hide_options) {
   if (presentation_depth_ >= kMaxPresentationDepth) {
     // The depth counts the presentations under way of all lines together,
     // not those of this line alone.
@@ -125,7 +125,7 @@ void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
   }
   ++presentation_depth_;
   try {
-    ShowNode(number, hide_options);
+    PresentLineUnguarded(number, hide_options);
   } catch (...) {
     --presentation_depth_;
     throw;
@@ -133,33 +133,33 @@ void DialogEngine::DlgShowNode(std::int32_t number, bool hide_options) {
   --presentation_depth_;
 }
 
-std::optional<std::filesystem::path> DialogEngine::ExtractSpeech(const std::string& speech_number,
-                                                                 bool female) {
+std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::string& speech_number,
+                                                                   bool female) {
   // A female character hears the female sample where the archive has one.
   const std::string file = "v" + speech_number;
-  const std::string female_name = load.SpeechFolder + "\\" + file + "_f.mp3";
+  const std::string female_name = loaded.speech_folder + "\\" + file + "_f.mp3";
   const bool use_female = female && DatFileExists(female_name, speech_archive_);
-  const std::string name = use_female ? female_name : load.SpeechFolder + "\\" + file + "_m.mp3";
+  const std::string name = use_female ? female_name : loaded.speech_folder + "\\" + file + "_m.mp3";
   // Every speech copy of this run goes, wherever it was extracted to.
-  dat_.DatCleanTempFiles(speech_archive_);
+  dat_library_.DeleteExtractedCopies(speech_archive_);
   try {
     // The archive may store the name in other letter case than asked for:
     // the sample is loaded from the file really written.
-    if (auto written = dat_.DatExtractFile(speech_archive_, name)) return *written;
+    if (auto written = dat_library_.ExtractEntry(speech_archive_, name)) return *written;
   } catch (const CopyInTheWayError& blocked) {
-    tracer_.Append("No speech for line " + IntToStr(DlgCurrentNode) + ": " + PathText(blocked.file()) +
+    tracer_.Append("No speech for line " + IntToStr(current_line) + ": " + PathText(blocked.file()) +
                    " is in the way, a file this program did not extract; it was left as it is.");
     return std::nullopt;
   }
   return env_.working_folder() / (file + (use_female ? "_f.mp3" : "_m.mp3"));
 }
 
-void DialogEngine::ShowNode(std::int32_t n, bool hide) {
-  DlgCurrentNode = n;
-  const int i = dlg_.DlgFindLine(n);
+void DialogueEngine::PresentLineUnguarded(std::int32_t n, bool hide) {
+  current_line = n;
+  const int i = dialogue_library_.IndexOfLineOrWarn(n);
   // A line that is not there has had its warning; there is nothing to show.
-  if (i == DlgLib::kNotFound) return;
-  const dlgfilex r = dlg_.DlgLines(i);  // a copy: actions may present other lines
+  if (i == DialogueLibrary::kNotFound) return;
+  const DialogueRecord r = dialogue_library_.record(i);  // a copy: actions may present other lines
 
   // Generic parameters: "G: text, code target, ..." where code 9 hands the
   // presentation to another line.
@@ -175,26 +175,26 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
       const bool flash = ExtractWord(2, parameter, kBlank) == "fl";
       const std::int32_t target = StrToInt(ExtractWord(flash ? 3 : 2, parameter, kBlank));
       if (code == 9) {
-        DlgShowNode(target, flash);
+        PresentLine(target, flash);
         return;
       }
     }
     generic = true;
   }
 
-  const bool male_variant = character_.gender == 1 || r.genderField == r.text;
-  std::string s = male_variant ? r.text : r.genderField;
+  const bool male_variant = character_.gender == 1 || r.female_text_or_gender == r.text;
+  std::string s = male_variant ? r.text : r.female_text_or_gender;
   const std::string v = s;
   if (generic) s = "G:";
   if (IsGenericCode(s))
-    s = GenericLine(s, character_.stat_intelligence, character_.metbefore, character_.gender);
+    s = GenericLine(s, character_.stat_intelligence, character_.met_before, character_.gender);
 
   bool speech_in_the_way = false;
-  if (load.SpeechEnabled && !r.conditionField.empty() && v != "G:") {
-    if (const auto p = ExtractSpeech(r.conditionField, !male_variant)) {
-      if (male_variant && INIT_SOUND) audio_.LoadSpeechSample(*p);
+  if (loaded.has_speech && !r.speech_or_conditions.empty() && v != "G:") {
+    if (const auto p = ExtractSpeech(r.speech_or_conditions, !male_variant)) {
+      if (male_variant && sound_enabled) audio_.LoadSpeechSample(*p);
       tracer_.Append("Playing " + p->string());
-      if (!male_variant && INIT_SOUND) audio_.LoadSpeechSample(*p);
+      if (!male_variant && sound_enabled) audio_.LoadSpeechSample(*p);
     } else {
       // The line goes on without speech; the previous line's sample must not
       // be heard in its place.
@@ -202,20 +202,20 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
     }
   }
 
-  if (!r.actionField.empty()) DlgRunActions(r.actionField, r.number);
+  if (!r.actions.empty()) RunActions(r.actions, r.number);
 
-  s = WithPlayerName(s, character_.charname);
+  s = WithPlayerName(s, character_.name);
   npc_line_.Set("");
   options_.Clear();
-  OptionCount = 0;
+  option_count = 0;
   presented_line_number_ = n;
   presented_line_text_ = s;
   s = Numbered(n, s);
-  TranscriptAppend(WrapText(load.NpcName + ": " + s, kTranscriptWidth));
+  TranscriptAppend(WrapText(loaded.npc_name + ": " + s, kTranscriptWidth));
   npc_line_.Set(s);
-  node_shown.Notify(n);
+  line_presented.Notify(n);
 
-  if (INIT_SOUND && load.SpeechEnabled && audio_.speech_sample() != 0 && !speech_in_the_way) {
+  if (sound_enabled && loaded.has_speech && audio_.speech_sample() != 0 && !speech_in_the_way) {
     audio_.PlaySpeechSample();
   }
   if (hide) return;
@@ -224,28 +224,29 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
   int examined = 0;
   int blocked = 0;
   int unlisted = 0;
-  for (int j = i + 1; j < dlg_.DlgLineCount() && dlg_.DlgLines(j).lineKind == DLG_PLAYER_OPTION; ++j) {
+  for (int j = i + 1;
+       j < dialogue_library_.record_count() && dialogue_library_.record(j).kind == DLG_PLAYER_OPTION; ++j) {
     ++examined;
-    if (!DlgEvalOption(j)) {
+    if (!OptionPasses(j)) {
       ++blocked;
       continue;
     }
-    const dlgfilex& option = dlg_.DlgLines(j);
-    if (OptionCount >= kMaxOptions) {
+    const DialogueRecord& option = dialogue_library_.record(j);
+    if (option_count >= kMaxOptions) {
       ++unlisted;
       continue;
     }
-    std::string o = WithPlayerName(option.text, character_.charname);
+    std::string o = WithPlayerName(option.text, character_.name);
     if (IsGenericCode(o))
-      o = GenericLine(o, character_.stat_intelligence, character_.metbefore, character_.gender);
-    const std::int32_t link = option.responseField.empty() ? 0 : StrToInt(option.responseField);
-    const auto slot = static_cast<std::size_t>(OptionCount);
-    OptionActions[slot] = option.actionField;
-    OptionLinks[slot] = link;
-    OptionNumbers[slot] = option.number;
+      o = GenericLine(o, character_.stat_intelligence, character_.met_before, character_.gender);
+    const std::int32_t link = option.link.empty() ? 0 : StrToInt(option.link);
+    const auto slot = static_cast<std::size_t>(option_count);
+    listed_options[slot].actions = option.actions;
+    listed_options[slot].link = link;
+    listed_options[slot].number = option.number;
     options_.Append(Numbered(option.number, o));
-    OptionTexts[slot] = std::move(o);
-    ++OptionCount;
+    listed_options[slot].text = std::move(o);
+    ++option_count;
     ++shown;
   }
   if (unlisted > 0) {
@@ -258,28 +259,28 @@ void DialogEngine::ShowNode(std::int32_t n, bool hide) {
   }
 }
 
-void DialogEngine::DlgChooseOption(int position) {
-  if (!DlgRunning || position < 0 || position >= OptionCount) return;
+void DialogueEngine::ChooseOption(int position) {
+  if (!dialogue_running || position < 0 || position >= option_count) return;
   const auto slot = static_cast<std::size_t>(position);
-  TranscriptAppend(character_.charname + ": " + options_.lines().at(slot));
-  const std::int32_t link = OptionLinks[slot];
-  const std::string actions = OptionActions[slot];
-  const std::int32_t option_number = OptionNumbers[slot];
+  TranscriptAppend(character_.name + ": " + options_.lines().at(slot));
+  const std::int32_t link = listed_options[slot].link;
+  const std::string actions = listed_options[slot].actions;
+  const std::int32_t option_number = listed_options[slot].number;
   if (link < 0) {
-    if (!actions.empty()) DlgRunActions(actions, option_number);
+    if (!actions.empty()) RunActions(actions, option_number);
     const std::int64_t line = -static_cast<std::int64_t>(link);
     tracer_.Append("Jumping back to script on line " + IntToStr(line));
-    DlgRunning = false;
-    if (line <= INT32_MAX) ScriptRunFrom(static_cast<std::int32_t>(line));
+    dialogue_running = false;
+    if (line <= INT32_MAX) RunScriptFrom(static_cast<std::int32_t>(line));
   } else if (link > 0) {
-    DlgRunActions(actions, option_number);
+    RunActions(actions, option_number);
     tracer_.Append("Going to line " + IntToStr(link));
-    DlgShowNode(link, false);
+    PresentLine(link, false);
   } else {
-    if (!actions.empty()) DlgRunActions(actions, option_number);
+    if (!actions.empty()) RunActions(actions, option_number);
     tracer_.Append("dialogue stopped.");
     options_.Clear();
-    DlgRunning = false;
+    dialogue_running = false;
   }
 }
 

@@ -28,7 +28,7 @@ constexpr std::string_view kUtf8SummaryFallback =
 
 }  // namespace
 
-DlgLib::DlgLib(Env& env)
+DialogueLibrary::DialogueLibrary(Env& env)
     : env_(env),
       messages_(env.ui()),
       log_(env.clock()),
@@ -36,20 +36,22 @@ DlgLib::DlgLib(Env& env)
       npc_line_max_length_(std::numeric_limits<std::int32_t>::max()),
       player_line_max_length_(std::numeric_limits<std::int32_t>::max()) {}
 
-void DlgLib::DlgLibInit(std::string_view messages_path) {
-  RunScriptFile(messages_path, messages_, env_);
+void DialogueLibrary::LoadProgramTexts(std::string_view messages_path) {
+  ReadMacroFile(messages_path, messages_, env_);
   line_count_ = 0;
-  npc_line_max_length_ = GetVarData("NPC_LINE_MAX_LENGTH", messages_).ToInteger();
-  player_line_max_length_ = GetVarData("PLAYER_LINE_MAX_LENGTH", messages_).ToInteger();
+  npc_line_max_length_ = GetVariableOrWarn("NPC_LINE_MAX_LENGTH", messages_).ToInteger();
+  player_line_max_length_ = GetVariableOrWarn("PLAYER_LINE_MAX_LENGTH", messages_).ToInteger();
 }
 
-std::string DlgLib::Message(std::string_view key) const { return GetVarData(key, messages_).ToText(); }
-
-std::string DlgLib::MessageOr(std::string_view key, std::string_view fallback) const {
-  return VariableExists(key, messages_) ? Message(key) : std::string(fallback);
+std::string DialogueLibrary::ProgramText(std::string_view key) const {
+  return GetVariableOrWarn(key, messages_).ToText();
 }
 
-const dlgfilex& DlgLib::DlgLines(int index) const {
+std::string DialogueLibrary::MessageOr(std::string_view key, std::string_view fallback) const {
+  return VariableExists(key, messages_) ? ProgramText(key) : std::string(fallback);
+}
+
+const DialogueRecord& DialogueLibrary::record(int index) const {
   if (index < 0 || index >= line_count_) {
     throw LimitError("No dialogue line at table index " + IntToStr(index));
   }
@@ -59,11 +61,12 @@ const dlgfilex& DlgLib::DlgLines(int index) const {
 // ---------------------------------------------------------------------------
 // The event log
 
-void DlgLib::DlgLogStart(const std::filesystem::path& folder) {
+void DialogueLibrary::StartLog(const std::filesystem::path& folder) {
   log_.Start(folder / "debuglog.log", "MorDLGLib");
 }
 
-void DlgLib::DlgLogWrite(std::string_view dialogue_path, int line, std::string_view text, bool counted) {
+void DialogueLibrary::LogReport(std::string_view dialogue_path, int line, std::string_view text,
+                                bool counted) {
   std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
   entry += kCrLf;
   entry += text;
@@ -74,7 +77,7 @@ void DlgLib::DlgLogWrite(std::string_view dialogue_path, int line, std::string_v
     report_listener_({std::string(dialogue_path), line, std::string(text), counted, false});
 }
 
-void DlgLib::DlgLogWarning(std::string_view dialogue_path, int line, std::string_view text) {
+void DialogueLibrary::LogWarning(std::string_view dialogue_path, int line, std::string_view text) {
   std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
   entry += kCrLf;
   entry += text;
@@ -83,7 +86,7 @@ void DlgLib::DlgLogWarning(std::string_view dialogue_path, int line, std::string
   if (report_listener_) report_listener_({std::string(dialogue_path), line, std::string(text), false, true});
 }
 
-void DlgLib::DlgLogSummary(std::string_view dialogue_path, std::string_view text) {
+void DialogueLibrary::LogSummary(std::string_view dialogue_path, std::string_view text) {
   std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ") ";
   entry += kCrLf;
   entry += text;
@@ -91,17 +94,17 @@ void DlgLib::DlgLogSummary(std::string_view dialogue_path, std::string_view text
   log_.Append(entry);
 }
 
-void DlgLib::Report(std::string_view key, std::initializer_list<FormatArg> args, bool counted,
-                    std::string_view path) {
-  std::string text = Message(key);
+void DialogueLibrary::Report(std::string_view key, std::initializer_list<FormatArg> args, bool counted,
+                             std::string_view path) {
+  std::string text = ProgramText(key);
   if (args.size() > 0) text = Format(text, args);
-  DlgLogWrite(path, physical_line_, text, counted);
+  LogReport(path, physical_line_, text, counted);
 }
 
 // ---------------------------------------------------------------------------
 // Reading
 
-bool DlgLib::DlgLoadFile(std::string_view path) {
+bool DialogueLibrary::LoadFile(std::string_view path) {
   physical_line_ = 0;
   error_count_ = 0;
   link_error_count_ = 0;
@@ -129,7 +132,7 @@ bool DlgLib::DlgLoadFile(std::string_view path) {
   }
 }
 
-void DlgLib::ReadRecords(std::string_view bytes, std::string_view path) {
+void DialogueLibrary::ReadRecords(std::string_view bytes, std::string_view path) {
   bool comment = false;
   bool inside = false;
   int closing_braces = 0;
@@ -150,7 +153,7 @@ void DlgLib::ReadRecords(std::string_view bytes, std::string_view path) {
     if (closing_braces == 7) {
       buffer = ReplaceAll("\n", "", ReplaceAll("\r", "", buffer));
       if (!buffer.empty() && buffer.front() == ' ') buffer.erase(0, 1);
-      DlgParseLine(std::move(buffer), path);
+      ParseRecord(std::move(buffer), path);
       buffer.clear();
       inside = false;
       closing_braces = 0;
@@ -159,20 +162,20 @@ void DlgLib::ReadRecords(std::string_view bytes, std::string_view path) {
   // A record left open at the end of the file is dropped.
   if (line_start < bytes.size()) CheckEncoding(bytes.substr(line_start), physical_line_ + 1, path);
   if (utf8_lines_ > kMaxUtf8Lines) {
-    DlgLogWarning(path, physical_line_,
-                  Format(MessageOr(kUtf8MoreKey, kUtf8MoreFallback), {utf8_lines_ - kMaxUtf8Lines}));
+    LogWarning(path, physical_line_,
+               Format(MessageOr(kUtf8MoreKey, kUtf8MoreFallback), {utf8_lines_ - kMaxUtf8Lines}));
   }
 }
 
-void DlgLib::CheckEncoding(std::string_view line_bytes, int line, std::string_view path) {
+void DialogueLibrary::CheckEncoding(std::string_view line_bytes, int line, std::string_view path) {
   if (!HoldsUtf8Sequence(line_bytes)) return;
   // Lines past the listed ones are only counted: a file saved as UTF-8 can
   // have it on every line.
   if (++utf8_lines_ > kMaxUtf8Lines) return;
-  DlgLogWarning(path, line, Format(MessageOr(kUtf8LineKey, kUtf8LineFallback), {line}));
+  LogWarning(path, line, Format(MessageOr(kUtf8LineKey, kUtf8LineFallback), {line}));
 }
 
-void DlgLib::DlgParseLine(std::string s, std::string_view path) {
+void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
   // Once the table is full and that was said, the rest of the file is
   // dropped unread: a megabyte of brace runs would otherwise log a report
   // for each of its hundred thousand records.
@@ -190,16 +193,16 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
   if (line_count_ >= kMaxRecords) {
     if (!overflow_reported_) {
       overflow_reported_ = true;
-      DlgLogWrite(path, physical_line_,
-                  Format(MessageOr(kTooManyLinesKey, kTooManyLinesFallback), {kMaxRecords}), true);
+      LogReport(path, physical_line_,
+                Format(MessageOr(kTooManyLinesKey, kTooManyLinesFallback), {kMaxRecords}), true);
     }
     return;
   }
 
   s = ReplaceAll("{}", "{ }", s);
   auto& slot = lines_[static_cast<std::size_t>(line_count_)];
-  if (!slot) slot = std::make_unique<dlgfilex>();
-  dlgfilex& r = *slot;
+  if (!slot) slot = std::make_unique<DialogueRecord>();
+  DialogueRecord& r = *slot;
   r.source_line = physical_line_;
   // The first record has no predecessor; its missing number counts on from 0.
   const std::int32_t previous =
@@ -223,49 +226,50 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
                                                    IntToStr(words) + " params found.");
     // Only the number and the text could be read; nothing of an earlier file
     // may survive in the rest, so the record becomes a bare NPC line.
-    r.lineKind = DLG_NPC_LINE;
-    r.genderField.clear();
-    r.minimumIq.clear();
-    r.conditionField.clear();
-    r.responseField.clear();
-    r.actionField.clear();
+    r.kind = DLG_NPC_LINE;
+    r.female_text_or_gender.clear();
+    r.minimum_iq.clear();
+    r.speech_or_conditions.clear();
+    r.link.clear();
+    r.actions.clear();
     ++line_count_;
     return;
   }
 
-  r.genderField = ExtractWord(3, s, kBraces);
-  r.minimumIq = ExtractWord(4, s, kBraces);
-  r.conditionField = ExtractWord(5, s, kBraces);
-  r.responseField = ExtractWord(6, s, kBraces);
-  r.actionField = ExtractWord(7, s, kBraces);
+  r.female_text_or_gender = ExtractWord(3, s, kBraces);
+  r.minimum_iq = ExtractWord(4, s, kBraces);
+  r.speech_or_conditions = ExtractWord(5, s, kBraces);
+  r.link = ExtractWord(6, s, kBraces);
+  r.actions = ExtractWord(7, s, kBraces);
   for (std::string* field :
-       {&r.minimumIq, &r.conditionField, &r.responseField, &r.actionField, &r.genderField}) {
+       {&r.minimum_iq, &r.speech_or_conditions, &r.link, &r.actions, &r.female_text_or_gender}) {
     if (*field == " ") field->clear();
   }
 
-  if (!r.minimumIq.empty()) {
-    if (r.responseField.empty()) r.responseField = "0";
-    if (!r.genderField.empty() && !TryStrToInt(r.genderField)) {
-      Report("InvalidGenderField", {r.genderField, r.number}, true, path);
+  if (!r.minimum_iq.empty()) {
+    if (r.link.empty()) r.link = "0";
+    if (!r.female_text_or_gender.empty() && !TryStrToInt(r.female_text_or_gender)) {
+      Report("InvalidGenderField", {r.female_text_or_gender, r.number}, true, path);
     }
-    if (r.minimumIq == "0") Report("InvalidMinimumIQ", {r.number}, true, path);
-    r.lineKind = DLG_PLAYER_OPTION;
+    if (r.minimum_iq == "0") Report("InvalidMinimumIQ", {r.number}, true, path);
+    r.kind = DLG_PLAYER_OPTION;
     const auto length = static_cast<std::int64_t>(r.text.size());
     if (length > player_line_max_length_) {
       Report("PlayerOptionTooLong", {r.number, length, player_line_max_length_}, true, path);
     }
   } else {
-    r.lineKind = DLG_NPC_LINE;
+    r.kind = DLG_NPC_LINE;
     const auto male_length = static_cast<std::int64_t>(r.text.size());
-    const auto female_length = static_cast<std::int64_t>(r.genderField.size());
+    const auto female_length = static_cast<std::int64_t>(r.female_text_or_gender.size());
     if (male_length > npc_line_max_length_) {
       Report("MaleNPCOptionTooLong", {r.number, npc_line_max_length_, male_length}, true, path);
     }
     if (female_length > npc_line_max_length_) {
       Report("FemaleNPCOptionTooLong", {r.number, npc_line_max_length_, female_length}, true, path);
     }
-    if (r.genderField.empty() && r.text == "G:") r.genderField = "G:";
-    if (r.genderField.empty() && r.text != " ") Report("MissingFemaleNPCLine", {r.number}, true, path);
+    if (r.female_text_or_gender.empty() && r.text == "G:") r.female_text_or_gender = "G:";
+    if (r.female_text_or_gender.empty() && r.text != " ")
+      Report("MissingFemaleNPCLine", {r.number}, true, path);
   }
   ++line_count_;
 }
@@ -273,15 +277,15 @@ void DlgLib::DlgParseLine(std::string s, std::string_view path) {
 // ---------------------------------------------------------------------------
 // Lookups
 
-int DlgLib::DlgFindLineSilent(std::int32_t number) const {
+int DialogueLibrary::IndexOfLine(std::int32_t number) const {
   for (int i = 0; i < line_count_; ++i) {
     if (lines_[static_cast<std::size_t>(i)]->number == number) return i;
   }
   return kNotFound;
 }
 
-int DlgLib::DlgFindLine(std::int32_t number) const {
-  int index = DlgFindLineSilent(number);
+int DialogueLibrary::IndexOfLineOrWarn(std::int32_t number) const {
+  int index = IndexOfLine(number);
   if (index == kNotFound) {
     env_.ui().ShowMessage(MessageKind::kPlain, "Warning! dialog line " + IntToStr(number) +
                                                    " was not found.\r\nThis will probably crash the program. "
@@ -293,18 +297,18 @@ int DlgLib::DlgFindLine(std::int32_t number) const {
 // ---------------------------------------------------------------------------
 // Link checks and summary
 
-void DlgLib::CheckLinks(std::string_view path) {
+void DialogueLibrary::CheckLinks(std::string_view path) {
   for (int i = 0; i < line_count_; ++i) {
-    const dlgfilex& option = *lines_[static_cast<std::size_t>(i)];
-    if (option.lineKind != DLG_PLAYER_OPTION || option.responseField.empty() || option.responseField == "0") {
+    const DialogueRecord& option = *lines_[static_cast<std::size_t>(i)];
+    if (option.kind != DLG_PLAYER_OPTION || option.link.empty() || option.link == "0") {
       continue;
     }
-    auto link = TryStrToInt(option.responseField);
+    auto link = TryStrToInt(option.link);
     if (!link) {
-      Report("ResponseLineContainsCrap", {option.responseField, option.number}, false, path);
+      Report("ResponseLineContainsCrap", {option.link, option.number}, false, path);
       continue;
     }
-    int target = DlgFindLineSilent(*link);
+    int target = IndexOfLine(*link);
     if (target == kNotFound) {
       if (*link > 0) {
         Report("InvalidPlayerOptionLink", {option.number, *link}, false, path);
@@ -312,29 +316,29 @@ void DlgLib::CheckLinks(std::string_view path) {
       }
       continue;
     }
-    const dlgfilex& linked = *lines_[static_cast<std::size_t>(target)];
-    if (linked.lineKind == DLG_PLAYER_OPTION) {
+    const DialogueRecord& linked = *lines_[static_cast<std::size_t>(target)];
+    if (linked.kind == DLG_PLAYER_OPTION) {
       Report("LinkRefersToPlayerOption", {option.number, linked.number}, false, path);
       ++link_error_count_;
     }
   }
 }
 
-void DlgLib::Summarise(std::string_view path) {
+void DialogueLibrary::Summarise(std::string_view path) {
   const std::string log_path = log_.path().string();
   std::string text;
   if (error_count_ == 0 && link_error_count_ == 0) {
-    DlgLogSummary(path, std::string("No errors.") + std::string(kCrLf));
+    LogSummary(path, std::string("No errors.") + std::string(kCrLf));
     // Warnings alone are shown too, but the load has no errors.
     if (utf8_lines_ == 0) return;
     text =
         Format(MessageOr(kUtf8SummaryKey, kUtf8SummaryFallback), {utf8_lines_, std::string(path), log_path});
   } else if (link_error_count_ == 0) {
-    text = Format(Message("ErrorsFound"), {error_count_, std::string(path), log_path});
+    text = Format(ProgramText("ErrorsFound"), {error_count_, std::string(path), log_path});
   } else if (error_count_ == 0) {
-    text = Format(Message("LinkErrorsFound"), {link_error_count_, std::string(path), log_path});
+    text = Format(ProgramText("LinkErrorsFound"), {link_error_count_, std::string(path), log_path});
   } else {
-    text = Format(Message("ErrorsFoundWithLinkErrors"),
+    text = Format(ProgramText("ErrorsFoundWithLinkErrors"),
                   {error_count_, link_error_count_, std::string(path), log_path});
   }
   env_.ui().ShowMessage(MessageKind::kWarning, text);

@@ -1,6 +1,6 @@
 #pragma once
 // The dialogue library: reads and checks dialogue files (.dlg) into the line
-// table, keeps the program's texts (DlgMessages, read from messages.scp) and
+// table, keeps the program's texts (program_texts, read from messages.scp) and
 // writes the dialogue event log (debuglog.log).
 //
 // A dialogue file is a flat list of records of seven brace-delimited fields:
@@ -40,22 +40,22 @@ inline constexpr std::int32_t DLG_NPC_LINE = 5;
 inline constexpr std::int32_t DLG_PLAYER_OPTION = 6;
 
 // One record of a dialogue file.
-struct dlgfilex {
-  std::int32_t lineKind = DLG_NPC_LINE;
+struct DialogueRecord {
+  std::int32_t kind = DLG_NPC_LINE;
   std::int32_t number = 0;
-  std::string text;            // field 2; an empty field is one blank
-  std::string genderField;     // field 3
-  std::string minimumIq;       // field 4
-  std::string conditionField;  // field 5
-  std::string responseField;   // field 6; "0" for an option without a link
-  std::string actionField;     // field 7
+  std::string text;                   // field 2; an empty field is one blank
+  std::string female_text_or_gender;  // field 3
+  std::string minimum_iq;             // field 4
+  std::string speech_or_conditions;   // field 5
+  std::string link;                   // field 6; "0" for an option without a link
+  std::string actions;                // field 7
   // Where the record stands in its file: the line feeds read before its
   // seventh closing brace, counted from 0 as the event log counts them.
   int source_line = 0;
 };
 
 // One report written to the event log, for listeners such as quorrin-cli check.
-struct DlgReport {
+struct DialogueReport {
   std::string dialogue_path;
   int line = 0;
   std::string text;
@@ -65,13 +65,13 @@ struct DlgReport {
 
 // What the "DLG Error Log" window shows: the whole event log, and the
 // dialogue its "Edit File" button opens.
-struct DlgErrorLogModel {
+struct DialogueErrorLogModel {
   TextModel memo;
   std::string dialogue_path;
   ShowRequest show;
 };
 
-class DlgLib {
+class DialogueLibrary {
  public:
   static constexpr int kLineSlots = 1001;
   static constexpr int kNotFound = 999;
@@ -80,40 +80,40 @@ class DlgLib {
   // entry tells how many lines were not listed.
   static constexpr int kMaxUtf8Lines = 100;
 
-  explicit DlgLib(Env& env);
+  explicit DialogueLibrary(Env& env);
 
-  // Reads the program's texts into DlgMessages and takes the two line length
+  // Reads the program's texts into program_texts and takes the two line length
   // limits from them. Throws ConversionError when a limit is not a number
   // (the limits then stay unlimited).
-  void DlgLibInit(std::string_view messages_path);
+  void LoadProgramTexts(std::string_view messages_path);
 
   // Reads the dialogue file into the line table, then runs the link checks
   // and the summary. A missing file ends the program (ProgramEnds, after its
   // message); any other error ends the load with the "Error loading DLG file"
   // message, keeping what was read. Returns whether the load ran to its end.
-  bool DlgLoadFile(std::string_view path);
+  bool LoadFile(std::string_view path);
 
-  // Turns one record's text into the record at DlgLineCount (or drops it).
-  void DlgParseLine(std::string record, std::string_view path);
+  // Turns one record's text into the record at record_count (or drops it).
+  void ParseRecord(std::string record, std::string_view path);
 
   // The lowest table index whose record has the number, or kNotFound: then
-  // DlgFindLine shows its warning first.
-  int DlgFindLine(std::int32_t number) const;
-  int DlgFindLineSilent(std::int32_t number) const;
+  // IndexOfLineOrWarn shows its warning first.
+  int IndexOfLineOrWarn(std::int32_t number) const;
+  int IndexOfLine(std::int32_t number) const;
 
-  int DlgLineCount() const { return line_count_; }
-  const dlgfilex& DlgLines(int index) const;
+  int record_count() const { return line_count_; }
+  const DialogueRecord& record(int index) const;
 
-  perl_rec& DlgMessages() { return messages_; }
-  const perl_rec& DlgMessages() const { return messages_; }
-  // A text of DlgMessages, as GetVarData gives it (the failure box included).
-  std::string Message(std::string_view key) const;
+  MacroState& program_texts() { return messages_; }
+  const MacroState& program_texts() const { return messages_; }
+  // A text of program_texts, as GetVariableOrWarn gives it (the failure box included).
+  std::string ProgramText(std::string_view key) const;
 
-  void DlgLogStart(const std::filesystem::path& folder);
-  void DlgLogWrite(std::string_view dialogue_path, int line, std::string_view text, bool counted);
-  // Appends a warning entry: laid out as DlgLogWrite's, never counted.
-  void DlgLogWarning(std::string_view dialogue_path, int line, std::string_view text);
-  void DlgLogSummary(std::string_view dialogue_path, std::string_view text);
+  void StartLog(const std::filesystem::path& folder);
+  void LogReport(std::string_view dialogue_path, int line, std::string_view text, bool counted);
+  // Appends a warning entry: laid out as LogReport's, never counted.
+  void LogWarning(std::string_view dialogue_path, int line, std::string_view text);
+  void LogSummary(std::string_view dialogue_path, std::string_view text);
   const EventLog& log() const { return log_; }
 
   std::int32_t npc_line_max_length() const { return npc_line_max_length_; }
@@ -123,8 +123,8 @@ class DlgLib {
   // Lines of the last load that hold UTF-8 text (warnings, not errors).
   int utf8_line_count() const { return utf8_lines_; }
 
-  DlgErrorLogModel& error_log_window() { return error_log_window_; }
-  void set_report_listener(std::function<void(const DlgReport&)> listener) {
+  DialogueErrorLogModel& error_log_model() { return error_log_window_; }
+  void set_report_listener(std::function<void(const DialogueReport&)> listener) {
     report_listener_ = std::move(listener);
   }
 
@@ -135,15 +135,15 @@ class DlgLib {
   void ReadRecords(std::string_view bytes, std::string_view path);
   // The warning for physical line `line` (from 1) when it holds UTF-8.
   void CheckEncoding(std::string_view line_bytes, int line, std::string_view path);
-  // A text of DlgMessages, or `fallback` when messages.scp has no such key.
+  // A text of program_texts, or `fallback` when messages.scp has no such key.
   std::string MessageOr(std::string_view key, std::string_view fallback) const;
   void CheckLinks(std::string_view path);
   void Summarise(std::string_view path);
 
   Env& env_;
-  perl_rec messages_;
+  MacroState messages_;
   EventLog log_;
-  std::vector<std::unique_ptr<dlgfilex>> lines_;
+  std::vector<std::unique_ptr<DialogueRecord>> lines_;
   int line_count_ = 0;
   std::int32_t npc_line_max_length_;
   std::int32_t player_line_max_length_;
@@ -152,8 +152,8 @@ class DlgLib {
   int link_error_count_ = 0;
   int utf8_lines_ = 0;  // lines found holding UTF-8, listed or not
   bool overflow_reported_ = false;
-  DlgErrorLogModel error_log_window_;
-  std::function<void(const DlgReport&)> report_listener_;
+  DialogueErrorLogModel error_log_window_;
+  std::function<void(const DialogueReport&)> report_listener_;
 };
 
 }  // namespace quorrin

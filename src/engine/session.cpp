@@ -37,20 +37,22 @@ Session::Session(Ui& ui, const Clock& clock, SessionSetup setup)
     : env_(ui, clock, setup.program_folder),
       setup_(std::move(setup)),
       program_folder_(setup_.program_folder),
-      game_folder_(setup_.game_folder ? *setup_.game_folder : ScrGameFolder()),
-      dlg_(env_),
-      scr_(env_),
-      dat_(env_),
+      game_folder_(setup_.game_folder ? *setup_.game_folder : GameFolderFromRegistry()),
+      dialogue_library_(env_),
+      game_script_library_(env_),
+      dat_library_(env_),
       audio_(ui, std::move(setup_.player)),
-      engine_(EngineServices{env_, dlg_, scr_, dat_, speech_archive_, audio_}),
+      engine_(EngineServices{env_, dialogue_library_, game_script_library_, dat_library_, speech_archive_,
+                             audio_}),
       macro_host_(env_) {
   if (setup_.messages_file.empty()) setup_.messages_file = FindDataFile(program_folder_, "messages.scp");
   engine_.program_folder = program_folder_;
   caption.Set("Quorrin");
   macro_host_.set_script_data([this] {
-    const scriptrec& script = scr_.script();
-    return GameScriptData{script.script_linecount, script.script_id,         script.description(),
-                          scr_.ScrFlagsText(),     script.script_localflags, script.script_maxlinealloc};
+    const GameScript& script = game_script_library_.script();
+    return GameScriptData{script.line_count,    script.id,
+                          script.description(), game_script_library_.FlagsText(),
+                          script.local_flags,   script.max_line_alloc};
   });
 }
 
@@ -60,12 +62,12 @@ std::string Session::FolderOf(const std::string& file) const {
 
 void Session::Start() {
   StartLibraries();
-  FormCreate();
-  CreateVariablesWindow();
+  LoadSettingsAndStartLogs();
+  ResetDefaultVariables();
   // The character editor's first OK: the test character takes the editor's
   // initial values and the test can begin.
-  if (character_editor_ok) {
-    character_editor_ok();
+  if (apply_character_editor) {
+    apply_character_editor();
   } else {
     begin_test_enabled = true;
     commands_changed.Notify();
@@ -74,18 +76,18 @@ void Session::Start() {
 
 void Session::StartLibraries() {
   try {
-    dat_.DatLogStart(program_folder_);
+    dat_library_.StartLog(program_folder_);
     // Copies an earlier run could not delete (it was killed, or the machine
     // went down) are recognised by the record and go now.
-    dat_.DatUseCopyRecord(program_folder_ / kCopyRecordFileName);
-    dat_.DatCleanLeftoverCopies();
-    dlg_.DlgLibInit(setup_.messages_file.string());
+    dat_library_.UseCopyRecord(program_folder_ / kCopyRecordFileName);
+    dat_library_.DeleteLeftoverCopies();
+    dialogue_library_.LoadProgramTexts(setup_.messages_file.string());
   } catch (const std::exception& error) {
     env_.ui().ShowMessage(MessageKind::kError, error.what());
   }
 }
 
-void Session::FormCreate() {
+void Session::LoadSettingsAndStartLogs() {
   // An error skips the rest of the step; the program goes on with what was
   // set up so far.
   try {
@@ -93,7 +95,7 @@ void Session::FormCreate() {
     std::error_code ignored;
     std::filesystem::remove(program_folder_ / "dialog_transcript.txt", ignored);
     env_.random().Seed(SeedFrom(env_.clock().Now()));
-    engine_.character().metbefore = false;
+    engine_.character().met_before = false;
     std::error_code error;
     const bool has_vocabulary =
         std::filesystem::is_directory(env_.Resolve((program_folder_ / "semes").string()), error) ||
@@ -104,25 +106,26 @@ void Session::FormCreate() {
                                                      ": script lines show their opcode numbers.");
       engine_.missing_template = MissingTemplate::kOpcodeNumber;
     } else {
-      scr_.ScrLoadVocabulary(program_folder_.string());
+      game_script_library_.LoadVocabulary(program_folder_.string());
     }
-    loader_initial_folder_ = settings_.Read("General", "LastDLGDir", program_folder_.string());
-    datloader_initial_folder_ = program_folder_.string();
-    dlg_.DlgLogStart(program_folder_);
-    // ToolScripts exists from the start (macro_host_), so a creation step
+    dialogue_open_folder_ = settings_.Read("General", "LastDLGDir", program_folder_.string());
+    archive_open_folder_ = program_folder_.string();
+    dialogue_library_.StartLog(program_folder_);
+    // tool_state exists from the start (macro_host_), so a creation step
     // that fails early never leaves the tool scripts without a state.
-    scr_.ScrLogStart(program_folder_.string());
-    engine_.extended_trace = GetVarData("EXTENDED_DLGTRACE_INFO", dlg_.DlgMessages()).ToBoolean();
-    engine_.INIT_SOUND = GetVarData("INIT_SOUND", dlg_.DlgMessages()).ToBoolean();
-    if (!engine_.INIT_SOUND) return;
-    dat_.DatLoadCache(speech_archive_, game_folder_ + "\\modules", "morvane.dat");
+    game_script_library_.StartLog(program_folder_.string());
+    engine_.extended_trace =
+        GetVariableOrWarn("EXTENDED_DLGTRACE_INFO", dialogue_library_.program_texts()).ToBoolean();
+    engine_.sound_enabled = GetVariableOrWarn("INIT_SOUND", dialogue_library_.program_texts()).ToBoolean();
+    if (!engine_.sound_enabled) return;
+    dat_library_.ReadDirectoryCache(speech_archive_, game_folder_ + "\\modules", "morvane.dat");
     audio_.StartSound("", kSpeechLibraryFileName);
   } catch (const std::exception& error) {
     env_.ui().ShowMessage(MessageKind::kError, error.what());
   }
 }
 
-void Session::CreateVariablesWindow() {
+void Session::ResetDefaultVariables() {
   try {
     engine_.vars().SetDefaultRows();
     engine_.vars().SaveDefaults(program_folder_);
@@ -131,40 +134,40 @@ void Session::CreateVariablesWindow() {
   }
 }
 
-void Session::FormClose() {
+void Session::Shutdown() {
   // A run that loaded no dialogue keeps the folder the user had before.
   if (!last_dialogue_file_.empty()) {
     settings_.Write("General", "LastDLGDir", FolderOf(last_dialogue_file_));
   }
   settings_.Save(program_folder_ / "quorrin.ini");
-  if (!last_archive_file_.empty()) dat_.DatCleanTempFiles(dat_archive_);
-  if (engine_.INIT_SOUND) {
+  if (!last_archive_file_.empty()) dat_library_.DeleteExtractedCopies(dat_archive_);
+  if (engine_.sound_enabled) {
     audio_.StopSound();
-    dat_.DatCleanTempFiles(speech_archive_);
+    dat_library_.DeleteExtractedCopies(speech_archive_);
   }
 }
 
-void Session::LoadDLGSCR1Click() {
-  DialogueLoadState& load = engine_.load;
-  load.NoScriptMode = false;
+void Session::ChooseAndLoadDialogue() {
+  DialogueLoadState& load = engine_.loaded;
+  load.no_script = false;
   dialog_stats_enabled = true;
   commands_changed.Notify();
-  dat_.DatCleanTempFiles(speech_archive_);
+  dat_library_.DeleteExtractedCopies(speech_archive_);
   if (audio_.speech_sample() != 0) {
     engine_.tracer().Append("Freeing previously allocated sample.");
     audio_.FreeSpeechSample();
   }
-  load.ScrFolder = "..\\scr\\";
-  load.SemesFolder = "..\\semes\\";
-  load.MesFolder = "..\\mes\\";
-  engine_.character().metbefore = false;
-  engine_.update_char_editor();
-  load.GlobalFlagNamesFound = false;
-  load.GlobalVarNamesFound = false;
-  load.QuestNamesFound = false;
-  load.SpeechEnabled = false;
-  if (!last_dialogue_file_.empty()) loader_initial_folder_ = FolderOf(last_dialogue_file_);
-  auto chosen = env_.ui().ChooseFile({"Open", kDlgFilter, loader_initial_folder_});
+  load.script_folder = "..\\scr\\";
+  load.semes_folder = "..\\semes\\";
+  load.mes_folder = "..\\mes\\";
+  engine_.character().met_before = false;
+  engine_.RequestCharacterShown();
+  load.global_flag_names_found = false;
+  load.global_var_names_found = false;
+  load.quest_names_found = false;
+  load.has_speech = false;
+  if (!last_dialogue_file_.empty()) dialogue_open_folder_ = FolderOf(last_dialogue_file_);
+  auto chosen = env_.ui().ChooseFile({"Open", kDialogueFileFilter, dialogue_open_folder_});
   if (!chosen) return;
   // A failure from here on is shown; what was done before it stays done.
   try {
@@ -175,18 +178,18 @@ void Session::LoadDLGSCR1Click() {
 }
 
 void Session::LoadDialogue(const std::filesystem::path& file) {
-  DialogueLoadState& load = engine_.load;
+  DialogueLoadState& load = engine_.loaded;
   const std::filesystem::path path = file.is_absolute() ? file : env_.Resolve(file.string());
   last_dialogue_file_ = path.string();
   env_.set_working_folder(path.parent_path());
   const std::string name = path.filename().string();
-  load.NpcName = NpcNameFromFile(name);
+  load.npc_name = NpcNameFromFile(name);
 
-  dlg_.DlgLoadFile(path.string());
+  dialogue_library_.LoadFile(path.string());
   // The walk of the previous dialogue ends: its options would lead into this one.
   engine_.EndWalk();
 
-  engine_.vars().WorldVarRestoreDefaults(program_folder_);
+  engine_.vars().RestoreDefaults(program_folder_);
   caption.Set("Quorrin - [" + name + "]");
   ListAndRegisterLines();
   variables_window.Request();
@@ -195,95 +198,94 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
   auto exists = [&](const std::string& name_file) {
     return std::filesystem::is_regular_file(env_.Resolve(name_file), error);
   };
-  load.GlobalFlagNamesFound = exists(load.SemesFolder + "globalflags.mes");
-  load.GlobalVarNamesFound = exists(load.SemesFolder + "globalvars.mes");
-  load.QuestNamesFound = exists(load.MesFolder + "gamequestlog.mes");
-  load.RumorNamesFound = exists(load.MesFolder + "game_rd_npc_m2m.mes");
+  load.global_flag_names_found = exists(load.semes_folder + "globalflags.mes");
+  load.global_var_names_found = exists(load.semes_folder + "globalvars.mes");
+  load.quest_names_found = exists(load.mes_folder + "gamequestlog.mes");
+  load.rumor_names_found = exists(load.mes_folder + "game_rd_npc_m2m.mes");
 
   LoadScript(name);
-  if (scr_.script().ValidLineCount() >= 1) PrepareScript();
+  if (game_script_library_.script().ValidLineCount() >= 1) PrepareScript();
   engine_.DescribeVariables();
 }
 
 void Session::LoadScript(const std::string& dialogue_name) {
-  DialogueLoadState& load = engine_.load;
+  DialogueLoadState& load = engine_.loaded;
   const std::string script_name = std::filesystem::path(dialogue_name).replace_extension(".scr").string();
-  const std::string script_path = load.ScrFolder + script_name;
+  const std::string script_path = load.script_folder + script_name;
   std::error_code error;
   if (std::filesystem::is_regular_file(env_.Resolve(script_path), error)) {
-    load.NoScriptMode = false;
-    scr_.ScrLoad(script_path);
-    load.ScriptFileName = script_name;
+    load.no_script = false;
+    game_script_library_.Load(script_path);
+    load.script_file_name = script_name;
     FindSpeech();
     return;
   }
   env_.ui().ShowMessage(MessageKind::kPlain, "Oi! Wanker! No script! Select a start line.");
-  load.NoScriptMode = true;
-  scr_.script() = scriptrec{};
+  load.no_script = true;
+  game_script_library_.script() = GameScript{};
   AskStartLine();
 }
 
 void Session::ListAndRegisterLines() {
   start_lines.clear();
-  for (int i = 0; i < dlg_.DlgLineCount(); ++i) {
-    const dlgfilex& r = dlg_.DlgLines(i);
-    if (r.lineKind == DLG_NPC_LINE) start_lines.push_back({r.number, r.text});
-    if (!r.conditionField.empty()) engine_.vars().WorldVarRegister(r.conditionField);
-    if (!r.actionField.empty()) engine_.vars().WorldVarRegister(r.actionField);
+  for (int i = 0; i < dialogue_library_.record_count(); ++i) {
+    const DialogueRecord& r = dialogue_library_.record(i);
+    if (r.kind == DLG_NPC_LINE) start_lines.push_back({r.number, r.text});
+    if (!r.speech_or_conditions.empty()) engine_.vars().AddRowsNamedIn(r.speech_or_conditions);
+    if (!r.actions.empty()) engine_.vars().AddRowsNamedIn(r.actions);
   }
 }
 
 void Session::FindSpeech() {
   // Scripts numbered 1000 and below never have speech.
-  const std::int32_t id = scr_.script().script_id;
+  const std::int32_t id = game_script_library_.script().id;
   if (id <= 1000) return;
   const std::string folder = Format("sound\\speech\\%0.5d", {id});
   if (DatFolderExists(folder, speech_archive_)) {
-    engine_.load.SpeechEnabled = true;
-    engine_.load.SpeechFolder = folder;
+    engine_.loaded.has_speech = true;
+    engine_.loaded.speech_folder = folder;
   }
 }
 
 void Session::AskStartLine() {
-  DialogueLoadState& load = engine_.load;
+  DialogueLoadState& load = engine_.loaded;
   auto row = env_.ui().ChooseStartLine(start_lines);
   if (row && *row >= 0 && *row < static_cast<int>(start_lines.size())) {
-    load.StartLine = start_lines[static_cast<std::size_t>(*row)].number;
+    load.start_line = start_lines[static_cast<std::size_t>(*row)].number;
   } else if (!start_lines.empty()) {
     // Closed without a choice: the test starts at the first NPC line.
-    load.StartLine = start_lines.front().number;
-    engine_.tracer().Append("No start line was chosen; the test starts at line " + IntToStr(load.StartLine) +
+    load.start_line = start_lines.front().number;
+    engine_.tracer().Append("No start line was chosen; the test starts at line " + IntToStr(load.start_line) +
                             ".");
   }
 }
 
 void Session::PrepareScript() {
-  DialogueLoadState& load = engine_.load;
-  const scriptrec& script = scr_.script();
-  load.ScriptRefs.clear();
+  DialogueLoadState& load = engine_.loaded;
+  const GameScript& script = game_script_library_.script();
+  load.script_calls.clear();
   for (int c = 0; c < 4; ++c) {
-    engine_.DlgRunActions(
-        "lc " + IntToStr(c) + " " + IntToStr(script.script_counters[static_cast<std::size_t>(c)]), 0);
+    engine_.RunActions("lc " + IntToStr(c) + " " + IntToStr(script.counters[static_cast<std::size_t>(c)]), 0);
   }
   int unlisted = 0;
   auto note_call = [&](const ScriptStatement& statement, int line) {
     if (!CallsScript(statement.opcode)) return;
-    if (load.ScriptRefs.size() >= static_cast<std::size_t>(kMaxScriptRefs)) {
+    if (load.script_calls.size() >= static_cast<std::size_t>(kMaxScriptCalls)) {
       ++unlisted;
       return;
     }
-    load.ScriptRefs.emplace_back(statement.operandValues[0], line);
+    load.script_calls.emplace_back(statement.operand_values[0], line);
   };
   for (int line = 0; line < script.ValidLineCount(); ++line) {
-    engine_.ScriptCondition(line, true);
-    const ScriptLine& current = script.script_lines[static_cast<std::size_t>(line)];
-    note_call(current.elseAction, line);
+    engine_.EvaluateScriptCondition(line, true);
+    const ScriptLine& current = script.lines[static_cast<std::size_t>(line)];
+    note_call(current.else_action, line);
     note_call(current.action, line);
   }
   if (unlisted > 0) {
     engine_.tracer().Append(IntToStr(unlisted) +
                             " more references to other scripts are not listed (at most " +
-                            IntToStr(kMaxScriptRefs) + ").");
+                            IntToStr(kMaxScriptCalls) + ").");
   }
 }
 

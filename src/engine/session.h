@@ -8,7 +8,7 @@
 // record, datlib.log, messages.scp), the main window's creation step
 // (settings, transcript, random seed, vocabulary, logs, switches, sound), the
 // variables window's default rows (defaultvars.tmp) and the character
-// editor's first OK. FormClose() is the main window's close step.
+// editor's first OK. Shutdown() is the main window's close step.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,12 +22,12 @@
 #include "audio/speech_audio.h"
 #include "engine/dialogue_engine.h"
 #include "engine/dialogue_library.h"
+#include "gamescripts/game_script_library.h"
 #include "macro/macro_host.h"
 #include "macro/macro_state.h"
 #include "platform/env.h"
 #include "platform/ini_file.h"
 #include "platform/models.h"
-#include "gamescripts/game_script_library.h"
 
 namespace quorrin {
 
@@ -47,9 +47,9 @@ struct SessionSetup {
   bool vocabulary_optional = false;
 };
 
-inline constexpr const char* kDlgFilter = "Morvane DLG Files (*.dlg)|*.dlg";
-inline constexpr const char* kDatFilter = "DAT 2.1 (Morvane) files (*.dat)|*.dat";
-inline constexpr int kMaxScriptRefs = 101;
+inline constexpr const char* kDialogueFileFilter = "Morvane DLG Files (*.dlg)|*.dlg";
+inline constexpr const char* kDatFileFilter = "DAT 2.1 (Morvane) files (*.dat)|*.dat";
+inline constexpr int kMaxScriptCalls = 101;
 
 class Session {
  public:
@@ -59,49 +59,49 @@ class Session {
 
   void Start();
   void StartLibraries();
-  void FormCreate();
-  void CreateVariablesWindow();
-  void FormClose();
+  void LoadSettingsAndStartLogs();
+  void ResetDefaultVariables();
+  void Shutdown();
 
   // File > "Load DLG + SCR": asks for a dialogue file, then LoadDialogue.
-  void LoadDLGSCR1Click();
+  void ChooseAndLoadDialogue();
   // The load itself, from the chosen file on.
   void LoadDialogue(const std::filesystem::path& file);
 
   // File > "Open DAT File": asks for an archive, reads its directory and lets
   // fileselector.scp offer its dialogues. DAT File > "Select another DLG"
   // offers them again.
-  void ReadDLGfromaDATFile1Click();
-  void SelectanotherDLG1Click();
+  void OpenDatArchive();
+  void ChooseAnotherArchiveDialogue();
 
   // The remaining menu commands.
-  void ViewSCRIPTlog1Click();
-  void ViewDialogErrorlog1Click();
-  void Stopaudio1Click();
-  void Flushimportedvariables1Click();
-  void Showentirescript1Click();
-  void ScriptDependencies1Click();
-  void DialogStats1Click();
-  void About1Click();
+  void OpenScriptLog();
+  void OpenDialogueLog();
+  void StopSpeech();
+  void RestoreDefaultVariables();
+  void ShowWholeScript();
+  void ShowScriptReferences();
+  void ShowDialogueStats();
+  void ShowAbout();
   // "Edit File" of the DLG Error Log: the dialogue the log was made for.
   void EditErrorLogFile();
 
   Env& env() { return env_; }
-  DlgLib& dlg() { return dlg_; }
-  ScrLib& scr() { return scr_; }
-  DatLib& dat() { return dat_; }
+  DialogueLibrary& dialogue_library() { return dialogue_library_; }
+  GameScriptLibrary& game_script_library() { return game_script_library_; }
+  DatLibrary& dat_library() { return dat_library_; }
   SpeechAudio& audio() { return audio_; }
-  DialogEngine& engine() { return engine_; }
-  datfileheader& SpeechArchive() { return speech_archive_; }
-  datfileheader& DatArchive() { return dat_archive_; }
+  DialogueEngine& engine() { return engine_; }
+  DatArchive& speech_archive() { return speech_archive_; }
+  DatArchive& dat_archive() { return dat_archive_; }
   // The tool scripts' state and everything scripts reach through host functions.
   MacroHost& macro_host() { return macro_host_; }
-  perl_rec& ToolScripts() { return macro_host_.ToolScripts(); }
+  MacroState& tool_state() { return macro_host_.tool_state(); }
 
-  const std::filesystem::path& ProgramFolder() const { return program_folder_; }
-  const std::string& GameFolder() const { return game_folder_; }
-  const std::string& loader_initial_folder() const { return loader_initial_folder_; }
-  const std::string& datloader_initial_folder() const { return datloader_initial_folder_; }
+  const std::filesystem::path& program_folder() const { return program_folder_; }
+  const std::string& game_folder() const { return game_folder_; }
+  const std::string& dialogue_open_folder() const { return dialogue_open_folder_; }
+  const std::string& archive_open_folder() const { return archive_open_folder_; }
   const std::string& last_dialogue_file() const { return last_dialogue_file_; }
 
   // What the windows show of the session.
@@ -121,7 +121,7 @@ class Session {
   // The character editor's OK, the last step of Start(); the character
   // editor sets it. Without an editor, Start() enables "Begin Dialog Test"
   // itself (the test character holds its start values already).
-  std::function<void()> character_editor_ok;
+  std::function<void()> apply_character_editor;
 
  private:
   std::string FolderOf(const std::string& file) const;
@@ -143,16 +143,16 @@ class Session {
   std::filesystem::path program_folder_;
   std::string game_folder_;
   IniFile settings_;
-  DlgLib dlg_;
-  ScrLib scr_;
-  DatLib dat_;
-  datfileheader speech_archive_;
-  datfileheader dat_archive_;
+  DialogueLibrary dialogue_library_;
+  GameScriptLibrary game_script_library_;
+  DatLibrary dat_library_;
+  DatArchive speech_archive_;
+  DatArchive dat_archive_;
   SpeechAudio audio_;
-  DialogEngine engine_;
+  DialogueEngine engine_;
   MacroHost macro_host_;
-  std::string loader_initial_folder_;
-  std::string datloader_initial_folder_;
+  std::string dialogue_open_folder_;
+  std::string archive_open_folder_;
   std::string last_dialogue_file_;
   std::string last_archive_file_;
 };

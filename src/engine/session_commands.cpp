@@ -27,60 +27,60 @@ std::string Extension(const std::string& name) {
 
 }  // namespace
 
-void Session::ReadDLGfromaDATFile1Click() {
-  engine_.load.SemesFolder.clear();
-  engine_.load.MesFolder.clear();
-  auto chosen = env_.ui().ChooseFile({"Open", kDatFilter, datloader_initial_folder_});
+void Session::OpenDatArchive() {
+  engine_.loaded.semes_folder.clear();
+  engine_.loaded.mes_folder.clear();
+  auto chosen = env_.ui().ChooseFile({"Open", kDatFileFilter, archive_open_folder_});
   if (!chosen) return;
   const std::filesystem::path archive = env_.Resolve(*chosen);
   // The previous archive's copies go first: module archives share the names
   // of their name files.
-  if (!last_archive_file_.empty()) dat_.DatCleanTempFiles(dat_archive_);
+  if (!last_archive_file_.empty()) dat_library_.DeleteExtractedCopies(dat_archive_);
   last_archive_file_ = archive.string();
   env_.set_working_folder(archive.parent_path());
   dat_menu_visible = true;
   commands_changed.Notify();
-  dat_.DatOpenArchive(dat_archive_, archive.string(), [this](int read, int total) {
+  dat_library_.ReadDirectory(dat_archive_, archive.string(), [this](int read, int total) {
     if (read % kProgressStep == 0 || read == total) {
       status.Set("Reading the archive's directory: " + IntToStr(read) + " of " + IntToStr(total) + " files");
     }
   });
-  status.Set(IntToStr(dat_archive_.count()) + " files in " + PlainFileName(dat_archive_.archivename));
+  status.Set(IntToStr(dat_archive_.count()) + " files in " + PlainFileName(dat_archive_.path));
   SelectDialogueFromArchive();
 }
 
-void Session::SelectanotherDLG1Click() {
-  engine_.load.SemesFolder.clear();
-  engine_.load.MesFolder.clear();
+void Session::ChooseAnotherArchiveDialogue() {
+  engine_.loaded.semes_folder.clear();
+  engine_.loaded.mes_folder.clear();
   SelectDialogueFromArchive();
 }
 
 void Session::SelectDialogueFromArchive() {
   std::vector<std::string> dialogues;
   for (const auto& entry : dat_archive_.entries()) {
-    if (Extension(entry.filename) == ".dlg") dialogues.push_back(entry.filename);
+    if (Extension(entry.name) == ".dlg") dialogues.push_back(entry.name);
   }
-  auto selection =
-      RunFileSelector(FindDataFile(program_folder_, "fileselector.scp").string(), dialogues, macro_host_);
+  auto selection = RunDialogueSelectorScript(FindDataFile(program_folder_, "fileselector.scp").string(),
+                                             dialogues, macro_host_);
   if (!selection) return;
 
-  DialogueLoadState& load = engine_.load;
-  dat_.DatExtractFile(dat_archive_, *selection);
+  DialogueLoadState& load = engine_.loaded;
+  dat_library_.ExtractEntry(dat_archive_, *selection);
   const std::string plain = PlainFileName(*selection);
-  dlg_.DlgLoadFile(plain);
+  dialogue_library_.LoadFile(plain);
   // From here on the previous dialogue's script must not run for this one,
   // even when a later step fails: the test would start at this dialogue's
   // first NPC line.
   ForgetArchiveDialogue();
-  caption.Set("Quorrin - [" + PlainFileName(dat_archive_.archivename) + "\\" + plain + "]");
+  caption.Set("Quorrin - [" + PlainFileName(dat_archive_.path) + "\\" + plain + "]");
   // What belonged to the previous dialogue must not speak for this one: its
   // name, its script, its start line, its name files and its speech.
-  load.NpcName = NpcNameFromFile(plain);
-  load.GlobalFlagNamesFound = false;
-  load.GlobalVarNamesFound = false;
-  load.QuestNamesFound = false;
-  load.RumorNamesFound = false;
-  load.SpeechEnabled = false;
+  load.npc_name = NpcNameFromFile(plain);
+  load.global_flag_names_found = false;
+  load.global_var_names_found = false;
+  load.quest_names_found = false;
+  load.rumor_names_found = false;
+  load.has_speech = false;
   // The start line list is filled too: a dialogue without a script asks for one.
   ListAndRegisterLines();
   variables_window.Request();
@@ -89,87 +89,89 @@ void Session::SelectDialogueFromArchive() {
     const char* entry;
     bool* found;
   };
-  for (const NameFile& name_file : {NameFile{"semes\\globalflags.mes", &load.GlobalFlagNamesFound},
-                                    NameFile{"semes\\globalvars.mes", &load.GlobalVarNamesFound},
-                                    NameFile{"mes\\gamequestlog.mes", &load.QuestNamesFound},
-                                    NameFile{"mes\\game_rd_npc_m2m.mes", &load.RumorNamesFound}}) {
+  for (const NameFile& name_file : {NameFile{"semes\\globalflags.mes", &load.global_flag_names_found},
+                                    NameFile{"semes\\globalvars.mes", &load.global_var_names_found},
+                                    NameFile{"mes\\gamequestlog.mes", &load.quest_names_found},
+                                    NameFile{"mes\\game_rd_npc_m2m.mes", &load.rumor_names_found}}) {
     if (!DatFileExists(name_file.entry, dat_archive_)) continue;
     *name_file.found = true;
-    dat_.DatExtractFile(dat_archive_, name_file.entry);
+    dat_library_.ExtractEntry(dat_archive_, name_file.entry);
   }
 
   const std::string script_name = std::filesystem::path(plain).replace_extension(".scr").string();
   const std::string script_entry = "scr\\" + script_name;
   if (DatFileExists(script_entry, dat_archive_)) {
-    const auto script_copy = dat_.DatExtractFile(dat_archive_, script_entry);
-    scr_.ScrLoad(script_copy ? PlainFileName(PathText(*script_copy)) : script_name);
-    load.ScriptFileName = script_name;
-    load.NoScriptMode = false;
+    const auto script_copy = dat_library_.ExtractEntry(dat_archive_, script_entry);
+    game_script_library_.Load(script_copy ? PlainFileName(PathText(*script_copy)) : script_name);
+    load.script_file_name = script_name;
+    load.no_script = false;
     FindSpeech();
   } else {
     // Without a script of its own the dialogue starts at a line the user picks.
-    load.NoScriptMode = true;
-    scr_.script() = scriptrec{};
+    load.no_script = true;
+    game_script_library_.script() = GameScript{};
     AskStartLine();
   }
-  if (scr_.script().ValidLineCount() >= 1) {
-    for (int line = 0; line < scr_.script().ValidLineCount(); ++line) engine_.ScriptCondition(line, true);
+  if (game_script_library_.script().ValidLineCount() >= 1) {
+    for (int line = 0; line < game_script_library_.script().ValidLineCount(); ++line)
+      engine_.EvaluateScriptCondition(line, true);
   }
   engine_.DescribeVariables();
 }
 
 void Session::ForgetArchiveDialogue() {
   engine_.EndWalk();
-  scr_.script() = scriptrec{};
-  DialogueLoadState& load = engine_.load;
-  load.NoScriptMode = true;
-  load.ScriptFileName.clear();
-  load.ScriptRefs.clear();
-  load.SpeechEnabled = false;
-  load.StartLine = 0;
-  for (int i = 0; i < dlg_.DlgLineCount(); ++i) {
-    if (dlg_.DlgLines(i).lineKind == DLG_NPC_LINE) {
-      load.StartLine = dlg_.DlgLines(i).number;
+  game_script_library_.script() = GameScript{};
+  DialogueLoadState& load = engine_.loaded;
+  load.no_script = true;
+  load.script_file_name.clear();
+  load.script_calls.clear();
+  load.has_speech = false;
+  load.start_line = 0;
+  for (int i = 0; i < dialogue_library_.record_count(); ++i) {
+    if (dialogue_library_.record(i).kind == DLG_NPC_LINE) {
+      load.start_line = dialogue_library_.record(i).number;
       break;
     }
   }
 }
 
-void Session::ViewSCRIPTlog1Click() {
+void Session::OpenScriptLog() {
   // The log's real name: on a file system that tells case apart, "scrlog.log"
   // finds nothing.
   env_.ui().OpenInEditor((program_folder_ / "SCRLog.log").string(), program_folder_.string());
 }
 
-void Session::ViewDialogErrorlog1Click() {
+void Session::OpenDialogueLog() {
   env_.ui().OpenInEditor((program_folder_ / "debuglog.log").string(), program_folder_.string());
 }
 
 void Session::EditErrorLogFile() {
-  const std::string& dialogue = dlg_.error_log_window().dialogue_path;
+  const std::string& dialogue = dialogue_library_.error_log_model().dialogue_path;
   if (dialogue.empty()) return;
   // The name goes to the editor as one argument, so it needs no quotes.
   env_.ui().OpenInEditor(PlainFileName(dialogue), env_.WorkingFolderText());
 }
 
-void Session::Stopaudio1Click() { audio_.StopSpeechSample(); }
+void Session::StopSpeech() { audio_.StopSpeechSample(); }
 
-void Session::Flushimportedvariables1Click() {
-  engine_.vars().WorldVarRestoreDefaults(program_folder_);
+void Session::RestoreDefaultVariables() {
+  engine_.vars().RestoreDefaults(program_folder_);
   engine_.vars().descriptions().Clear();
 }
 
-void Session::Showentirescript1Click() {
+void Session::ShowWholeScript() {
   engine_.show_script_window.Request();
-  engine_.script_window().Clear();
-  for (int line = 0; line < scr_.script().ValidLineCount(); ++line) engine_.ScriptShowLine(line);
+  engine_.script_execution().Clear();
+  for (int line = 0; line < game_script_library_.script().ValidLineCount(); ++line)
+    engine_.ShowScriptLine(line);
 }
 
-void Session::ScriptDependencies1Click() {
-  const auto& refs = engine_.load.ScriptRefs;
+void Session::ShowScriptReferences() {
+  const auto& refs = engine_.loaded.script_calls;
   if (refs.empty()) return;
   script_references.Clear();
-  const std::filesystem::path folder = env_.Resolve(engine_.load.ScrFolder);
+  const std::filesystem::path folder = env_.Resolve(engine_.loaded.script_folder);
   for (const auto& [number, line] : refs) {
     // The script's file: its number in five digits, then anything, then .scr.
     const std::string prefix = Format("%0.5d", {number});
@@ -189,21 +191,21 @@ void Session::ScriptDependencies1Click() {
   script_references_window.Request();
 }
 
-void Session::DialogStats1Click() {
+void Session::ShowDialogueStats() {
   std::int64_t option_sum = 0;
   std::int64_t npc_sum = 0;
   int options = 0;
   int npc_lines = 0;
   std::int64_t longest_option = 0;
   std::int64_t longest_npc = 0;
-  for (int i = 0; i < dlg_.DlgLineCount(); ++i) {
-    const dlgfilex& r = dlg_.DlgLines(i);
+  for (int i = 0; i < dialogue_library_.record_count(); ++i) {
+    const DialogueRecord& r = dialogue_library_.record(i);
     const auto length = static_cast<std::int64_t>(r.text.size());
-    if (r.lineKind == DLG_PLAYER_OPTION) {
+    if (r.kind == DLG_PLAYER_OPTION) {
       option_sum += length;
       ++options;
       longest_option = std::max(longest_option, length);
-    } else if (r.lineKind == DLG_NPC_LINE) {
+    } else if (r.kind == DLG_NPC_LINE) {
       npc_sum += length;
       ++npc_lines;
       longest_npc = std::max(longest_npc, length);
@@ -211,15 +213,16 @@ void Session::DialogStats1Click() {
   }
   const std::int64_t option_average = option_sum > 0 ? option_sum / options : 0;
   const std::int64_t npc_average = npc_sum > 0 ? npc_sum / npc_lines : 0;
-  env_.ui().ShowMessage(MessageKind::kPlain, Format(dlg_.Message("DialogStats"),
-                                                    {dlg_.DlgLineCount(), static_cast<long long>(npc_average),
-                                                     static_cast<long long>(option_average),
-                                                     static_cast<long long>(longest_option),
-                                                     static_cast<long long>(longest_npc)}));
+  env_.ui().ShowMessage(
+      MessageKind::kPlain,
+      Format(dialogue_library_.ProgramText("DialogStats"),
+             {dialogue_library_.record_count(), static_cast<long long>(npc_average),
+              static_cast<long long>(option_average), static_cast<long long>(longest_option),
+              static_cast<long long>(longest_npc)}));
 }
 
-void Session::About1Click() {
-  about_text.Set(dlg_.Message("AboutBoxText"));
+void Session::ShowAbout() {
+  about_text.Set(dialogue_library_.ProgramText("AboutBoxText"));
   about_window.Request();
 }
 

@@ -24,7 +24,7 @@ inline constexpr std::array<std::string_view, 16> kSkillNames = {
 inline constexpr int kPersuasionSkill = 11;
 
 struct TestCharacter {
-  std::string charname;
+  std::string name;
   std::int32_t stat_strength = 8;
   std::int32_t stat_dexterity = 8;
   std::int32_t stat_constitution = 8;
@@ -34,14 +34,14 @@ struct TestCharacter {
   std::int32_t stat_willpower = 8;
   std::int32_t stat_charisma = 8;
   std::int32_t gender = 0;  // 0 female, 1 male
-  std::int32_t charrace = 0;
+  std::int32_t race = 0;
   std::int32_t armor = 8;
   std::int32_t level = 1;
-  std::int32_t ma = 0;
-  std::int32_t ta = 0;
+  std::int32_t magical_aptitude = 0;
+  std::int32_t tech_aptitude = 0;
   std::int32_t money = 400;
-  bool metbefore = false;
-  bool npcisfollower = false;
+  bool met_before = false;
+  bool npc_is_follower = false;
   bool daytime = true;
   std::int32_t reaction = 50;
   std::int32_t hour = 9;
@@ -55,5 +55,11 @@ struct TestCharacter {
 // 0 strength, 1 dexterity, 2 constitution, 3 beauty, 4 intelligence,
 // 5 perception, 6 willpower, 7 charisma. nullptr outside 0 to 7.
 std::int32_t* StatByIndex(TestCharacter& character, int index);
+
+// Sets a member of the test character by its name (stat_intelligence,
+// gender, metbefore, skills[11], ...), the value as a decimal number (0 or 1
+// for the flags, any text for charname). Throws InvalidOperation for a name
+// that is no member, ConversionError for a value that is no number.
+void SetCharacterMember(TestCharacter& character, std::string_view name, std::string_view value);
 
 }  // namespace quorrin

@@ -29,7 +29,7 @@ void WorldVariables::SaveDefaults(const std::filesystem::path& folder) const {
   WriteFileAtomically(folder / "defaultvars.tmp", text);
 }
 
-void WorldVariables::WorldVarRestoreDefaults(const std::filesystem::path& program_folder) {
+void WorldVariables::RestoreDefaults(const std::filesystem::path& program_folder) {
   std::string text = ReadWholeFile(program_folder / "defaultvars.tmp");
   rows_.clear();
   std::size_t pos = 0;
@@ -49,14 +49,14 @@ void WorldVariables::WorldVarRestoreDefaults(const std::filesystem::path& progra
   changed.Notify(Change::kReset, 0);
 }
 
-bool WorldVariables::WorldVarExists(std::string_view name) const {
+bool WorldVariables::Has(std::string_view name) const {
   for (const auto& row : rows_) {
     if (row.name == name) return true;
   }
   return false;
 }
 
-std::string WorldVariables::WorldVarGet(std::string_view name) const {
+std::string WorldVariables::GetOrWarn(std::string_view name) const {
   const std::string wanted = ReplaceAll("-", "", name);
   for (const auto& row : rows_) {
     if (row.name == wanted) return row.value;
@@ -65,7 +65,7 @@ std::string WorldVariables::WorldVarGet(std::string_view name) const {
   return {};
 }
 
-void WorldVariables::WorldVarSet(std::string_view name, std::string_view value) {
+void WorldVariables::SetIfPresent(std::string_view name, std::string_view value) {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i].name == name) {
       rows_[i].value = std::string(value);
@@ -93,7 +93,7 @@ void WorldVariables::InsertAtTop(std::string name) {
   changed.Notify(Change::kInsertedAtTop, 0);
 }
 
-void WorldVariables::WorldVarRegister(std::string_view field) {
+void WorldVariables::AddRowsNamedIn(std::string_view field) {
   if (field.empty()) return;
   const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
   for (int k = 1; k <= items; ++k) {
@@ -119,16 +119,16 @@ void WorldVariables::WorldVarRegister(std::string_view field) {
     } else if (code == "gv") {
       name = "Global Variable " + number;
     }
-    if (!name.empty() && !WorldVarExists(name)) InsertAtTop(std::move(name));
+    if (!name.empty() && !Has(name)) InsertAtTop(std::move(name));
   }
 }
 
-void WorldVariables::WorldVarReset() {
+void WorldVariables::ResetValues() {
   for (auto& row : rows_) row.value = "0";
   changed.Notify(Change::kReset, 0);
 }
 
-void WorldVariables::WorldVarDescribe(const NameFiles& files) {
+void WorldVariables::Describe(const NameFiles& files) {
   static constexpr const char* kQuestStates[] = {
       "", " - Mentioned", " - Accepted", " - Accomplished", " - Completed", " - Done by rival", " - Botched"};
   descriptions_.Clear();
@@ -136,11 +136,11 @@ void WorldVariables::WorldVarDescribe(const NameFiles& files) {
     if (files.global_vars && Contains(row.name, "Global Variable")) {
       std::string n = ExtractWord(3, row.name, kBlank);
       descriptions_.Append("GV_" + n + ": " +
-                           MesReadEntry(StrToInt(n), files.semes_folder + "globalvars.mes", env_));
+                           ReadMesFileEntry(StrToInt(n), files.semes_folder + "globalvars.mes", env_));
     }
     if (files.global_flags && Contains(row.name, "Global Flag")) {
       std::string n = ExtractWord(3, row.name, kBlank);
-      std::string text = MesReadEntry(StrToInt(n), files.semes_folder + "globalflags.mes", env_);
+      std::string text = ReadMesFileEntry(StrToInt(n), files.semes_folder + "globalflags.mes", env_);
       if (!text.empty()) descriptions_.Append("GF_" + n + ": " + text);
     }
     if (files.rumors && Contains(row.name, "Rumor") && row.value == "1") {
@@ -149,14 +149,14 @@ void WorldVariables::WorldVarDescribe(const NameFiles& files) {
       const std::int64_t entry = static_cast<std::int64_t>(StrToInt(n)) * 20;
       std::string text;
       if (entry >= INT32_MIN && entry <= INT32_MAX) {
-        text = MesReadEntry(static_cast<int>(entry), files.mes_folder + "game_rd_npc_m2m.mes", env_);
+        text = ReadMesFileEntry(static_cast<int>(entry), files.mes_folder + "game_rd_npc_m2m.mes", env_);
       }
       descriptions_.Append("Rumor_" + n + ": " + text);
     }
     if (files.quests && Contains(row.name, "Quest")) {
       std::string n = ExtractWord(2, row.name, kBlank);
       std::string line =
-          "Quest " + n + ": " + MesReadEntry(StrToInt(n), files.mes_folder + "gamequestlog.mes", env_);
+          "Quest " + n + ": " + ReadMesFileEntry(StrToInt(n), files.mes_folder + "gamequestlog.mes", env_);
       if (row.value != "0") {
         std::int32_t state = StrToInt(row.value);
         if (state >= 1 && state <= 6) line += kQuestStates[state];

@@ -48,25 +48,25 @@ class WorldVariables {
   // Writes the rows to defaultvars.tmp in `folder`, one "name=value" line each.
   void SaveDefaults(const std::filesystem::path& folder) const;
 
-  bool WorldVarExists(std::string_view name) const;
+  bool Has(std::string_view name) const;
   // The value of the first row named `name` with its minus signs removed. A
   // missing row shows "Get Value: <name> NOT FOUND!" and gives empty text.
-  std::string WorldVarGet(std::string_view name) const;
+  std::string GetOrWarn(std::string_view name) const;
   // Sets the value of the row named exactly `name`; nothing when there is none.
-  void WorldVarSet(std::string_view name, std::string_view value);
+  void SetIfPresent(std::string_view name, std::string_view value);
   // Makes sure the variables a condition or action field names have rows.
   // At most 20 comma-separated items are read; the rest of a field is ignored.
-  void WorldVarRegister(std::string_view field);
+  void AddRowsNamedIn(std::string_view field);
   // Sets every value to "0"; keeps every row.
-  void WorldVarReset();
+  void ResetValues();
   // Replaces all rows by those of defaultvars.tmp in `program_folder`.
   // Throws IoError when the file cannot be read.
-  void WorldVarRestoreDefaults(const std::filesystem::path& program_folder);
+  void RestoreDefaults(const std::filesystem::path& program_folder);
   // Rebuilds the description panel from the name files that `files` says
   // exist. A row whose name file is not there gets no description line; no
   // file is looked for and nothing is shown. Throws ConversionError when a
   // quest row's value is not a whole number.
-  void WorldVarDescribe(const NameFiles& files);
+  void Describe(const NameFiles& files);
 
   // A value typed into the grid for row `row` (0 = top). Every row holds a
   // whole number: one is stored as decimal text; any other text is refused

@@ -7,20 +7,20 @@
 
 namespace quorrin {
 
-int scriptrec::ValidLineCount() const { return std::clamp(script_linecount, 0, kScriptMaxLines); }
+int GameScript::ValidLineCount() const { return std::clamp(line_count, 0, kScriptMaxLines); }
 
-std::string scriptrec::description() const {
-  const char* begin = script_desc.data();
+std::string GameScript::description() const {
+  const char* begin = description_bytes.data();
   return std::string(begin, std::find(begin, begin + kScriptDescLength, '\0'));
 }
 
-void scriptrec::set_description(std::string_view text) {
+void GameScript::set_description(std::string_view text) {
   if (text.size() > static_cast<std::size_t>(kScriptDescLength)) {
     throw LimitError("A script description holds at most " + IntToStr(kScriptDescLength) + " bytes, not " +
                      IntToStr(static_cast<std::int64_t>(text.size())));
   }
-  script_desc.fill('\0');
-  std::copy(text.begin(), text.end(), script_desc.begin());
+  description_bytes.fill('\0');
+  std::copy(text.begin(), text.end(), description_bytes.begin());
 }
 
 }  // namespace quorrin

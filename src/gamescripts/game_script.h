@@ -1,8 +1,8 @@
 #pragma once
 // The game script record: one NPC's compiled script as the game stores it.
 //
-// The program keeps exactly one `scriptrec` (owned by ScrLib); loading a
-// script overwrites it in place. Only the first `script_linecount` lines are
+// The program keeps exactly one `GameScript` (owned by GameScriptLibrary); loading a
+// script overwrites it in place. Only the first `line_count` lines are
 // valid, and the count is stored as the file gave it, negative included, so
 // readers walk the lines through ValidLineCount().
 
@@ -17,7 +17,7 @@ inline constexpr int kScriptMaxLines = 301;
 inline constexpr int kScriptOperands = 8;
 inline constexpr int kScriptDescLength = 40;
 
-// Operand kind bytes of number operands, indexes into ScrValueWords. Kinds
+// Operand kind bytes of number operands, indexes into value_words. Kinds
 // from kKindPcVariable up keep a 16-bit value and a focus index in their cell.
 inline constexpr int kKindCounter = 0;
 inline constexpr int kKindGlobalVariable = 1;
@@ -28,50 +28,50 @@ inline constexpr int kKindPcVariable = 5;
 inline constexpr int kKindPcFlag = 6;
 
 // One condition or action. Operand k belongs to the k-th placeholder of the
-// opcode's template; `operandFocus` means something only for kinds 5 and 6.
+// opcode's template; `operand_focus` means something only for kinds 5 and 6.
 struct ScriptStatement {
   std::int32_t opcode = 0;
-  std::array<std::uint8_t, kScriptOperands> operandKinds{};
-  std::array<std::int32_t, kScriptOperands> operandValues{};
-  std::array<std::uint16_t, kScriptOperands> operandFocus{};
+  std::array<std::uint8_t, kScriptOperands> operand_kinds{};
+  std::array<std::int32_t, kScriptOperands> operand_values{};
+  std::array<std::uint16_t, kScriptOperands> operand_focus{};
 
   bool operator==(const ScriptStatement&) const = default;
 };
 
-// A condition opcode of 0 means the line has no condition, an elseAction
+// A condition opcode of 0 means the line has no condition, an else_action
 // opcode of 0 that it has no alternative; action opcode 0 is a real action.
 struct ScriptLine {
   ScriptStatement condition;
   ScriptStatement action;
-  ScriptStatement elseAction;
+  ScriptStatement else_action;
 
   bool operator==(const ScriptLine&) const = default;
 };
 
-// Script flag bits (script_flags).
-inline constexpr std::int32_t kScrNonmagicalTrap = 1;
-inline constexpr std::int32_t kScrMagicalTrap = 2;
-inline constexpr std::int32_t kScrAutoRemove = 4;
-inline constexpr std::int32_t kScrDeathSpeech = 8;
-inline constexpr std::int32_t kScrSurrenderSpeech = 16;
-inline constexpr std::int32_t kScrRadiusTwo = 32;
-inline constexpr std::int32_t kScrRadiusThree = 64;
-inline constexpr std::int32_t kScrRadiusFive = 128;
-inline constexpr std::int32_t kScrTeleportTrigger = 256;
+// Script flag bits (flags).
+inline constexpr std::int32_t kScriptFlagNonmagicalTrap = 1;
+inline constexpr std::int32_t kScriptFlagMagicalTrap = 2;
+inline constexpr std::int32_t kScriptFlagAutoRemove = 4;
+inline constexpr std::int32_t kScriptFlagDeathSpeech = 8;
+inline constexpr std::int32_t kScriptFlagSurrenderSpeech = 16;
+inline constexpr std::int32_t kScriptFlagRadiusTwo = 32;
+inline constexpr std::int32_t kScriptFlagRadiusThree = 64;
+inline constexpr std::int32_t kScriptFlagRadiusFive = 128;
+inline constexpr std::int32_t kScriptFlagTeleportTrigger = 256;
 
-struct scriptrec {
-  std::uint32_t script_localflags = 0;
-  std::array<std::uint8_t, 4> script_counters{};
+struct GameScript {
+  std::uint32_t local_flags = 0;
+  std::array<std::uint8_t, 4> counters{};
   // Raw bytes; the text ends at the first NUL or after all 40 (description()).
-  std::array<char, kScriptDescLength> script_desc{};
-  std::array<ScriptLine, kScriptMaxLines> script_lines{};
-  std::int32_t script_linecount = 0;
-  std::int32_t script_flags = 0;
-  std::int32_t script_id = 0;
-  std::int32_t script_maxlinealloc = 0;
-  std::uint32_t script_spare = 0;
+  std::array<char, kScriptDescLength> description_bytes{};
+  std::array<ScriptLine, kScriptMaxLines> lines{};
+  std::int32_t line_count = 0;
+  std::int32_t flags = 0;
+  std::int32_t id = 0;
+  std::int32_t max_line_alloc = 0;
+  std::uint32_t spare = 0;
 
-  // script_linecount limited to the lines the table can hold: 0 for a
+  // line_count limited to the lines the table can hold: 0 for a
   // negative count.
   int ValidLineCount() const;
   // The description up to its first NUL byte.

@@ -1,22 +1,22 @@
 // The .scr layout, all integers little-endian, nothing between the fields:
 //
 //   offset  size        field
-//   0       4           script_localflags
-//   4       4 x 1       script_counters[0..3]
-//   8       40          script_desc (NUL-padded; 40 characters use it all)
-//   48      4           script_flags
-//   52      4           script_linecount  N
-//   56      4           script_maxlinealloc
-//   60      4           script_spare
-//   64      N x 132     lines: condition, action, elseAction, 44 bytes each
+//   0       4           local_flags
+//   4       4 x 1       counters[0..3]
+//   8       40          description_bytes (NUL-padded; 40 characters use it all)
+//   48      4           flags
+//   52      4           line_count  N
+//   56      4           max_line_alloc
+//   60      4           spare
+//   64      N x 132     lines: condition, action, else_action, 44 bytes each
 //
 //   statement (44 bytes)
 //   0       4           opcode
-//   4       8 x 1       operandKinds[0..7]
+//   4       8 x 1       operand_kinds[0..7]
 //   12      8 x 4       one cell per operand, operand 0 first:
-//                         kind < 5:  operandValues[k]   signed 32-bit
-//                         kind >= 5: operandValues[k]   unsigned 16-bit (bytes 0-1)
-//                                    operandFocus[k]    unsigned 16-bit (bytes 2-3)
+//                         kind < 5:  operand_values[k]   signed 32-bit
+//                         kind >= 5: operand_values[k]   unsigned 16-bit (bytes 0-1)
+//                                    operand_focus[k]    unsigned 16-bit (bytes 2-3)
 //
 // The kind byte alone decides a cell's layout, whether the template uses the
 // operand or not. There is no signature, version or checksum, so nothing but
@@ -81,13 +81,13 @@ class ScrReader {
 
 void ReadStatement(ScrReader& reader, ScriptStatement& statement) {
   statement.opcode = reader.I32();
-  for (auto& kind : statement.operandKinds) kind = reader.U8();
+  for (auto& kind : statement.operand_kinds) kind = reader.U8();
   for (int k = 0; k < kScriptOperands; ++k) {
-    if (statement.operandKinds[k] < kCellSplitKind) {
-      statement.operandValues[k] = reader.I32();
+    if (statement.operand_kinds[k] < kCellSplitKind) {
+      statement.operand_values[k] = reader.I32();
     } else {
-      statement.operandValues[k] = reader.U16();
-      statement.operandFocus[k] = reader.U16();
+      statement.operand_values[k] = reader.U16();
+      statement.operand_focus[k] = reader.U16();
     }
   }
 }
@@ -101,20 +101,20 @@ void PutLittleEndian(std::string& out, std::uint32_t value, int count) {
 
 void EncodeStatement(std::string& out, const ScriptStatement& statement, int line, const char* which) {
   PutLittleEndian(out, static_cast<std::uint32_t>(statement.opcode), 4);
-  for (auto kind : statement.operandKinds) out += static_cast<char>(kind);
+  for (auto kind : statement.operand_kinds) out += static_cast<char>(kind);
   for (int k = 0; k < kScriptOperands; ++k) {
-    auto value = statement.operandValues[k];
-    if (statement.operandKinds[k] < kCellSplitKind) {
+    auto value = statement.operand_values[k];
+    if (statement.operand_kinds[k] < kCellSplitKind) {
       PutLittleEndian(out, static_cast<std::uint32_t>(value), 4);
       continue;
     }
     if (value < 0 || value > 0xFFFF) {
       throw LimitError("Script line " + IntToStr(line) + ", " + which + ", operand " + IntToStr(k) +
-                       ": the value " + IntToStr(value) + " of kind " + IntToStr(statement.operandKinds[k]) +
+                       ": the value " + IntToStr(value) + " of kind " + IntToStr(statement.operand_kinds[k]) +
                        " does not fit in 16 bits");
     }
     PutLittleEndian(out, static_cast<std::uint32_t>(value), 2);
-    PutLittleEndian(out, statement.operandFocus[k], 2);
+    PutLittleEndian(out, statement.operand_focus[k], 2);
   }
 }
 
@@ -125,7 +125,7 @@ std::string TooManyLines(std::string_view name, std::int32_t count) {
 
 }  // namespace
 
-std::int32_t ScrScriptIdFromName(std::string_view name) {
+std::int32_t ScriptIdFromFileName(std::string_view name) {
   std::string first = PlainFileName(name).substr(0, 5);
   std::size_t count = 0;
   for (char c : first) {
@@ -137,56 +137,56 @@ std::int32_t ScrScriptIdFromName(std::string_view name) {
   return StrToInt(first);
 }
 
-void ScrRead(std::istream& in, std::string_view name, scriptrec& record) {
-  record.script_flags = 0;
-  record.script_id = ScrScriptIdFromName(name);
+void ReadGameScript(std::istream& in, std::string_view name, GameScript& record) {
+  record.flags = 0;
+  record.id = ScriptIdFromFileName(name);
   ScrReader reader(in, name);
-  record.script_localflags = reader.U32();
-  for (auto& counter : record.script_counters) counter = reader.U8();
-  reader.Bytes(record.script_desc.data(), kScriptDescLength);
-  record.script_flags = reader.I32();
-  record.script_linecount = reader.I32();
-  record.script_maxlinealloc = reader.I32();
-  record.script_spare = reader.U32();
-  if (record.script_linecount > kScriptMaxLines) {
-    std::int32_t declared = record.script_linecount;
-    record.script_linecount = 0;
+  record.local_flags = reader.U32();
+  for (auto& counter : record.counters) counter = reader.U8();
+  reader.Bytes(record.description_bytes.data(), kScriptDescLength);
+  record.flags = reader.I32();
+  record.line_count = reader.I32();
+  record.max_line_alloc = reader.I32();
+  record.spare = reader.U32();
+  if (record.line_count > kScriptMaxLines) {
+    std::int32_t declared = record.line_count;
+    record.line_count = 0;
     throw LimitError(TooManyLines(name, declared));
   }
-  for (int i = 0; i < record.script_linecount; ++i) {
-    reader.set_place("line " + IntToStr(i) + " of " + IntToStr(record.script_linecount));
-    ScriptLine& line = record.script_lines[i];
+  for (int i = 0; i < record.line_count; ++i) {
+    reader.set_place("line " + IntToStr(i) + " of " + IntToStr(record.line_count));
+    ScriptLine& line = record.lines[i];
     ReadStatement(reader, line.condition);
     ReadStatement(reader, line.action);
-    ReadStatement(reader, line.elseAction);
+    ReadStatement(reader, line.else_action);
   }
 }
 
-std::string ScrEncode(const scriptrec& record) {
-  if (record.script_linecount > kScriptMaxLines) {
-    throw LimitError(TooManyLines("the script record", record.script_linecount));
+std::string EncodeGameScript(const GameScript& record) {
+  if (record.line_count > kScriptMaxLines) {
+    throw LimitError(TooManyLines("the script record", record.line_count));
   }
   std::string out;
   int lines = record.ValidLineCount();
   out.reserve(static_cast<std::size_t>(kHeaderSize + lines * kLineSize));
-  PutLittleEndian(out, record.script_localflags, 4);
-  for (auto counter : record.script_counters) out += static_cast<char>(counter);
-  out.append(record.script_desc.data(), record.script_desc.size());
-  PutLittleEndian(out, static_cast<std::uint32_t>(record.script_flags), 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(record.script_linecount), 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(record.script_maxlinealloc), 4);
-  PutLittleEndian(out, record.script_spare, 4);
+  PutLittleEndian(out, record.local_flags, 4);
+  for (auto counter : record.counters) out += static_cast<char>(counter);
+  out.append(record.description_bytes.data(), record.description_bytes.size());
+  PutLittleEndian(out, static_cast<std::uint32_t>(record.flags), 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(record.line_count), 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(record.max_line_alloc), 4);
+  PutLittleEndian(out, record.spare, 4);
   for (int i = 0; i < lines; ++i) {
-    const ScriptLine& line = record.script_lines[i];
+    const ScriptLine& line = record.lines[i];
     EncodeStatement(out, line.condition, i, "condition");
     EncodeStatement(out, line.action, i, "action");
-    EncodeStatement(out, line.elseAction, i, "elseAction");
+    EncodeStatement(out, line.else_action, i, "elseAction");
   }
   return out;
 }
 
-void ScrWriteFile(const std::filesystem::path& file, const scriptrec& record) {
-  WriteFileAtomically(file, ScrEncode(record));
+void WriteGameScriptFile(const std::filesystem::path& file, const GameScript& record) {
+  WriteFileAtomically(file, EncodeGameScript(record));
 }
 
 }  // namespace quorrin

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <fstream>
 
+#include "gamescripts/game_script_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "gamescripts/game_script_file.h"
 #include "text/numbers.h"
 
 namespace quorrin {
 
-void ScrLib::ScrLoad(std::string_view path) {
-  script_.script_flags = 0;
+void GameScriptLibrary::Load(std::string_view path) {
+  script_.flags = 0;
   std::filesystem::path file = env_->Resolve(path);
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
@@ -25,14 +25,15 @@ void ScrLib::ScrLoad(std::string_view path) {
     throw IoError("Cannot open \"" + PathText(file) + "\"" +
                   (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
   }
-  ScrRead(in, path, script_);
+  ReadGameScript(in, path, script_);
 }
 
-void ScrLib::ScrLogStart(std::string_view folder) {
-  log_.Start(env_->Resolve(std::string(folder) + "\\" + std::string(kScrLogFileName)), kScrLogLibraryName);
+void GameScriptLibrary::StartLog(std::string_view folder) {
+  log_.Start(env_->Resolve(std::string(folder) + "\\" + std::string(kScriptLogFileName)),
+             kScriptLogHeaderName);
 }
 
-void ScrLib::ScrLogWrite(std::string_view script_path, int line_number, std::string_view message) const {
+void GameScriptLibrary::Log(std::string_view script_path, int line_number, std::string_view message) const {
   std::string entry =
       log_.Now() + " (" + PlainFileName(script_path) + ", line " + IntToStr(line_number) + ") ";
   entry += kCrLf;
@@ -41,8 +42,8 @@ void ScrLib::ScrLogWrite(std::string_view script_path, int line_number, std::str
   log_.Append(entry);
 }
 
-void ScrLib::ScrLoadVocabulary(std::string_view folder) {
-  quorrin::ScrLoadVocabulary(folder, *env_, vocabulary_);
+void GameScriptLibrary::LoadVocabulary(std::string_view folder) {
+  quorrin::LoadOpcodeVocabulary(folder, *env_, vocabulary_);
 }
 
 }  // namespace quorrin

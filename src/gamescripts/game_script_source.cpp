@@ -34,9 +34,9 @@ void ReadOperand(const std::string& token, int k, ScriptStatement& statement, in
   if (token.rfind('o', 0) == 0) {
     const std::string rest = token.substr(1);
     const auto colon = rest.find(':');
-    statement.operandKinds[slot] = static_cast<std::uint8_t>(Number(rest.substr(0, colon), source_line));
+    statement.operand_kinds[slot] = static_cast<std::uint8_t>(Number(rest.substr(0, colon), source_line));
     if (colon != std::string::npos)
-      statement.operandValues[slot] = Number(rest.substr(colon + 1), source_line);
+      statement.operand_values[slot] = Number(rest.substr(colon + 1), source_line);
     return;
   }
   for (const auto& prefix : kPrefixes) {
@@ -44,11 +44,11 @@ void ReadOperand(const std::string& token, int k, ScriptStatement& statement, in
     std::string rest = token.substr(prefix.text.size());
     const auto at = rest.find('@');
     if (at != std::string::npos) {
-      statement.operandFocus[slot] = static_cast<std::uint16_t>(Number(rest.substr(at + 1), source_line));
+      statement.operand_focus[slot] = static_cast<std::uint16_t>(Number(rest.substr(at + 1), source_line));
       rest = rest.substr(0, at);
     }
-    statement.operandKinds[slot] = prefix.kind;
-    statement.operandValues[slot] = Number(rest, source_line);
+    statement.operand_kinds[slot] = prefix.kind;
+    statement.operand_values[slot] = Number(rest, source_line);
     return;
   }
   Fail(source_line, "'" + token + "' is not an operand");
@@ -70,8 +70,8 @@ ScriptStatement ReadStatement(const std::string& text, int source_line) {
 
 }  // namespace
 
-scriptrec ScrCompileSource(std::string_view source) {
-  scriptrec script;
+GameScript CompileGameScriptSource(std::string_view source) {
+  GameScript script;
   std::istringstream in{std::string(source)};
   int source_line = 0;
   for (std::string text; std::getline(in, text);) {
@@ -90,18 +90,17 @@ scriptrec ScrCompileSource(std::string_view source) {
         Fail(source_line, error.what());
       }
     } else if (keyword == "flags") {
-      script.script_flags = Number(ExtractWord(1, rest, kBlank), source_line);
+      script.flags = Number(ExtractWord(1, rest, kBlank), source_line);
     } else if (keyword == "localflags") {
-      script.script_localflags =
-          static_cast<std::uint32_t>(Number(ExtractWord(1, rest, kBlank), source_line));
+      script.local_flags = static_cast<std::uint32_t>(Number(ExtractWord(1, rest, kBlank), source_line));
     } else if (keyword == "counters") {
       for (int i = 0; i < 4; ++i) {
-        script.script_counters[static_cast<std::size_t>(i)] =
+        script.counters[static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(Number(ExtractWord(i + 1, rest, kBlank), source_line));
       }
     } else if (keyword == "line") {
-      if (script.script_linecount >= kScriptMaxLines) Fail(source_line, "more than 301 lines");
-      ScriptLine& line = script.script_lines[static_cast<std::size_t>(script.script_linecount)];
+      if (script.line_count >= kScriptMaxLines) Fail(source_line, "more than 301 lines");
+      ScriptLine& line = script.lines[static_cast<std::size_t>(script.line_count)];
       const int parts = WordCount(rest, CharSet("|"));
       for (int p = 1; p <= parts; ++p) {
         const std::string part = ExtractWord(p, rest, CharSet("|"));
@@ -114,17 +113,17 @@ scriptrec ScrCompileSource(std::string_view source) {
         } else if (which == "then") {
           line.action = ReadStatement(statement, source_line);
         } else if (which == "else") {
-          line.elseAction = ReadStatement(statement, source_line);
+          line.else_action = ReadStatement(statement, source_line);
         } else {
           Fail(source_line, "'" + which + "' is not if, then or else");
         }
       }
-      ++script.script_linecount;
+      ++script.line_count;
     } else {
       Fail(source_line, "unknown keyword '" + keyword + "'");
     }
   }
-  script.script_maxlinealloc = script.script_linecount;
+  script.max_line_alloc = script.line_count;
   return script;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A readable text form of game scripts, compiled into a script record with
-// ScrCompileSource and written as a .scr file with ScrWriteFile. Tests and
+// CompileGameScriptSource and written as a .scr file with WriteGameScriptFile. Tests and
 // the demo module keep their scripts in it.
 //
 //   # a comment; blank lines are ignored
 //   desc The ferryman's script          description (at most 40 bytes)
-//   flags 3                             script_flags
+//   flags 3                             flags
 //   counters 0 5 0 0                    the four local counters
 //   localflags 5                        the local flags word
 //   line if 10 | then 4 n20 | else 4 n10
@@ -25,6 +25,6 @@
 namespace quorrin {
 
 // Throws LimitError (naming the source line) for anything it cannot read.
-scriptrec ScrCompileSource(std::string_view source);
+GameScript CompileGameScriptSource(std::string_view source);
 
 }  // namespace quorrin

@@ -13,19 +13,19 @@ namespace {
 
 // In the order the text lists them; bit 2 comes before bit 1.
 constexpr std::pair<std::int32_t, std::string_view> kFlagWords[] = {
-    {kScrMagicalTrap, "MAGICAL_TRAP"},         {kScrNonmagicalTrap, "NONMAGICAL_TRAP"},
-    {kScrAutoRemove, "AUTO_REMOVE"},           {kScrDeathSpeech, "DEATH_SPEECH"},
-    {kScrSurrenderSpeech, "SURRENDER_SPEECH"}, {kScrRadiusTwo, "RADIUS_TWO"},
-    {kScrRadiusThree, "RADIUS_THREE"},         {kScrRadiusFive, "RADIUS_FIVE"},
-    {kScrTeleportTrigger, "TELEPORT_TRIGGER"},
+    {kScriptFlagMagicalTrap, "MAGICAL_TRAP"},         {kScriptFlagNonmagicalTrap, "NONMAGICAL_TRAP"},
+    {kScriptFlagAutoRemove, "AUTO_REMOVE"},           {kScriptFlagDeathSpeech, "DEATH_SPEECH"},
+    {kScriptFlagSurrenderSpeech, "SURRENDER_SPEECH"}, {kScriptFlagRadiusTwo, "RADIUS_TWO"},
+    {kScriptFlagRadiusThree, "RADIUS_THREE"},         {kScriptFlagRadiusFive, "RADIUS_FIVE"},
+    {kScriptFlagTeleportTrigger, "TELEPORT_TRIGGER"},
 };
 
-std::string FocusText(const ScrVocabulary& vocabulary, int index) {
-  if (index >= kScrFocusSlots) return IntToStr(index);
+std::string FocusText(const OpcodeVocabulary& vocabulary, int index) {
+  if (index >= kFocusWordSlots) return IntToStr(index);
   return std::string(vocabulary.FocusWord(index));
 }
 
-std::string NumberText(const ScrVocabulary& vocabulary, int kind, std::int32_t value, int focus) {
+std::string NumberText(const OpcodeVocabulary& vocabulary, int kind, std::int32_t value, int focus) {
   switch (kind) {
     case kKindNumber:
       return IntToStr(value);
@@ -43,44 +43,44 @@ std::string NumberText(const ScrVocabulary& vocabulary, int kind, std::int32_t v
   }
 }
 
-std::string StatementLine(const ScrVocabulary& vocabulary, const ScriptStatement& statement,
+std::string StatementLine(const OpcodeVocabulary& vocabulary, const ScriptStatement& statement,
                           std::string_view kind, const std::string& prefix, MissingTemplate missing) {
-  std::string template_text = vocabulary.ScrTemplate(statement.opcode, kind);
+  std::string template_text = vocabulary.Template(statement.opcode, kind);
   if (template_text.empty() && missing == MissingTemplate::kOpcodeNumber) {
     template_text = std::string(kind) + " " + IntToStr(statement.opcode);
   }
-  return ScrStatementText(vocabulary, statement, prefix + template_text, kind);
+  return StatementText(vocabulary, statement, prefix + template_text, kind);
 }
 
 }  // namespace
 
-std::string ScrOperandText(const ScrVocabulary& vocabulary, const ScriptStatement& statement, int k,
-                           std::string_view placeholder) {
+std::string OperandText(const OpcodeVocabulary& vocabulary, const ScriptStatement& statement, int k,
+                        std::string_view placeholder) {
   auto slot = static_cast<std::size_t>(k);
-  int kind = statement.operandKinds[slot];
-  std::int32_t value = statement.operandValues[slot];
+  int kind = statement.operand_kinds[slot];
+  std::int32_t value = statement.operand_values[slot];
   std::string text = placeholder == kNumPlaceholder
-                         ? NumberText(vocabulary, kind, value, statement.operandFocus[slot])
+                         ? NumberText(vocabulary, kind, value, statement.operand_focus[slot])
                          : FocusText(vocabulary, kind);
   if (text == kLocalObject) text += " " + IntToStr(value);
   return text;
 }
 
-std::string ScrStatementText(const ScrVocabulary& vocabulary, const ScriptStatement& statement,
-                             std::string_view text, std::string_view statement_kind) {
+std::string StatementText(const OpcodeVocabulary& vocabulary, const ScriptStatement& statement,
+                          std::string_view text, std::string_view statement_kind) {
   std::string result = ReplaceAll("_", " ", text);
-  std::string template_text = vocabulary.ScrTemplate(statement.opcode, statement_kind);
-  int operands = std::min(ScrPlaceholderCount(template_text), kScriptOperands);
+  std::string template_text = vocabulary.Template(statement.opcode, statement_kind);
+  int operands = std::min(PlaceholderCount(template_text), kScriptOperands);
   for (int k = 0; k < operands; ++k) {
     std::size_t at = std::min(result.find(kNumPlaceholder), result.find(kObjPlaceholder));
     if (at == std::string::npos) break;
     result.replace(at, kNumPlaceholder.size(),
-                   ScrOperandText(vocabulary, statement, k, ScrPlaceholderAt(k, template_text)));
+                   OperandText(vocabulary, statement, k, PlaceholderAt(k, template_text)));
   }
   return result;
 }
 
-std::string ScrFlagsText(std::int32_t flags) {
+std::string ScriptFlagsText(std::int32_t flags) {
   if (flags <= 0) return {};
   std::string text = "flags ";
   for (const auto& [bit, word] : kFlagWords) {
@@ -92,13 +92,13 @@ std::string ScrFlagsText(std::int32_t flags) {
   return text;
 }
 
-std::vector<std::string> ScrLineTexts(const ScrVocabulary& vocabulary, const scriptrec& script, int line,
-                                      MissingTemplate missing) {
+std::vector<std::string> ScriptLineTexts(const OpcodeVocabulary& vocabulary, const GameScript& script,
+                                         int line, MissingTemplate missing) {
   if (line < 0 || line >= script.ValidLineCount()) {
     throw LimitError("Script line " + IntToStr(line) + " does not exist; the script has " +
                      IntToStr(script.ValidLineCount()) + " lines");
   }
-  const ScriptLine& lines = script.script_lines[static_cast<std::size_t>(line)];
+  const ScriptLine& lines = script.lines[static_cast<std::size_t>(line)];
   const std::string number = "[" + IntToStr(line) + "] ";
   const bool has_condition = lines.condition.opcode != 0;
   std::vector<std::string> texts;
@@ -107,18 +107,18 @@ std::vector<std::string> ScrLineTexts(const ScrVocabulary& vocabulary, const scr
   }
   texts.push_back(
       StatementLine(vocabulary, lines.action, "action", has_condition ? "THEN " : number, missing));
-  if (has_condition && lines.elseAction.opcode != 0) {
-    texts.push_back(StatementLine(vocabulary, lines.elseAction, "action", "ELSE ", missing));
+  if (has_condition && lines.else_action.opcode != 0) {
+    texts.push_back(StatementLine(vocabulary, lines.else_action, "action", "ELSE ", missing));
   }
   texts.emplace_back();
   return texts;
 }
 
-std::vector<std::string> ScrScriptTexts(const ScrVocabulary& vocabulary, const scriptrec& script,
-                                        MissingTemplate missing) {
+std::vector<std::string> ScriptListing(const OpcodeVocabulary& vocabulary, const GameScript& script,
+                                       MissingTemplate missing) {
   std::vector<std::string> texts;
   for (int line = 0; line < script.ValidLineCount(); ++line) {
-    auto line_texts = ScrLineTexts(vocabulary, script, line, missing);
+    auto line_texts = ScriptLineTexts(vocabulary, script, line, missing);
     texts.insert(texts.end(), line_texts.begin(), line_texts.end());
   }
   return texts;

@@ -16,8 +16,8 @@ namespace quorrin {
 
 namespace {
 
-// The answers MesReadEntry gives for the entry numbers first..last of one
-// message file, gathered in a single pass. MesReadEntry scans from the top
+// The answers ReadMesFileEntry gives for the entry numbers first..last of one
+// message file, gathered in a single pass. ReadMesFileEntry scans from the top
 // each time and stops at the first entry line with its number, or fails at
 // the first entry line whose number is not an integer. So entry n is known
 // when it appears before that bad line; otherwise its lookup fails.
@@ -29,12 +29,12 @@ class EntryRange {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
       // The reader's own box and error for a missing file.
-      MesReadEntry(first, path, env);
+      ReadMesFileEntry(first, path, env);
     }
     Scan(ReadWholeFile(file));
   }
 
-  // What MesReadEntry(n) answers. Throws its ConversionError when entry n
+  // What ReadMesFileEntry(n) answers. Throws its ConversionError when entry n
   // does not appear before the bad entry number.
   std::string Read(int n) const {
     const auto& text = texts_[static_cast<std::size_t>(n - first_)];
@@ -116,18 +116,18 @@ std::string_view Slot(const std::array<std::string, kSlots>& table, int index) {
 
 }  // namespace
 
-std::string ScrVocabulary::ScrTemplate(int opcode, std::string_view statement_kind) const {
-  if (statement_kind == "action") return std::string(Slot(ScrActionNames, opcode));
-  if (statement_kind == "condition") return std::string(Slot(ScrConditionNames, opcode));
+std::string OpcodeVocabulary::Template(int opcode, std::string_view statement_kind) const {
+  if (statement_kind == "action") return std::string(Slot(action_templates, opcode));
+  if (statement_kind == "condition") return std::string(Slot(condition_templates, opcode));
   return {};
 }
 
-std::string_view ScrVocabulary::ValueWord(int kind) const { return Slot(ScrValueWords, kind); }
+std::string_view OpcodeVocabulary::ValueWord(int kind) const { return Slot(value_words, kind); }
 
-std::string_view ScrVocabulary::FocusWord(int index) const { return Slot(ScrFocusWords, index); }
+std::string_view OpcodeVocabulary::FocusWord(int index) const { return Slot(focus_words, index); }
 
-void ScrLoadVocabulary(std::string_view folder, const Env& env, ScrVocabulary& vocabulary) {
-  vocabulary = ScrVocabulary{};
+void LoadOpcodeVocabulary(std::string_view folder, const Env& env, OpcodeVocabulary& vocabulary) {
+  vocabulary = OpcodeVocabulary{};
   std::string base(folder);
   std::error_code error;
   if (!std::filesystem::is_directory(env.Resolve(base + "\\semes"), error)) {
@@ -137,15 +137,15 @@ void ScrLoadVocabulary(std::string_view folder, const Env& env, ScrVocabulary& v
   }
   const std::string semes = base + "\\semes\\";
   const std::string actions = semes + "action.mes";
-  int action_count = std::min(MesCountEntries(actions, env), kScrActionSlots);
-  LoadTable(actions, 0, action_count - 1, vocabulary.ScrActionNames, env);
-  LoadTable(semes + "condition.mes", kScrFirstCondition, kScrLastCondition, vocabulary.ScrConditionNames,
-            env);
-  LoadTable(semes + "focus.mes", 0, kScrFocusSlots - 1, vocabulary.ScrFocusWords, env);
-  LoadTable(semes + "value.mes", 0, kScrValueSlots - 1, vocabulary.ScrValueWords, env);
+  int action_count = std::min(CountMesFileEntries(actions, env), kActionTemplateSlots);
+  LoadTable(actions, 0, action_count - 1, vocabulary.action_templates, env);
+  LoadTable(semes + "condition.mes", kFirstConditionEntry, kLastConditionEntry,
+            vocabulary.condition_templates, env);
+  LoadTable(semes + "focus.mes", 0, kFocusWordSlots - 1, vocabulary.focus_words, env);
+  LoadTable(semes + "value.mes", 0, kValueWordSlots - 1, vocabulary.value_words, env);
 }
 
-int ScrPlaceholderCount(std::string_view template_text) {
+int PlaceholderCount(std::string_view template_text) {
   int count = 0;
   ForEachWord(template_text, [&count](std::string_view word) {
     if (IsPlaceholder(word)) ++count;
@@ -154,7 +154,7 @@ int ScrPlaceholderCount(std::string_view template_text) {
   return count;
 }
 
-std::string ScrPlaceholderAt(int k, std::string_view template_text) {
+std::string PlaceholderAt(int k, std::string_view template_text) {
   std::string found;
   int count = 0;
   ForEachWord(template_text, [&](std::string_view word) {
@@ -168,7 +168,7 @@ std::string ScrPlaceholderAt(int k, std::string_view template_text) {
   return found;
 }
 
-std::string ScrGameFolder() {
+std::string GameFolderFromRegistry() {
   auto value = ReadRegistryString("\\Software\\Halvek\\Morvane", "installed_to");
   if (!value || value->empty()) return {};
   value->pop_back();

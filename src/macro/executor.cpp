@@ -20,14 +20,14 @@ struct LoopState {
   std::string variable;
 };
 
-const ScriptValue& OperandAt(std::int32_t slot, const perl_rec& state) {
+const ScriptValue& OperandAt(std::int32_t slot, const MacroState& state) {
   return state.operands.at(static_cast<std::size_t>(slot)).value;
 }
 
 // The value of the variable a word names, or else the operand's own value.
-ScriptValue WordValue(const ScriptValue& operand, const perl_rec& state) {
+ScriptValue WordValue(const ScriptValue& operand, const MacroState& state) {
   std::string word = operand.ToText();
-  return VariableExists(word, state) ? GetVarData(word, state) : operand;
+  return VariableExists(word, state) ? GetVariableOrWarn(word, state) : operand;
 }
 
 ScriptValue Combine(const ScriptValue& a, std::int32_t op, const ScriptValue& b) {
@@ -45,16 +45,16 @@ ScriptValue Combine(const ScriptValue& a, std::int32_t op, const ScriptValue& b)
 
 // ORDER: the comparison codes of kCond*. "leq" holds for greater or equal
 // and "lseq" for greater: scripts are written against these meanings.
-bool ConditionHolds(const command& statement, int j, const perl_rec& state) {
-  ScriptValue left = GetVarData(OperandAt(statement.condLeft(j), state).ToText(), state);
-  const ScriptValue& right = OperandAt(statement.condRight(j), state);
+bool ConditionHolds(const command& statement, int j, const MacroState& state) {
+  ScriptValue left = GetVariableOrWarn(OperandAt(statement.cond_left_slot(j), state).ToText(), state);
+  const ScriptValue& right = OperandAt(statement.cond_right_slot(j), state);
   const std::string right_word = right.ToText();
   const bool null = right_word == "NULL";
-  switch (statement.condKind(j)) {
+  switch (statement.cond_comparison(j)) {
     case kCondEqual: {
       // Only = looks the right word up as a variable.
       std::string word = null ? std::string() : right_word;
-      ScriptValue other = VariableExists(word, state) ? GetVarData(word, state)
+      ScriptValue other = VariableExists(word, state) ? GetVariableOrWarn(word, state)
                           : null                      ? ScriptValue::Text("")
                                                       : right;
       return Compare(left, other) == 0;
@@ -62,11 +62,11 @@ bool ConditionHolds(const command& statement, int j, const perl_rec& state) {
     case kCondNot:
       return Compare(left, ScriptValue::Text(null ? std::string() : right_word)) != 0;
     case kCondGreater:
-    case kCondLseq:
+    case kCondLseqMeansGreater:
       return Compare(left, right) > 0;
     case kCondLess:
       return Compare(left, right) < 0;
-    case kCondLeq:
+    case kCondLeqMeansGreaterOrEqual:
       return Compare(left, right) >= 0;
     default:
       return false;  // an operator the reader did not know
@@ -74,73 +74,75 @@ bool ConditionHolds(const command& statement, int j, const perl_rec& state) {
 }
 
 // if (...): the index of the command to go on with.
-std::int32_t RunIf(const command& statement, const perl_rec& state) {
+std::int32_t RunIf(const command& statement, const MacroState& state) {
   int holding = 0;
-  for (int j = 0; j < statement.condCount(); ++j) {
+  for (int j = 0; j < statement.cond_count(); ++j) {
     if (ConditionHolds(statement, j, state)) ++holding;
   }
-  return holding == statement.condCount() ? statement.thenTarget() : statement.elseTarget();
+  return holding == statement.cond_count() ? statement.then_target() : statement.else_target();
 }
 
 // for (var = start to end): sets the variable and starts the one loop. The
 // body runs once at least, and end - start times when end is greater.
-LoopState RunFor(const command& statement, std::int32_t index, perl_rec& state) {
+LoopState RunFor(const command& statement, std::int32_t index, MacroState& state) {
   LoopState loop;
-  loop.variable = OperandAt(statement.args(0), state).ToText();
-  ScriptValue start = WordValue(OperandAt(statement.args(1), state), state);
+  loop.variable = OperandAt(statement.arg_slot(0), state).ToText();
+  ScriptValue start = WordValue(OperandAt(statement.arg_slot(1), state), state);
   SetVariable(loop.variable, start, state);
-  std::int32_t end = WordValue(OperandAt(statement.args(2), state), state).ToInteger();
+  std::int32_t end = WordValue(OperandAt(statement.arg_slot(2), state), state).ToInteger();
   loop.loop_command = index;
   loop.pass_limit = static_cast<std::int64_t>(end) - 1 - start.ToInteger();
   loop.active = true;
-  loop.loop_start = statement.loopStart();
-  loop.loop_end = statement.loopEnd();
+  loop.loop_start = statement.loop_start();
+  loop.loop_end = statement.loop_end();
   return loop;
 }
 
-void Assign(const command& statement, perl_rec& state) {
-  const std::string target = OperandAt(statement.args(0), state).ToText();
+void Assign(const command& statement, MacroState& state) {
+  const std::string target = OperandAt(statement.arg_slot(0), state).ToText();
   ScriptValue running;
   try {
-    const int argc = statement.argc();
+    const int argc = statement.arg_count();
     if (argc < 2) throw InvalidOperation("Nothing is assigned to " + target);
     std::vector<ScriptValue> values(static_cast<std::size_t>(argc));
     for (int k = 1; k < argc; ++k) {
-      values[static_cast<std::size_t>(k)] = WordValue(OperandAt(statement.args(k), state), state);
+      values[static_cast<std::size_t>(k)] = WordValue(OperandAt(statement.arg_slot(k), state), state);
     }
-    const ScriptValue& first = OperandAt(statement.args(1), state);
+    const ScriptValue& first = OperandAt(statement.arg_slot(1), state);
     const std::string first_word = first.ToText();
     const bool first_is_variable = VariableExists(first_word, state);
     const bool text_mode = first_is_variable
-                               ? VariableType(ResolveVariableName(first_word, state), state) == kTypeChar
+                               ? VariableTypeCode(ResolveVariableName(first_word, state), state) == kTypeChar
                                : first.kind() == ScriptValue::Kind::kText;
     if (text_mode) {
       running = ScriptValue::Text("");
       for (int k = 1; k < argc; ++k) {
-        running = Combine(running, statement.ops(k), values[static_cast<std::size_t>(k)]);
+        running = Combine(running, statement.operator_before(k), values[static_cast<std::size_t>(k)]);
       }
     } else {
       running = values[1];
-      if (statement.ops(1) != 0) running = Combine(ScriptValue::Integer(0), statement.ops(1), running);
+      if (statement.operator_before(1) != 0)
+        running = Combine(ScriptValue::Integer(0), statement.operator_before(1), running);
       for (int k = 2; k < argc; ++k) {
         const ScriptValue& value = values[static_cast<std::size_t>(k)];
-        running = statement.ops(k) != 0 ? Combine(running, statement.ops(k), value) : value;
+        running =
+            statement.operator_before(k) != 0 ? Combine(running, statement.operator_before(k), value) : value;
       }
     }
     if (!first_is_variable) state.Diagnostic("Assign " + values[1].ToText());
     SetVariable(target, running, state);
   } catch (const std::exception& error) {
-    ScriptError(state.ui(), "Exception : \"" + std::string(error.what()) + "\"");
+    EndWithScriptError(state.ui(), "Exception : \"" + std::string(error.what()) + "\"");
   }
 }
 
 }  // namespace
 
-void ExecuteScript(perl_rec& state, MacroHost& host) {
-  ScriptRun run(state, host);
+void RunMacroCommands(MacroState& state, MacroHost& host) {
+  MacroRun run(state, host);
   LoopState loop;
   std::int32_t counter = 0;
-  while (counter <= state.commandCount - 1) {
+  while (counter <= state.command_count - 1) {
     // A copy: RegisterScript may read a new script into the state being run.
     const command statement = state.commands.at(static_cast<std::size_t>(counter));
     const std::int32_t kind = statement.kind();

@@ -1,16 +1,16 @@
 #pragma once
 // Running a script: the commands a reading compiled into a state.
 //
-// ExecuteScript runs commands 0 to commandCount - 1 of `state` with one
+// RunMacroCommands runs commands 0 to command_count - 1 of `state` with one
 // program counter and one LoopState (loops do not nest: a for met while a
 // loop is active replaces it). Host function calls act on the host's
-// ToolScripts, so a script that calls them is run on that state. The
+// tool_state, so a script that calls them is run on that state. The
 // variables the run changes stay in `state` for the host to read.
 //
 // Errors:
 //   assignment                 any error ends the program: "Script Error:
 //                              Exception : \"<message>\"" (ProgramEnds)
-//   if, for, host calls,       errors leave ExecuteScript as exceptions
+//   if, for, host calls,       errors leave RunMacroCommands as exceptions
 //   file and format errors     (QuorrinError and derived types)
 //   a "Script Error: "         ProgramEnds, as everywhere
 // The run's text file is closed however the run ends.
@@ -20,6 +20,6 @@
 
 namespace quorrin {
 
-void ExecuteScript(perl_rec& state, MacroHost& host);
+void RunMacroCommands(MacroState& state, MacroHost& host);
 
 }  // namespace quorrin

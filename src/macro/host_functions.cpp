@@ -1,7 +1,7 @@
 // The host functions scripts call like statements, and the table that maps
 // a compiled call's number to its function.
 //
-// Every function acts on ToolScripts, whichever state is being run: it
+// Every function acts on tool_state, whichever state is being run: it
 // defines and sets variables there and looks argument words up there. The
 // argument operands themselves are read from the state being run, because
 // that is where the reader made them.
@@ -23,25 +23,25 @@ namespace quorrin {
 
 namespace {
 
-struct acthandler {
+struct HostFunctionEntry {
   std::string_view name;
   std::int32_t number;
   void (MacroHost::*function)(const HostArgs&);
 };
 
 // ORDER: the same names and numbers as kHostFunctionNames.
-constexpr std::array<acthandler, 17> kActHandlers = {{
+constexpr std::array<HostFunctionEntry, 17> kHostFunctions = {{
     {"RegisterScript", 8192, &MacroHost::RegisterScript},
-    {"debugprint", 8193, &MacroHost::debugprint},
+    {"debugprint", 8193, &MacroHost::DebugPrint},
     {"ReplaceShortcuts", 8194, &MacroHost::ReplaceShortcuts},
     {"Compile", 8195, &MacroHost::Compile},
     {"InputBox", 8196, &MacroHost::InputBox},
     {"ShowMessage", 8197, &MacroHost::ShowMessage},
-    {"Import_Shortcuts", 8198, &MacroHost::Import_Shortcuts},
+    {"Import_Shortcuts", 8198, &MacroHost::ImportShortcuts},
     {"AddReplaceString", 8199, &MacroHost::AddReplaceString},
     {"AddSectionDesc", 8200, &MacroHost::AddSectionDesc},
     {"SetRestriction", 8201, &MacroHost::SetRestriction},
-    {"InputBoxINT", 8202, &MacroHost::InputBoxINT},
+    {"InputBoxINT", 8202, &MacroHost::InputBoxInt},
     {"EndSection", 8203, &MacroHost::EndSection},
     {"ImportScriptData", 8204, &MacroHost::ImportScriptData},
     {"AddListBoxItem", 8205, &MacroHost::AddListBoxItem},
@@ -51,9 +51,9 @@ constexpr std::array<acthandler, 17> kActHandlers = {{
 }};
 
 constexpr bool TableMatchesNames() {
-  for (std::size_t i = 0; i < kActHandlers.size(); ++i) {
-    if (kActHandlers[i].name != kHostFunctionNames[i].name ||
-        kActHandlers[i].number != kHostFunctionNames[i].number) {
+  for (std::size_t i = 0; i < kHostFunctions.size(); ++i) {
+    if (kHostFunctions[i].name != kHostFunctionNames[i].name ||
+        kHostFunctions[i].number != kHostFunctionNames[i].number) {
       return false;
     }
   }
@@ -63,12 +63,12 @@ static_assert(TableMatchesNames(), "the host function table must follow kHostFun
 
 // Argument k's operand. A call written with fewer arguments than the
 // function reads is refused rather than reading some other operand.
-const stringdat& Operand(const HostArgs& a, int k) {
-  if (k >= a.argc) {
+const MacroOperand& Operand(const HostArgs& a, int k) {
+  if (k >= a.arg_count) {
     throw InvalidOperation(std::string(a.function) + ": argument " + IntToStr(k + 1) + " is missing");
   }
   std::int32_t slot = a.operand_slots[static_cast<std::size_t>(k)];
-  if (slot < 0 || slot >= a.running.operandCount) {
+  if (slot < 0 || slot >= a.running.operand_count) {
     throw InvalidOperation(std::string(a.function) + ": argument " + IntToStr(k + 1) + " names no operand");
   }
   return a.running.operands[static_cast<std::size_t>(slot)];
@@ -83,12 +83,12 @@ std::string Text(const HostArgs& a, int k) { return Operand(a, k).value.ToText()
 MacroHost::MacroHost(Env& env)
     : env_(&env), tool_scripts_(env.ui()), macro_script_state_(env.ui()), input_(&std::cin) {}
 
-void MacroHost::CallHostFunction(const command& call, const perl_rec& running) {
-  for (const acthandler& entry : kActHandlers) {
+void MacroHost::CallHostFunction(const command& call, const MacroState& running) {
+  for (const HostFunctionEntry& entry : kHostFunctions) {
     if (entry.number != call.kind()) continue;
-    HostArgs args{running, entry.name, call.argc(), {}};
+    HostArgs args{running, entry.name, call.arg_count(), {}};
     for (int k = 0; k < static_cast<int>(args.operand_slots.size()); ++k) {
-      args.operand_slots[static_cast<std::size_t>(k)] = call.args(k);
+      args.operand_slots[static_cast<std::size_t>(k)] = call.arg_slot(k);
     }
     (this->*entry.function)(args);
     return;
@@ -99,19 +99,19 @@ namespace {
 
 // The resolved text of an argument: the text of the variable its word names,
 // or else the argument's own text.
-std::string ResolvedText(const HostArgs& a, int k, const perl_rec& tools) {
+std::string ResolvedText(const HostArgs& a, int k, const MacroState& tools) {
   std::string word = Text(a, k);
   return VariableExists(word, tools) ? VariableText(word, tools) : word;
 }
 
 // The value of the variable an argument names, or else its own value.
-ScriptValue VariableOrValue(const HostArgs& a, int k, const perl_rec& tools) {
-  const stringdat& operand = Operand(a, k);
+ScriptValue VariableOrValue(const HostArgs& a, int k, const MacroState& tools) {
+  const MacroOperand& operand = Operand(a, k);
   std::string word = operand.value.ToText();
-  return VariableExists(word, tools) ? GetVarData(word, tools) : operand.value;
+  return VariableExists(word, tools) ? GetVariableOrWarn(word, tools) : operand.value;
 }
 
-// The parts of ShowMessage and debugprint: argument 0, then 1, then 2, as
+// The parts of ShowMessage and DebugPrint: argument 0, then 1, then 2, as
 // many as were given (up to three). Joined by the + rule of the language,
 // starting from the empty text, so a number among texts turns the joining
 // numeric and may fail with a conversion error.
@@ -139,16 +139,16 @@ void MacroHost::RegisterScript(const HostArgs& a) {
     throw LimitError("RegisterScript: at most " + IntToStr(kMacroScriptSlots) +
                      " macro scripts can be registered (\"" + file + "\" was refused)");
   }
-  RunScriptFile(file, macro_script_state_, *env_);
+  ReadMacroFile(file, macro_script_state_, *env_);
   macro_scripts_.push_back({name, file, description});
 }
 
-// debugprint(part [, part [, part]])
-void MacroHost::debugprint(const HostArgs& a) {
+// DebugPrint(part [, part [, part]])
+void MacroHost::DebugPrint(const HostArgs& a) {
   if (message_log_ == nullptr) return;
   std::string line;
-  if (a.argc >= 1 && a.argc <= 3) {
-    line = JoinParts(a.argc, [&](int k) {
+  if (a.arg_count >= 1 && a.arg_count <= 3) {
+    line = JoinParts(a.arg_count, [&](int k) {
       std::string word = Text(a, k);
       // A variable joins as its text, so numbers held in variables stay text.
       if (VariableExists(word, tool_scripts_)) return ScriptValue::Text(VariableText(word, tool_scripts_));
@@ -164,11 +164,11 @@ void MacroHost::ReplaceShortcuts(const HostArgs&) {
   std::vector<std::string> lines = script_view_->lines();
   for (std::string& line : lines) {
     for (std::int32_t s = 0; s < current_section_ && s < static_cast<std::int32_t>(sections_.size()); ++s) {
-      const opcodemacro& section = sections_[static_cast<std::size_t>(s)];
+      const ShortcutSection& section = sections_[static_cast<std::size_t>(s)];
       for (std::int32_t e = section.count - 1; e >= 0; --e) {
-        const sectdata& entry = section.entries[static_cast<std::size_t>(e)];
-        line = ReplaceAll(AsciiLower(entry.macro), entry.macrodata, line);
-        line = ReplaceAll(AsciiUpper(entry.macro), entry.macrodata, line);
+        const ShortcutEntry& entry = section.entries[static_cast<std::size_t>(e)];
+        line = ReplaceAll(AsciiLower(entry.word), entry.replacement, line);
+        line = ReplaceAll(AsciiUpper(entry.word), entry.replacement, line);
         line = ReplaceAll("\\n", "\r\n", line);
       }
     }
@@ -190,32 +190,33 @@ void MacroHost::InputBox(const HostArgs& a) {
 
 // ShowMessage(part [, part [, part]])
 void MacroHost::ShowMessage(const HostArgs& a) {
-  int parts = a.argc >= 1 && a.argc <= 3 ? a.argc : 1;
+  int parts = a.arg_count >= 1 && a.arg_count <= 3 ? a.arg_count : 1;
   std::string text = JoinParts(parts, [&](int k) { return VariableOrValue(a, k, tool_scripts_); });
   ui().ShowMessage(MessageKind::kPlain, text);
 }
 
-// Import_Shortcuts()
-void MacroHost::Import_Shortcuts(const HostArgs&) {
+// ImportShortcuts()
+void MacroHost::ImportShortcuts(const HostArgs&) {
   if (VariableExists("sectioncnt", tool_scripts_)) return;
-  perl_rec& tools = tool_scripts_;
+  MacroState& tools = tool_scripts_;
   DefineVariable("sectioncnt", "int", ScriptValue::Integer(current_section_), tools);
   int k = 0;
   for (std::int32_t s = 0; s < current_section_; ++s) {
-    static const opcodemacro kUnwritten;
-    const opcodemacro& section =
+    static const ShortcutSection kUnwritten;
+    const ShortcutSection& section =
         s < static_cast<std::int32_t>(sections_.size()) ? sections_[static_cast<std::size_t>(s)] : kUnwritten;
     DefineVariable("macrosectiondesc[" + IntToStr(k) + "]", "char", ScriptValue::Text(section.description),
                    tools);
     for (std::int32_t e = 0; e < section.count; ++e) {
-      const sectdata& entry = section.entries[static_cast<std::size_t>(e)];
+      const ShortcutEntry& entry = section.entries[static_cast<std::size_t>(e)];
       std::string at = "[" + IntToStr(k) + "]";
-      DefineVariable("macro" + at, "char", ScriptValue::Text(entry.macro), tools);
-      DefineVariable("macrodata" + at, "char", ScriptValue::Text(entry.macrodata), tools);
-      DefineVariable("macrodesc" + at, "char", ScriptValue::Text(entry.macrodesc), tools);
-      DefineVariable("macrorestrict" + at, "bool", ScriptValue::Integer(entry.macrorestrict ? 1 : 0), tools);
-      DefineVariable("macroopcode" + at, "int", ScriptValue::Integer(entry.macroopcode), tools);
-      DefineVariable("macrowordtoreplace" + at, "int", ScriptValue::Integer(entry.macrowordtoreplace), tools);
+      DefineVariable("macro" + at, "char", ScriptValue::Text(entry.word), tools);
+      DefineVariable("macrodata" + at, "char", ScriptValue::Text(entry.replacement), tools);
+      DefineVariable("macrodesc" + at, "char", ScriptValue::Text(entry.description), tools);
+      DefineVariable("macrorestrict" + at, "bool", ScriptValue::Integer(entry.restricted ? 1 : 0), tools);
+      DefineVariable("macroopcode" + at, "int", ScriptValue::Integer(entry.restriction_opcode), tools);
+      DefineVariable("macrowordtoreplace" + at, "int", ScriptValue::Integer(entry.restriction_word_number),
+                     tools);
       ++k;
     }
     DefineVariable("section[" + IntToStr(s) + "]macro_cnt", "int", ScriptValue::Integer(section.count),
@@ -223,7 +224,7 @@ void MacroHost::Import_Shortcuts(const HostArgs&) {
   }
 }
 
-opcodemacro& MacroHost::Current(std::string_view function) {
+ShortcutSection& MacroHost::Current(std::string_view function) {
   if (current_section_ >= kSectionSlots) {
     throw LimitError(std::string(function) + ": all " + IntToStr(kSectionSlots) +
                      " shortcut sections are in use");
@@ -239,17 +240,17 @@ void MacroHost::AddReplaceString(const HostArgs& a) {
   std::string word = Text(a, 0);
   std::string replacement = Text(a, 1);
   const ScriptValue& description = Operand(a, 2).value;
-  opcodemacro& section = Current("AddReplaceString");
+  ShortcutSection& section = Current("AddReplaceString");
   if (section.count >= kSectionEntrySlots) {
     throw LimitError("AddReplaceString: a shortcut section holds at most " + IntToStr(kSectionEntrySlots) +
                      " entries (\"" + word + "\" was refused)");
   }
   // A section described anew starts again at entry 0; the rewritten entry
   // must not keep the description or restriction of the one it replaces.
-  sectdata entry;
-  entry.macro = word;
-  entry.macrodata = replacement;
-  if (description != ScriptValue::Text("NULL")) entry.macrodesc = description.ToText();
+  ShortcutEntry entry;
+  entry.word = word;
+  entry.replacement = replacement;
+  if (description != ScriptValue::Text("NULL")) entry.description = description.ToText();
   auto at = static_cast<std::size_t>(section.count);
   if (section.entries.size() <= at) section.entries.resize(at + 1);
   section.entries[at] = std::move(entry);
@@ -259,7 +260,7 @@ void MacroHost::AddReplaceString(const HostArgs& a) {
 // AddSectionDesc(description)
 void MacroHost::AddSectionDesc(const HostArgs& a) {
   std::string description = Text(a, 0);
-  opcodemacro& section = Current("AddSectionDesc");
+  ShortcutSection& section = Current("AddSectionDesc");
   section.description = description;
   section.count = 0;
 }
@@ -269,24 +270,24 @@ void MacroHost::SetRestriction(const HostArgs& a) {
   std::string word = Text(a, 0);
   std::int32_t opcode = Operand(a, 1).value.ToInteger();
   std::int32_t word_number = Operand(a, 2).value.ToInteger();
-  opcodemacro& section = Current("SetRestriction");
+  ShortcutSection& section = Current("SetRestriction");
   std::size_t found = 0;
   for (std::int32_t e = 0; e < section.count; ++e) {
-    if (section.entries[static_cast<std::size_t>(e)].macro == word) {
+    if (section.entries[static_cast<std::size_t>(e)].word == word) {
       found = static_cast<std::size_t>(e);
       break;
     }
   }
   // When no entry holds the word, entry 0 of the section is marked.
   if (section.entries.size() <= found) section.entries.resize(found + 1);
-  sectdata& entry = section.entries[found];
-  entry.macrorestrict = true;
-  entry.macroopcode = opcode;
-  entry.macrowordtoreplace = word_number;
+  ShortcutEntry& entry = section.entries[found];
+  entry.restricted = true;
+  entry.restriction_opcode = opcode;
+  entry.restriction_word_number = word_number;
 }
 
-// InputBoxINT(caption, prompt, target)
-void MacroHost::InputBoxINT(const HostArgs& a) {
+// InputBoxInt(caption, prompt, target)
+void MacroHost::InputBoxInt(const HostArgs& a) {
   std::string caption = Text(a, 0);
   std::string prompt = Text(a, 1);
   std::string target = Text(a, 2);
@@ -306,18 +307,18 @@ void MacroHost::EndSection(const HostArgs&) {
 void MacroHost::ImportScriptData(const HostArgs&) {
   if (!script_data_) throw InvalidOperation("ImportScriptData: no game script is loaded");
   GameScriptData data = script_data_();
-  perl_rec& tools = tool_scripts_;
-  DefineVariable("script_linecount", "int", ScriptValue::Integer(data.script_linecount), tools);
-  DefineVariable("script_id", "int", ScriptValue::Integer(data.script_id), tools);
-  DefineVariable("script_desc", "char", ScriptValue::Text(data.script_desc), tools);
-  DefineVariable("script_flags", "char", ScriptValue::Text(data.script_flags), tools);
+  MacroState& tools = tool_scripts_;
+  DefineVariable("script_linecount", "int", ScriptValue::Integer(data.line_count), tools);
+  DefineVariable("script_id", "int", ScriptValue::Integer(data.id), tools);
+  DefineVariable("script_desc", "char", ScriptValue::Text(data.description_bytes), tools);
+  DefineVariable("script_flags", "char", ScriptValue::Text(data.flags), tools);
   // Read as unsigned: a word of 2147483648 or more does not fit an int and
   // fails with a conversion error.
-  DefineVariable("script_localflags", "int", ScriptValue::Text(IntToStr(data.script_localflags)), tools);
-  DefineVariable("script_maxlinealloc", "char", ScriptValue::Integer(data.script_maxlinealloc), tools);
+  DefineVariable("script_localflags", "int", ScriptValue::Text(IntToStr(data.local_flags)), tools);
+  DefineVariable("script_maxlinealloc", "char", ScriptValue::Integer(data.max_line_alloc), tools);
 }
 
-MacroHost::ListBoxLists& MacroHost::PendingListBox(std::string_view function) {
+MacroHost::ListBoxItems& MacroHost::PendingListBox(std::string_view function) {
   if (!list_box_) {
     throw InvalidOperation(std::string(function) + ": no list box is pending; call InitItems() first");
   }
@@ -326,25 +327,25 @@ MacroHost::ListBoxLists& MacroHost::PendingListBox(std::string_view function) {
 
 // AddListBoxItem(value, caption)
 void MacroHost::AddListBoxItem(const HostArgs& a) {
-  ListBoxLists& lists = PendingListBox("AddListBoxItem");
+  ListBoxItems& lists = PendingListBox("AddListBoxItem");
   std::string value = ResolvedText(a, 0, tool_scripts_);
   std::string caption = ResolvedText(a, 1, tool_scripts_);
-  lists.ListBoxValues.push_back(std::move(value));
-  lists.ListBoxCaptions.push_back(std::move(caption));
+  lists.values.push_back(std::move(value));
+  lists.captions.push_back(std::move(caption));
 }
 
 // ShowListBox(target, caption)
 void MacroHost::ShowListBox(const HostArgs& a) {
-  ListBoxLists& lists = PendingListBox("ShowListBox");
+  ListBoxItems& lists = PendingListBox("ShowListBox");
   std::string target = Text(a, 0);
   std::string caption = Text(a, 1);
-  ListChoice choice = ui().ChooseFromList(caption, lists.ListBoxCaptions);
+  ListChoice choice = ui().ChooseFromList(caption, lists.captions);
   if (choice.ok) {
-    if (choice.index < 0 || choice.index >= static_cast<int>(lists.ListBoxValues.size())) {
+    if (choice.index < 0 || choice.index >= static_cast<int>(lists.values.size())) {
       // OK with no row selected: the lists stay pending, as nothing was chosen.
       throw InvalidOperation("List index out of bounds (" + IntToStr(choice.index) + ")");
     }
-    SetVariable(target, ScriptValue::Text(lists.ListBoxValues[static_cast<std::size_t>(choice.index)]),
+    SetVariable(target, ScriptValue::Text(lists.values[static_cast<std::size_t>(choice.index)]),
                 tool_scripts_);
     SetVariable("listboxresult", ScriptValue::Integer(1), tool_scripts_);
   } else {

@@ -17,25 +17,25 @@ constexpr std::string_view kPrintfTerminators = " ";
 constexpr std::string_view kFprintfTerminators = " '";
 constexpr std::string_view kSprintfTerminators = " /\\";
 
-const ScriptValue& OperandValue(const command& statement, int k, const perl_rec& state) {
-  return state.operands.at(static_cast<std::size_t>(statement.args(k))).value;
+const ScriptValue& OperandValue(const command& statement, int k, const MacroState& state) {
+  return state.operands.at(static_cast<std::size_t>(statement.arg_slot(k))).value;
 }
 
-std::string OperandText(const command& statement, int k, const perl_rec& state) {
+std::string OperandText(const command& statement, int k, const MacroState& state) {
   return OperandValue(statement, k, state).ToText();
 }
 
 // The value of the variable an argument's word names, or else its own value.
-ScriptValue ArgumentValue(const command& statement, int k, const perl_rec& state) {
+ScriptValue ArgumentValue(const command& statement, int k, const MacroState& state) {
   const ScriptValue& own = OperandValue(statement, k, state);
   std::string word = own.ToText();
-  return VariableExists(word, state) ? GetVarData(word, state) : own;
+  return VariableExists(word, state) ? GetVariableOrWarn(word, state) : own;
 }
 
 // print's text: every argument joined by the + rule, from the empty text.
-std::string JoinArguments(const command& statement, const perl_rec& state) {
+std::string JoinArguments(const command& statement, const MacroState& state) {
   ScriptValue text = ScriptValue::Text("");
-  for (int k = 0; k < statement.argc(); ++k) text = Add(text, ArgumentValue(statement, k, state));
+  for (int k = 0; k < statement.arg_count(); ++k) text = Add(text, ArgumentValue(statement, k, state));
   return text.ToText();
 }
 
@@ -46,15 +46,15 @@ std::string JoinArguments(const command& statement, const perl_rec& state) {
 // beginning each time, so a "%" inside an inserted text is taken by the next
 // argument.
 std::string FillPlaceholders(std::string working, const command& statement, int first,
-                             std::string_view terminators, const perl_rec& state) {
-  for (int k = first; k < statement.argc(); ++k) {
+                             std::string_view terminators, const MacroState& state) {
+  for (int k = first; k < statement.arg_count(); ++k) {
     std::size_t at = working.find('%');
     if (at == std::string::npos) continue;
     std::size_t end = working.find_first_of(terminators, at + 1);
     std::size_t length = end == std::string::npos ? working.size() - at : end - at + 1;
     std::string placeholder = working.substr(at, length);
     working.erase(at, length);
-    ScriptValue value = GetVarData(OperandText(statement, k, state), state);
+    ScriptValue value = GetVariableOrWarn(OperandText(statement, k, state), state);
     std::string inserted;
     switch (value.kind()) {
       case ScriptValue::Kind::kInteger:
@@ -74,21 +74,21 @@ std::string FillPlaceholders(std::string working, const command& statement, int 
   return working;
 }
 
-void RefuseReadMode(const ScriptRun& run) {
-  if (run.FileMode == "RESET") ScriptError(run.state.ui(), "Cannot write to file in read mode!");
+void RefuseReadMode(const MacroRun& run) {
+  if (run.file_mode == "RESET") EndWithScriptError(run.state.ui(), "Cannot write to file in read mode!");
 }
 
-void WriteTextFile(ScriptRun& run, std::string_view statement_word, const std::string& text) {
-  if (!run.TextFile.is_open()) {
+void WriteTextFile(MacroRun& run, std::string_view statement_word, const std::string& text) {
+  if (!run.text_file.is_open()) {
     throw IoError(std::string(statement_word) + ": no file is open for writing");
   }
-  run.TextFile.write(text.data(), static_cast<std::streamsize>(text.size()));
-  run.TextFile.flush();
-  if (!run.TextFile) throw IoError("Cannot write to file \"" + run.text_file_name + "\"");
+  run.text_file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  run.text_file.flush();
+  if (!run.text_file) throw IoError("Cannot write to file \"" + run.text_file_name + "\"");
 }
 
 // print(a, b, ...)
-void Print(const command& statement, ScriptRun& run) {
+void Print(const command& statement, MacroRun& run) {
   TextLinesModel* view = run.host.ScriptView();
   if (view == nullptr) return;
   std::string line;
@@ -102,7 +102,7 @@ void Print(const command& statement, ScriptRun& run) {
 }
 
 // printf(format, a, ...)
-void Printf(const command& statement, ScriptRun& run) {
+void Printf(const command& statement, MacroRun& run) {
   TextLinesModel* view = run.host.ScriptView();
   if (view == nullptr) return;
   view->Append(
@@ -110,20 +110,20 @@ void Printf(const command& statement, ScriptRun& run) {
 }
 
 // sprintf(target, format, a, ...)
-void Sprintf(const command& statement, ScriptRun& run) {
+void Sprintf(const command& statement, MacroRun& run) {
   std::string text =
       FillPlaceholders(OperandText(statement, 1, run.state), statement, 2, kSprintfTerminators, run.state);
   SetVariable(OperandText(statement, 0, run.state), ScriptValue::Text(text), run.state);
 }
 
 // fprint(a, b, ...)
-void Fprint(const command& statement, ScriptRun& run) {
+void Fprint(const command& statement, MacroRun& run) {
   RefuseReadMode(run);
   WriteTextFile(run, "FPRINT", JoinArguments(statement, run.state));
 }
 
 // fprintf(format, a, ...)
-void Fprintf(const command& statement, ScriptRun& run) {
+void Fprintf(const command& statement, MacroRun& run) {
   RefuseReadMode(run);
   std::string text =
       FillPlaceholders(OperandText(statement, 0, run.state), statement, 1, kFprintfTerminators, run.state);
@@ -140,10 +140,10 @@ bool FileExists(const std::filesystem::path& file) {
 }
 
 // fopen(name, mode)
-void Fopen(const command& statement, ScriptRun& run) {
+void Fopen(const command& statement, MacroRun& run) {
   std::string name = OperandText(statement, 0, run.state);
-  run.FileMode = OperandText(statement, 1, run.state);
-  const std::string& mode = run.FileMode;
+  run.file_mode = OperandText(statement, 1, run.state);
+  const std::string& mode = run.file_mode;
   std::filesystem::path file = run.host.env().Resolve(name);
   using std::ios;
   if (mode == "BINARYREWRITE" || mode == "BINARYRESET") {
@@ -170,22 +170,22 @@ void Fopen(const command& statement, ScriptRun& run) {
     if (!FileExists(file)) CannotOpen(name, "to read it: the file does not exist");
     open_mode = ios::in | ios::binary;
   } else {
-    ScriptError(run.state.ui(), "Script runtime error: Unknown filemode \"" + mode + "\"");
+    EndWithScriptError(run.state.ui(), "Script runtime error: Unknown filemode \"" + mode + "\"");
   }
   // A file still open from an earlier fopen is closed first, so its
   // contents are not lost.
-  if (run.TextFile.is_open()) run.TextFile.close();
-  run.TextFile.clear();
-  run.TextFile.open(file, open_mode);
+  if (run.text_file.is_open()) run.text_file.close();
+  run.text_file.clear();
+  run.text_file.open(file, open_mode);
   run.text_file_name = name;
-  if (!run.TextFile.is_open()) CannotOpen(name, mode == "RESET" ? "to read it" : "to write to it");
+  if (!run.text_file.is_open()) CannotOpen(name, mode == "RESET" ? "to read it" : "to write to it");
 }
 
 // fclose
-void Fclose(ScriptRun& run) {
-  if (!run.TextFile.is_open()) throw IoError("FCLOSE: no file is open");
-  run.TextFile.close();
-  if (!run.TextFile) throw IoError("Cannot close file \"" + run.text_file_name + "\"");
+void Fclose(MacroRun& run) {
+  if (!run.text_file.is_open()) throw IoError("FCLOSE: no file is open");
+  run.text_file.close();
+  if (!run.text_file) throw IoError("Cannot close file \"" + run.text_file_name + "\"");
 }
 
 int VariantTypeCode(const ScriptValue& value) {
@@ -203,26 +203,26 @@ int VariantTypeCode(const ScriptValue& value) {
 }
 
 // input(name): the reader stored the variable's slot.
-void Input(const command& statement, ScriptRun& run) {
+void Input(const command& statement, MacroRun& run) {
   std::string line;
   if (!std::getline(run.host.input(), line)) throw IoError("INPUT: no line to read from standard input");
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (run.host.input_text() == MacroHost::InputText::kUtf8) line = Utf8ToCp1252(line);
-  const std::string name = run.state.variableAt(statement.args(0)).name;
+  const std::string name = run.state.variable_at(statement.arg_slot(0)).name;
   std::optional<std::int32_t> whole = TryStrToInt(line);
   ScriptValue value = whole ? ScriptValue::Integer(*whole) : ScriptValue::Text(line);
   try {
     SetVariable(name, value, run.state);
   } catch (const ConversionError&) {
-    ScriptError(run.state.ui(), "Invalid integer / string value!");
+    EndWithScriptError(run.state.ui(), "Invalid integer / string value!");
   }
   run.state.Diagnostic("Vartype of " + name + " = " +
-                       IntToStr(VariantTypeCode(run.state.variableAt(statement.args(0)).value)));
+                       IntToStr(VariantTypeCode(run.state.variable_at(statement.arg_slot(0)).value)));
 }
 
 }  // namespace
 
-bool RunOutputStatement(const command& statement, ScriptRun& run) {
+bool RunOutputStatement(const command& statement, MacroRun& run) {
   switch (statement.kind()) {
     case kStmtPrint:
       Print(statement, run);

@@ -2,7 +2,7 @@
 // The output, format and file statements of a run: print, printf, sprintf,
 // fprint, fprintf, fopen, fclose and input.
 //
-// Each ExecuteScript call has its own ScriptRun: the text file (`TextFile`)
+// Each RunMacroCommands call has its own MacroRun: the text file (`TextFile`)
 // and the mode word of its most recent fopen (`FileMode`, upper case; fclose
 // leaves it). The binary file belongs to the host and outlives the run.
 //
@@ -26,18 +26,18 @@
 
 namespace quorrin {
 
-struct ScriptRun {
-  ScriptRun(perl_rec& run_state, MacroHost& run_host) : state(run_state), host(run_host) {}
+struct MacroRun {
+  MacroRun(MacroState& run_state, MacroHost& run_host) : state(run_state), host(run_host) {}
 
-  perl_rec& state;
+  MacroState& state;
   MacroHost& host;
-  std::fstream TextFile;
+  std::fstream text_file;
   std::string text_file_name;  // as the script wrote it, for messages
-  std::string FileMode;
+  std::string file_mode;
 };
 
 // Runs the command when it is one of the eight statements and returns true;
 // returns false for any other kind.
-bool RunOutputStatement(const command& statement, ScriptRun& run);
+bool RunOutputStatement(const command& statement, MacroRun& run);
 
 }  // namespace quorrin

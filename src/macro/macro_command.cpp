@@ -13,31 +13,31 @@ std::int32_t& command::Field(int first, int size, int index, const char* what) {
   return words[static_cast<std::size_t>(first + index)];
 }
 
-command& NewCommand(perl_rec& state) {
-  if (state.commandCount >= perl_rec::kCommandSlots) {
+command& NewCommand(MacroState& state) {
+  if (state.command_count >= MacroState::kCommandSlots) {
     throw LimitError("Too many statements: a script holds at most " +
-                     std::to_string(perl_rec::kCommandSlots) + " statements");
+                     std::to_string(MacroState::kCommandSlots) + " statements");
   }
-  auto slot = static_cast<std::size_t>(state.commandCount);
+  auto slot = static_cast<std::size_t>(state.command_count);
   if (state.commands.size() <= slot) state.commands.resize(slot + 1);
   state.commands[slot] = command{};
   return state.commands[slot];
 }
 
-int AddOperand(ScriptValue value, perl_rec& state) {
-  if (state.operandCount >= perl_rec::kOperandSlots) {
-    throw LimitError("Too many operands: a script holds at most " + std::to_string(perl_rec::kOperandSlots) +
-                     " operands");
+int AddOperand(ScriptValue value, MacroState& state) {
+  if (state.operand_count >= MacroState::kOperandSlots) {
+    throw LimitError("Too many operands: a script holds at most " +
+                     std::to_string(MacroState::kOperandSlots) + " operands");
   }
-  int slot = state.operandCount;
+  int slot = state.operand_count;
   if (state.operands.size() <= static_cast<std::size_t>(slot))
     state.operands.resize(static_cast<std::size_t>(slot) + 1);
-  state.operands[static_cast<std::size_t>(slot)] = stringdat{slot, std::move(value)};
-  ++state.operandCount;
+  state.operands[static_cast<std::size_t>(slot)] = MacroOperand{slot, std::move(value)};
+  ++state.operand_count;
   return slot;
 }
 
-int NewOperand(std::string_view token, perl_rec& state) {
+int NewOperand(std::string_view token, MacroState& state) {
   int digits = 0;
   int letters = 0;
   for (char c : token) {
@@ -57,9 +57,9 @@ int NewOperand(std::string_view token, perl_rec& state) {
   }
   if (token.find('%') != std::string_view::npos) value = ScriptValue::Text(std::string(token));
 
-  // The command being built is the one in slot commandCount.
-  command& building = state.commands.at(static_cast<std::size_t>(state.commandCount));
-  std::int32_t& arg = building.args(building.argc());
+  // The command being built is the one in slot command_count.
+  command& building = state.commands.at(static_cast<std::size_t>(state.command_count));
+  std::int32_t& arg = building.arg_slot(building.arg_count());
   int slot = AddOperand(std::move(value), state);
   arg = slot;
   return slot;

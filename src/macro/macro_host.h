@@ -10,7 +10,7 @@
 // fopen); the process's current folder is never used.
 //
 // The views are optional. With no ScriptView attached, print, printf and
-// ReplaceShortcuts do nothing; with no MessageLog, debugprint does nothing.
+// ReplaceShortcuts do nothing; with no MessageLog, DebugPrint does nothing.
 // Compile and NewScript always do nothing: there is no script editor.
 //
 // The tables are bounded: 101 macro scripts, 251 shortcut sections, 501
@@ -34,45 +34,45 @@
 namespace quorrin {
 
 // One registered macro script.
-struct macroscriptrec {
+struct RegisteredMacroScript {
   std::string name;
   std::string file;
   std::string description;
 };
 
 // One text shortcut of a section.
-struct sectdata {
-  std::string macro;      // the shortcut word
-  std::string macrodesc;  // its description
-  bool macrorestrict = false;
-  std::int32_t macroopcode = 0;         // the opcode the restriction refers to
-  std::string macrodata;                // the replacement
-  std::int32_t macrowordtoreplace = 0;  // the word number the restriction refers to
+struct ShortcutEntry {
+  std::string word;         // the shortcut word
+  std::string description;  // its description
+  bool restricted = false;
+  std::int32_t restriction_opcode = 0;       // the opcode the restriction refers to
+  std::string replacement;                   // the replacement
+  std::int32_t restriction_word_number = 0;  // the word number the restriction refers to
 };
 
 // One section of text shortcuts; entries 0 to count - 1 are in use.
-struct opcodemacro {
+struct ShortcutSection {
   std::string description;
-  std::vector<sectdata> entries;
+  std::vector<ShortcutEntry> entries;
   std::int32_t count = 0;
 };
 
 // What ImportScriptData hands to a script from the loaded game script.
 struct GameScriptData {
-  std::int32_t script_linecount = 0;
-  std::int32_t script_id = 0;
-  std::string script_desc;   // up to the first NUL of the description
-  std::string script_flags;  // the flags as text
-  std::uint32_t script_localflags = 0;
-  std::int32_t script_maxlinealloc = 0;
+  std::int32_t line_count = 0;
+  std::int32_t id = 0;
+  std::string description_bytes;  // up to the first NUL of the description
+  std::string flags;              // the flags as text
+  std::uint32_t local_flags = 0;
+  std::int32_t max_line_alloc = 0;
 };
 
 // The arguments of one host function call: the count and the operand slots
 // of the first six arguments in the state being run.
 struct HostArgs {
-  const perl_rec& running;
+  const MacroState& running;
   std::string_view function;  // the name called, for messages
-  int argc = 0;
+  int arg_count = 0;
   std::array<std::int32_t, 6> operand_slots{};
 };
 
@@ -91,16 +91,16 @@ class MacroHost {
 
   // The state every host function reads and writes variables in; tool
   // scripts are read into it and run on it.
-  perl_rec& ToolScripts() { return tool_scripts_; }
+  MacroState& tool_state() { return tool_scripts_; }
   // The state registered macro scripts are read into (never run).
-  perl_rec& MacroScriptState() { return macro_script_state_; }
+  MacroState& registered_scripts_state() { return macro_script_state_; }
 
-  const std::vector<macroscriptrec>& MacroScripts() const { return macro_scripts_; }
+  const std::vector<RegisteredMacroScript>& MacroScripts() const { return macro_scripts_; }
   int MacroScriptCount() const { return static_cast<int>(macro_scripts_.size()); }
-  // Sections 0 to CurrentSection() - 1 are finished; the one at
-  // CurrentSection() is being filled (present once something was written).
-  const std::vector<opcodemacro>& MacroSections() const { return sections_; }
-  int CurrentSection() const { return current_section_; }
+  // Sections 0 to current_section() - 1 are finished; the one at
+  // current_section() is being filled (present once something was written).
+  const std::vector<ShortcutSection>& shortcut_sections() const { return sections_; }
+  int current_section() const { return current_section_; }
 
   // Whether InitItems started a list box that ShowListBox has not shown yet.
   bool ListBoxPending() const { return list_box_.has_value(); }
@@ -131,20 +131,20 @@ class MacroHost {
 
   // Runs the host function whose number is call.kind(); any other kind does
   // nothing. Errors the function does not handle reach the caller.
-  void CallHostFunction(const command& call, const perl_rec& running);
+  void CallHostFunction(const command& call, const MacroState& running);
 
   // The host functions, in the order of their numbers (8192 to 8208).
   void RegisterScript(const HostArgs& a);
-  void debugprint(const HostArgs& a);
+  void DebugPrint(const HostArgs& a);
   void ReplaceShortcuts(const HostArgs& a);
   void Compile(const HostArgs& a);
   void InputBox(const HostArgs& a);
   void ShowMessage(const HostArgs& a);
-  void Import_Shortcuts(const HostArgs& a);
+  void ImportShortcuts(const HostArgs& a);
   void AddReplaceString(const HostArgs& a);
   void AddSectionDesc(const HostArgs& a);
   void SetRestriction(const HostArgs& a);
-  void InputBoxINT(const HostArgs& a);
+  void InputBoxInt(const HostArgs& a);
   void EndSection(const HostArgs& a);
   void ImportScriptData(const HostArgs& a);
   void AddListBoxItem(const HostArgs& a);
@@ -153,24 +153,24 @@ class MacroHost {
   void NewScript(const HostArgs& a);
 
  private:
-  struct ListBoxLists {
-    std::vector<std::string> ListBoxValues;
-    std::vector<std::string> ListBoxCaptions;
+  struct ListBoxItems {
+    std::vector<std::string> values;
+    std::vector<std::string> captions;
   };
 
   // The section being filled, made on first use. Throws LimitError once all
   // 251 sections are finished.
-  opcodemacro& Current(std::string_view function);
+  ShortcutSection& Current(std::string_view function);
   // The pending list box. Throws InvalidOperation when there is none.
-  ListBoxLists& PendingListBox(std::string_view function);
+  ListBoxItems& PendingListBox(std::string_view function);
 
   Env* env_;
-  perl_rec tool_scripts_;
-  perl_rec macro_script_state_;
-  std::vector<macroscriptrec> macro_scripts_;
-  std::vector<opcodemacro> sections_;
+  MacroState tool_scripts_;
+  MacroState macro_script_state_;
+  std::vector<RegisteredMacroScript> macro_scripts_;
+  std::vector<ShortcutSection> sections_;
   std::int32_t current_section_ = 0;
-  std::optional<ListBoxLists> list_box_;
+  std::optional<ListBoxItems> list_box_;
   TextLinesModel* script_view_ = nullptr;
   TextLinesModel* message_log_ = nullptr;
   std::istream* input_;

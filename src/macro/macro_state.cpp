@@ -6,29 +6,29 @@
 
 namespace quorrin {
 
-int perl_rec::FindSlot(const std::string& name) const {
+int MacroState::FindSlot(const std::string& name) const {
   auto it = first_slot_.find(name);
   return it == first_slot_.end() ? -1 : it->second;
 }
 
-void perl_rec::AddVariable(variable v) {
-  if (variableCount() >= kVariableSlots) {
+void MacroState::AddVariable(variable v) {
+  if (variable_count() >= kVariableSlots) {
     throw LimitError("Too many variables: a script state holds at most " + std::to_string(kVariableSlots) +
                      " (\"" + v.name + "\" was refused)");
   }
-  first_slot_.try_emplace(v.name, variableCount());
+  first_slot_.try_emplace(v.name, variable_count());
   longest_name_ = std::max(longest_name_, v.name.size());
   variables_.push_back(std::move(v));
 }
 
-void perl_rec::Reset() {
+void MacroState::Reset() {
   variables_.clear();
   first_slot_.clear();
   longest_name_ = 0;
   commands.clear();
-  commandCount = 0;
+  command_count = 0;
   operands.clear();
-  operandCount = 0;
+  operand_count = 0;
   header.clear();
 }
 

@@ -32,18 +32,18 @@ inline constexpr std::size_t kVariableNameLength = 56;
 struct variable {
   std::string name;
   ScriptValue value;
-  std::int32_t typeCode = 0;
+  std::int32_t type_code = 0;
 };
 
-class perl_rec {
+class MacroState {
  public:
   static constexpr int kVariableSlots = 6001;
   static constexpr int kCommandSlots = 101;
   static constexpr int kOperandSlots = 101;
 
-  explicit perl_rec(Ui& ui) : ui_(&ui) {}
-  perl_rec(const perl_rec&) = delete;
-  perl_rec& operator=(const perl_rec&) = delete;
+  explicit MacroState(Ui& ui) : ui_(&ui) {}
+  MacroState(const MacroState&) = delete;
+  MacroState& operator=(const MacroState&) = delete;
 
   Ui& ui() const { return *ui_; }
 
@@ -54,23 +54,23 @@ class perl_rec {
     if (diagnostics_ != nullptr) *diagnostics_ << line << '\n' << std::flush;
   }
 
-  int variableCount() const { return static_cast<int>(variables_.size()); }
-  const variable& variableAt(int slot) const { return variables_.at(static_cast<std::size_t>(slot)); }
-  variable& variableAt(int slot) { return variables_.at(static_cast<std::size_t>(slot)); }
+  int variable_count() const { return static_cast<int>(variables_.size()); }
+  const variable& variable_at(int slot) const { return variables_.at(static_cast<std::size_t>(slot)); }
+  variable& variable_at(int slot) { return variables_.at(static_cast<std::size_t>(slot)); }
   // The slot of the first variable named exactly `name`, or -1.
   int FindSlot(const std::string& name) const;
   // The length of the longest variable name; no longer name can be found.
   std::size_t LongestName() const { return longest_name_; }
-  // Adds a variable in slot variableCount. Throws LimitError when full.
+  // Adds a variable in slot variable_count. Throws LimitError when full.
   void AddVariable(variable v);
 
   // Empties every table; the text of `header` goes too.
   void Reset();
 
   std::vector<command> commands;
-  std::int32_t commandCount = 0;
-  std::vector<stringdat> operands;
-  std::int32_t operandCount = 0;
+  std::int32_t command_count = 0;
+  std::vector<MacroOperand> operands;
+  std::int32_t operand_count = 0;
   std::string header;
 
  private:

@@ -24,7 +24,7 @@ std::string Lower(std::string_view text) {
 
 class StatementPass {
  public:
-  StatementPass(const std::vector<std::string>& tokens, perl_rec& state)
+  StatementPass(const std::vector<std::string>& tokens, MacroState& state)
       : tokens_(tokens), state_(state), ui_(state.ui()) {}
 
   void Run() {
@@ -82,11 +82,11 @@ class StatementPass {
   void Expect(long k, std::string_view expected, std::string_view context) {
     ExpectToken(T(k), expected, context, ui_);
   }
-  void Commit() { ++state_.commandCount; }
-  command& Building() { return state_.commands.at(static_cast<std::size_t>(state_.commandCount)); }
+  void Commit() { ++state_.command_count; }
+  command& Building() { return state_.commands.at(static_cast<std::size_t>(state_.command_count)); }
   void Argument(std::string_view token) {
     NewOperand(token, state_);
-    ++Building().argc();
+    ++Building().arg_count();
   }
 
   // decl -> TYPE name '=' value ';' | TYPE name {',' name} ';'
@@ -115,8 +115,8 @@ class StatementPass {
     Expect(1, "(", AsciiUpper(T(0)) + ": Expected \"(\"");
     command& c = NewCommand(state_);
     c.kind() = kStmtInput;
-    c.args(0) = VariableIndex(T(2), state_);
-    c.argc() = 1;
+    c.arg_slot(0) = RequireVariableSlot(T(2), state_);
+    c.arg_count() = 1;
     Commit();
   }
 
@@ -171,7 +171,7 @@ class StatementPass {
     command& c = NewCommand(state_);
     c.kind() = kStmtAssignment;
     Argument(T(0));
-    const bool char_target = VariableType(T(0), state_) == kTypeChar;
+    const bool char_target = VariableTypeCode(T(0), state_) == kTypeChar;
     for (long k = 2; Within(k) && T(k) != ";"; ++k) {
       const std::string& token = T(k);
       std::int32_t op = 0;
@@ -197,10 +197,11 @@ class StatementPass {
           continue;
       }
       if (refused != nullptr && char_target) {
-        ParseError(ui_, "Variable '" + T(0) + "' is of type CHAR, " + refused + " operation not allowed.");
+        ShowParseError(ui_,
+                       "Variable '" + T(0) + "' is of type CHAR, " + refused + " operation not allowed.");
       }
       if (op == kOpMultiply) state_.Diagnostic("multiplu!");
-      c.ops(c.argc()) = op;
+      c.operator_before(c.arg_count()) = op;
     }
     Commit();
   }
@@ -214,7 +215,7 @@ class StatementPass {
   // for -> 'for' '(' var '=' start ('to' | 'downto') end ')' '{' body '}'
   void For() {
     Expect(1, "(", "Expected '('");
-    if (!VariableExists(T(2), state_)) ParseError(ui_, "Undeclared variable '" + T(2) + "'");
+    if (!VariableExists(T(2), state_)) ShowParseError(ui_, "Undeclared variable '" + T(2) + "'");
     command& c = NewCommand(state_);
     c.kind() = kStmtFor;
     Argument(T(2));
@@ -222,8 +223,8 @@ class StatementPass {
     Argument(T(4));
     ExpectOneOf(T(5), "to/downto", ui_);
     Argument(T(6));
-    open_for_ = state_.commandCount;
-    c.loopStart() = open_for_ + 1;
+    open_for_ = state_.command_count;
+    c.loop_start() = open_for_ + 1;
     Commit();
     for_open_ = true;
   }
@@ -232,7 +233,7 @@ class StatementPass {
   // unless an if block is open.
   void CloseFor() {
     if (depth_ != 0 || !for_open_ || if_open_) return;
-    state_.commands.at(static_cast<std::size_t>(open_for_)).loopEnd() = state_.commandCount;
+    state_.commands.at(static_cast<std::size_t>(open_for_)).loop_end() = state_.command_count;
     for_open_ = false;
   }
 
@@ -248,22 +249,22 @@ class StatementPass {
       ++k;
       if (T(k) == ")" || !Within(k)) {
         // A lone word has no comparison: it is kept as a condition that never holds.
-        ParseError(ui_, "Condition \"" + left + "\" has no comparison");
+        ShowParseError(ui_, "Condition \"" + left + "\" has no comparison");
         StoreCondition(c, j++, left, "", 0);
         break;
       }
       const std::string op = T(k);
       std::int32_t code = ComparisonCode(op);
-      if (code == 0) ParseError(ui_, "Ifval type \"" + op + "\" not supported..");
+      if (code == 0) ShowParseError(ui_, "Ifval type \"" + op + "\" not supported..");
       ++k;
       const std::string right = T(k);
       ++k;
       if (Within(k) && T(k) != ")") ++k;  // any one token separates conditions
       StoreCondition(c, j++, left, right, code);
     }
-    c.condCount() = j;
-    open_if_ = state_.commandCount;
-    c.thenTarget() = open_if_ + 1;
+    c.cond_count() = j;
+    open_if_ = state_.command_count;
+    c.then_target() = open_if_ + 1;
     Commit();
     if_open_ = true;
   }
@@ -271,8 +272,8 @@ class StatementPass {
   static std::int32_t ComparisonCode(const std::string& op) {
     if (op == "=") return kCondEqual;
     if (op == ">") return kCondGreater;
-    if (op == "leq") return kCondLeq;
-    if (op == "lseq") return kCondLseq;
+    if (op == "leq") return kCondLeqMeansGreaterOrEqual;
+    if (op == "lseq") return kCondLseqMeansGreater;
     if (op == "<") return kCondLess;
     if (Lower(op) == "not") return kCondNot;
     return 0;
@@ -280,16 +281,16 @@ class StatementPass {
 
   void StoreCondition(command& c, int j, const std::string& left, const std::string& right,
                       std::int32_t code) {
-    std::int32_t& left_slot = c.condLeft(j);  // refuses a twelfth condition first
+    std::int32_t& left_slot = c.cond_left_slot(j);  // refuses a twelfth condition first
     left_slot = AddOperand(ScriptValue::Text(left), state_);
-    c.condRight(j) = AddOperand(TypeConditionWord(right), state_);
-    c.condKind(j) = code;
+    c.cond_right_slot(j) = AddOperand(TypeConditionWord(right), state_);
+    c.cond_comparison(j) = code;
   }
 
   // The first '}' after an if ends its block, at any depth.
   void CloseIf() {
     if (!if_open_) return;
-    state_.commands.at(static_cast<std::size_t>(open_if_)).elseTarget() = state_.commandCount;
+    state_.commands.at(static_cast<std::size_t>(open_if_)).else_target() = state_.command_count;
     if_open_ = false;
   }
 
@@ -297,14 +298,14 @@ class StatementPass {
   // '}' at all) would send a failed condition back to command 0 for ever; its
   // failed condition ends the script instead.
   void EndUnclosedIfs(bool report) {
-    for (std::int32_t i = 0; i < state_.commandCount; ++i) {
+    for (std::int32_t i = 0; i < state_.command_count; ++i) {
       command& c = state_.commands[static_cast<std::size_t>(i)];
-      if (c.kind() == kStmtIf && c.elseTarget() == 0) {
+      if (c.kind() == kStmtIf && c.else_target() == 0) {
         if (report) {
-          ParseError(ui_, "The block of the if at statement " + IntToStr(i) +
-                              " is never closed; when its condition fails the script ends");
+          ShowParseError(ui_, "The block of the if at statement " + IntToStr(i) +
+                                  " is never closed; when its condition fails the script ends");
         }
-        c.elseTarget() = state_.commandCount;
+        c.else_target() = state_.command_count;
       }
     }
   }
@@ -321,7 +322,7 @@ class StatementPass {
     const std::string mode = Lower(T(4));
     if (mode != "binaryrewrite" && mode != "binaryreset" && mode != "rewrite" && mode != "append" &&
         mode != "reset") {
-      ParseError(ui_, "Invalid file open mode \"" + T(4) + "\"");
+      ShowParseError(ui_, "Invalid file open mode \"" + T(4) + "\"");
     }
     Expect(5, ")", up + ": Expected \")\"");
     Commit();
@@ -362,7 +363,7 @@ class StatementPass {
     const std::string up = AsciiUpper(T(0));
     command& c = NewCommand(state_);
     c.kind() = kind;
-    c.condCount() = 0;
+    c.cond_count() = 0;
     Expect(1, "(", up + ": Expected \"(\"");
     long k = 2;
     for (; Within(k) && T(k) != ";"; ++k) {
@@ -373,7 +374,7 @@ class StatementPass {
   }
 
   const std::vector<std::string>& tokens_;
-  perl_rec& state_;
+  MacroState& state_;
   Ui& ui_;
   long pos_ = 0;
   int depth_ = 0;
@@ -387,29 +388,29 @@ class StatementPass {
 
 void ExpectToken(std::string_view actual, std::string_view expected, std::string_view context, Ui& ui) {
   if (actual == expected) return;
-  ParseError(ui, std::string(context) + " - but '" + std::string(actual) + "' found.");
+  ShowParseError(ui, std::string(context) + " - but '" + std::string(actual) + "' found.");
 }
 
 void ExpectOneOf(std::string_view actual, std::string_view expected, Ui& ui) {
   auto slash = expected.find('/');
   if (slash == std::string_view::npos) {
     if (actual != expected) {
-      ParseError(ui, std::string(expected) + " expected - but '" + std::string(actual) + "' found.");
+      ShowParseError(ui, std::string(expected) + " expected - but '" + std::string(actual) + "' found.");
     }
     return;
   }
   std::string_view first = expected.substr(0, slash);
   std::string_view second = expected.substr(slash + 1);
   if (actual == first || actual == second) return;
-  ParseError(ui, "'" + std::string(first) + "' or '" + std::string(second) + "'" + " expected - but '" +
-                     std::string(actual) + "' found.");
+  ShowParseError(ui, "'" + std::string(first) + "' or '" + std::string(second) + "'" + " expected - but '" +
+                         std::string(actual) + "' found.");
 }
 
-void CompileTokens(const std::vector<std::string>& tokens, perl_rec& state) {
+void CompileTokens(const std::vector<std::string>& tokens, MacroState& state) {
   StatementPass(tokens, state).Run();
 }
 
-void ReadScriptText(std::string_view text, std::string_view display_name, perl_rec& state) {
+void ReadMacroText(std::string_view text, std::string_view display_name, MacroState& state) {
   state.Reset();
   try {
     CompileTokens(Tokenize(text), state);
@@ -419,7 +420,7 @@ void ReadScriptText(std::string_view text, std::string_view display_name, perl_r
   }
 }
 
-void RunScriptFile(std::string_view path, perl_rec& state, const Env& env) {
+void ReadMacroFile(std::string_view path, MacroState& state, const Env& env) {
   auto file = env.Resolve(path);
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
@@ -427,7 +428,7 @@ void RunScriptFile(std::string_view path, perl_rec& state, const Env& env) {
     return;
   }
   std::string text = ReadWholeFile(file);  // a file that cannot be opened is the caller's
-  ReadScriptText(text, path, state);
+  ReadMacroText(text, path, state);
 }
 
 }  // namespace quorrin

@@ -1,9 +1,9 @@
 #pragma once
 // Reading a macro script into an interpreter state.
 //
-// RunScriptFile empties the state, cuts the file into tokens and makes one
+// ReadMacroFile empties the state, cuts the file into tokens and makes one
 // statement pass over them. Declarations take effect during the pass; every
-// other statement becomes a command for ExecuteScript. What goes wrong is
+// other statement becomes a command for RunMacroCommands. What goes wrong is
 // shown through the state's Ui and never reaches the caller, with two
 // exceptions: a file that exists but cannot be opened (IoError), and a
 // "Script Error: " (ProgramEnds).
@@ -24,13 +24,13 @@ namespace quorrin {
 
 // `path` is a name as the program writes it, resolved against the working
 // folder of `env`.
-void RunScriptFile(std::string_view path, perl_rec& state, const Env& env);
+void ReadMacroFile(std::string_view path, MacroState& state, const Env& env);
 
 // The same from text in memory; `display_name` stands for the path in messages.
-void ReadScriptText(std::string_view text, std::string_view display_name, perl_rec& state);
+void ReadMacroText(std::string_view text, std::string_view display_name, MacroState& state);
 
 // The statement pass alone. Errors are not caught here.
-void CompileTokens(const std::vector<std::string>& tokens, perl_rec& state);
+void CompileTokens(const std::vector<std::string>& tokens, MacroState& state);
 
 // When `actual` differs from `expected`: "Parse error: " + context +
 // " - but '" + actual + "' found.".

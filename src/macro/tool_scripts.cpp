@@ -9,13 +9,13 @@ namespace quorrin {
 
 namespace {
 
-// Runs ToolScripts, which holds the script and its candidates, and reads
+// Runs tool_state, which holds the script and its candidates, and reads
 // the user's choice back.
 std::optional<std::string> RunAndReadChoice(MacroHost& host) {
-  perl_rec& tools = host.ToolScripts();
-  ExecuteScript(tools, host);
-  if (Compare(GetVarData("listboxresult", tools), ScriptValue::Integer(1)) != 0) return std::nullopt;
-  return GetVarData("selection", tools).ToText();
+  MacroState& tools = host.tool_state();
+  RunMacroCommands(tools, host);
+  if (Compare(GetVariableOrWarn("listboxresult", tools), ScriptValue::Integer(1)) != 0) return std::nullopt;
+  return GetVariableOrWarn("selection", tools).ToText();
 }
 
 }  // namespace
@@ -29,10 +29,11 @@ std::string NameWithoutExtension(std::string_view file_name) {
   return std::string(file_name.substr(0, dot));
 }
 
-std::optional<std::string> RunFileSelector(std::string_view script_path,
-                                           const std::vector<std::string>& dialogue_names, MacroHost& host) {
-  perl_rec& tools = host.ToolScripts();
-  RunScriptFile(script_path, tools, host.env());
+std::optional<std::string> RunDialogueSelectorScript(std::string_view script_path,
+                                                     const std::vector<std::string>& dialogue_names,
+                                                     MacroHost& host) {
+  MacroState& tools = host.tool_state();
+  ReadMacroFile(script_path, tools, host.env());
   for (std::size_t n = 0; n < dialogue_names.size(); ++n) {
     DefineVariable("datfiles[" + IntToStr(static_cast<std::int64_t>(n)) + "]", "char",
                    ScriptValue::Text(dialogue_names[n]), tools);
@@ -42,11 +43,11 @@ std::optional<std::string> RunFileSelector(std::string_view script_path,
   return RunAndReadChoice(host);
 }
 
-std::optional<std::string> RunCharSelect(
+std::optional<std::string> RunCharacterSelectorScript(
     std::string_view script_path, const std::function<std::vector<std::string>()>& list_character_files,
     MacroHost& host) {
-  perl_rec& tools = host.ToolScripts();
-  RunScriptFile(script_path, tools, host.env());
+  MacroState& tools = host.tool_state();
+  ReadMacroFile(script_path, tools, host.env());
   const std::vector<std::string> character_files = list_character_files();
   if (character_files.empty()) return std::nullopt;
   for (std::size_t n = 0; n < character_files.size(); ++n) {

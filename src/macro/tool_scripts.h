@@ -3,7 +3,7 @@
 // DAT archive (fileselector.scp) and the choice of a test character file
 // (charselect.scp).
 //
-// Each reads its script into the host's ToolScripts (emptying it first),
+// Each reads its script into the host's tool_state (emptying it first),
 // hands the candidates over as array variables, runs the script and reads
 // the choice back. The script is expected to offer the candidates in a list
 // box (InitItems, AddListBoxItem, ShowListBox) with `selection` as the
@@ -11,9 +11,9 @@
 // `selection`, or nothing when `listboxresult` is not 1.
 //
 // Failures: a missing script shows "Cannot find macroscript file '...'!"
-// and the previous contents of ToolScripts run again; errors of the run
+// and the previous contents of tool_state run again; errors of the run
 // (QuorrinError and derived types) and a script that never defines
-// `listboxresult` (its GetVarData box, then ConversionError) reach the
+// `listboxresult` (its GetVariableOrWarn box, then ConversionError) reach the
 // caller; a "Script Error: " is ProgramEnds.
 
 #include <functional>
@@ -28,8 +28,9 @@ namespace quorrin {
 
 // datfiles[0..n-1] := the names (the caller passes the archive's .dlg
 // entries, in directory order), datfiles_cnt := n.
-std::optional<std::string> RunFileSelector(std::string_view script_path,
-                                           const std::vector<std::string>& dialogue_names, MacroHost& host);
+std::optional<std::string> RunDialogueSelectorScript(std::string_view script_path,
+                                                     const std::vector<std::string>& dialogue_names,
+                                                     MacroHost& host);
 
 // Reads the script first and only then asks `list_character_files` for the
 // candidates, so a missing script is reported even when there are none; with
@@ -37,7 +38,7 @@ std::optional<std::string> RunFileSelector(std::string_view script_path,
 // name, charnames[k] := the same without its extension, chars_cnt := n. The
 // caller lists the plain names of the .chr files of the program folder and
 // reads the chosen file itself.
-std::optional<std::string> RunCharSelect(
+std::optional<std::string> RunCharacterSelectorScript(
     std::string_view script_path, const std::function<std::vector<std::string>()>& list_character_files,
     MacroHost& host);
 

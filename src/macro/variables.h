@@ -6,7 +6,7 @@
 // in square brackets: when the index word names a variable, the word is
 // replaced by that variable's integer value (datfiles[i] with i = 3 reads
 // datfiles[3]); otherwise the name is looked up as written. This index
-// resolution applies to VariableExists, GetVarData and VariableText only.
+// resolution applies to VariableExists, GetVariableOrWarn and VariableText only.
 
 #include <cstdint>
 #include <string>
@@ -16,48 +16,48 @@
 
 namespace quorrin {
 
-// Adds a variable. typeWord is int, char, bool or float in any case: int
+// Adds a variable. type_word is int, char, bool or float in any case: int
 // reads a whole number from the value's text form, float takes its number
 // form, char keeps it unchanged, bool gives 0, 1 or stays empty. The name is
 // cut to 56 characters. A name already defined gets the "already defined"
 // parse error and is added all the same (the first one stays the one found).
 // Throws ConversionError for a value that does not fit the type, LimitError
-// when the state is full; an unknown type word ends the program (ScriptError).
-void DefineVariable(std::string_view name, std::string_view typeWord, const ScriptValue& value,
-                    perl_rec& state);
+// when the state is full; an unknown type word ends the program (EndWithScriptError).
+void DefineVariable(std::string_view name, std::string_view type_word, const ScriptValue& value,
+                    MacroState& state);
 
-bool VariableExists(std::string_view name, const perl_rec& state);
+bool VariableExists(std::string_view name, const MacroState& state);
 
-// A copy of the value; for a missing name the box "GetVarData: <key> failed!"
+// A copy of the value; for a missing name the box "GetVariableOrWarn: <key> failed!"
 // and the empty text.
-ScriptValue GetVarData(std::string_view name, const perl_rec& state);
+ScriptValue GetVariableOrWarn(std::string_view name, const MacroState& state);
 
 // The text form of the value, or the empty text (and no box) when missing.
-std::string VariableText(std::string_view name, const perl_rec& state);
+std::string VariableText(std::string_view name, const MacroState& state);
 
 // The slot of the variable named exactly `name`; a missing name ends the
 // program with "Cannot find variable \"<name>\"".
-int VariableIndex(std::string_view name, const perl_rec& state);
+int RequireVariableSlot(std::string_view name, const MacroState& state);
 
 // The type code of the variable named exactly `name`, or 0.
-std::int32_t VariableType(std::string_view name, const perl_rec& state);
+std::int32_t VariableTypeCode(std::string_view name, const MacroState& state);
 
 // Stores a value typed by its text form: digits and no letters or "." give an
 // integer, digits and one letter or "." give a float, anything else keeps the
 // value's own kind. The variable keeps its type code.
-void SetVariable(std::string_view name, const ScriptValue& value, perl_rec& state);
+void SetVariable(std::string_view name, const ScriptValue& value, MacroState& state);
 
 // Adds one to a variable whose text form is a whole number.
-void IncrementVariable(std::string_view name, perl_rec& state);
+void IncrementVariable(std::string_view name, MacroState& state);
 
 // The name after index resolution.
-std::string ResolveVariableName(std::string_view name, const perl_rec& state);
+std::string ResolveVariableName(std::string_view name, const MacroState& state);
 
 // "Parse error: " + text in a message box; the caller goes on.
-void ParseError(Ui& ui, std::string_view text);
+void ShowParseError(Ui& ui, std::string_view text);
 
 // "Script Error: " + text in an error box, then the program ends: throws
 // ProgramEnds.
-[[noreturn]] void ScriptError(Ui& ui, std::string_view text);
+[[noreturn]] void EndWithScriptError(Ui& ui, std::string_view text);
 
 }  // namespace quorrin

@@ -41,7 +41,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
 
 }  // namespace
 
-int MesCountEntries(std::string_view path, const Env& env) {
+int CountMesFileEntries(std::string_view path, const Env& env) {
   auto file = env.Resolve(path);
   if (!CheckExists(file, path, env)) return 0;
   int count = 0;
@@ -51,7 +51,7 @@ int MesCountEntries(std::string_view path, const Env& env) {
   return count;
 }
 
-std::string MesReadEntry(int n, std::string_view path, const Env& env) {
+std::string ReadMesFileEntry(int n, std::string_view path, const Env& env) {
   auto file = env.Resolve(path);
   if (!CheckExists(file, path, env)) {
     throw IoError("File not found: \"" + std::string(path) + "\"");

@@ -21,13 +21,13 @@ namespace quorrin {
 
 // The number of entry lines as they stand (no comment rule); 0 after the
 // missing-file box. Throws IoError when the file cannot be read.
-int MesCountEntries(std::string_view path, const Env& env);
+int CountMesFileEntries(std::string_view path, const Env& env);
 
 // The text of the first entry numbered `n`, or empty text when there is none.
 // Everything from the first "//" of a line is a comment; on such lines up to
 // six blanks after each closing brace are removed. Throws IoError after the
 // missing-file box, and ConversionError when an entry line's number (read
 // before the wanted one is found) is not an integer.
-std::string MesReadEntry(int n, std::string_view path, const Env& env);
+std::string ReadMesFileEntry(int n, std::string_view path, const Env& env);
 
 }  // namespace quorrin

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/dialogue_fixture.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "support/dialogue_fixture.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -50,21 +50,21 @@ class DialogueGraphTest : public ::testing::Test {
     fixture_.Load(dialogue, "dlg/00042Tam.dlg");
     if (script != nullptr) {
       std::filesystem::create_directories(fixture_.folder_.path() / "scr");
-      ScrWriteFile(fixture_.folder_.path() / "scr" / "00042Tam.scr", ScrCompileSource(script));
+      WriteGameScriptFile(fixture_.folder_.path() / "scr" / "00042Tam.scr", CompileGameScriptSource(script));
     }
-    return DialogueGraph(
-        DialogueSourceFromTable(fixture_.dlg_, fixture_.folder_.path() / "dlg" / "00042Tam.dlg", "x.dlg"));
+    return DialogueGraph(DialogueSourceFromTable(fixture_.dialogue_library_,
+                                                 fixture_.folder_.path() / "dlg" / "00042Tam.dlg", "x.dlg"));
   }
 
   std::string Path(const DialogueGraph& graph, std::int32_t line) {
     auto path = graph.ShortestPath(line);
     if (!path) return "(none)";
     return IntToStr(path->choices) + " choices\n" +
-           PathText(graph, *path, line, vocabulary_, MissingTemplate::kOpcodeNumber);
+           ShortestPathText(graph, *path, line, vocabulary_, MissingTemplate::kOpcodeNumber);
   }
 
   testing::DlgFixture fixture_;
-  ScrVocabulary vocabulary_;
+  OpcodeVocabulary vocabulary_;
 };
 
 TEST_F(DialogueGraphTest, findsWhatNothingReachesAndWhereTheWalkStops) {
@@ -121,10 +121,10 @@ TEST_F(DialogueGraphTest, theShortestWayNamesTheScriptLinesAndTheChoicesWithThei
   auto to_option = graph.ShortestPath(108);
   ASSERT_TRUE(to_option);
   EXPECT_EQ(to_option->choices, 2);
-  EXPECT_EQ(
-      PathText(graph, *to_option, 108, vocabulary_, MissingTemplate::kOpcodeNumber)
-          .substr(PathText(graph, *to_option, 108, vocabulary_, MissingTemplate::kOpcodeNumber).find("6. ")),
-      "6. At line 3, choose option 108 \"Again.\". Needs: minimum IQ 1 (IN 1 or more).\n");
+  EXPECT_EQ(ShortestPathText(graph, *to_option, 108, vocabulary_, MissingTemplate::kOpcodeNumber)
+                .substr(ShortestPathText(graph, *to_option, 108, vocabulary_, MissingTemplate::kOpcodeNumber)
+                            .find("6. ")),
+            "6. At line 3, choose option 108 \"Again.\". Needs: minimum IQ 1 (IN 1 or more).\n");
   auto to_flash = graph.ShortestPath(40);
   ASSERT_TRUE(to_flash);
   EXPECT_EQ(to_flash->edges.back().kind, DialogueGraph::EdgeKind::kChooseFlash);
@@ -212,18 +212,19 @@ TEST_F(DialogueGraphTest, voicedLinesNeedTheirSampleInTheSpeechFolderOfTheScript
       "dlg/01234Tam.dlg");
   DialogueSource source;
   source.path = "x.dlg";
-  for (int i = 0; i < fixture_.dlg_.DlgLineCount(); ++i) source.records.push_back(fixture_.dlg_.DlgLines(i));
+  for (int i = 0; i < fixture_.dialogue_library_.record_count(); ++i)
+    source.records.push_back(fixture_.dialogue_library_.record(i));
   EXPECT_TRUE(HasVoicedLines(source));
   EXPECT_FALSE(SpeechFolderOf(source));
-  source.script = scriptrec{};
-  source.script->script_id = 1000;
+  source.script = GameScript{};
+  source.script->id = 1000;
   EXPECT_FALSE(SpeechFolderOf(source));
-  source.script->script_id = 1234;
+  source.script->id = 1234;
   ASSERT_EQ(SpeechFolderOf(source), std::optional<std::string>("sound\\speech\\01234"));
 
-  datfileheader archive;
-  datfilerec entry;
-  entry.filename = "SOUND\\Speech\\01234\\V11_m.mp3";
+  DatArchive archive;
+  DatEntry entry;
+  entry.name = "SOUND\\Speech\\01234\\V11_m.mp3";
   archive.Assign({entry});
   std::vector<std::string> findings;
   for (const auto& finding : MissingSpeechFindings(source, "sound\\speech\\01234", archive)) {

@@ -116,9 +116,9 @@ TEST(WalkFileTest, setsTheCharacterByMemberName) {
   SetCharacterMember(character, "daytime", "0");
   SetCharacterMember(character, "skills[15]", "30");
   SetCharacterMember(character, "stat_charisma", "-2");
-  EXPECT_EQ(character.charname, "Ann Vell");
+  EXPECT_EQ(character.name, "Ann Vell");
   EXPECT_EQ(character.gender, 1);
-  EXPECT_TRUE(character.metbefore);
+  EXPECT_TRUE(character.met_before);
   EXPECT_FALSE(character.daytime);
   EXPECT_EQ(character.skills[15], 30);
   EXPECT_EQ(character.stat_charisma, -2);

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "analysis/walk_coverage.h"
-#include "platform/files.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/files.h"
 #include "support/temp_folder.h"
 #include "text/words.h"
 
@@ -45,7 +45,7 @@ class WalkReplayTest : public ::testing::Test {
 
   void UseScript(const std::string& source) {
     std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    ScrWriteFile(folder_.path() / "game" / "scr" / "00042Tam.scr", ScrCompileSource(source));
+    WriteGameScriptFile(folder_.path() / "game" / "scr" / "00042Tam.scr", CompileGameScriptSource(source));
   }
 
   void EditDialogue(const std::string& find, const std::string& replacement) {
@@ -85,7 +85,7 @@ TEST_F(WalkReplayTest, playsTheChoicesByLineNumberAndKeepsWhatCameOut) {
   EXPECT_EQ(outcome.chosen, (std::vector<int>{1, 5}));
   // The line table as loaded: numbers and the physical lines they come from.
   std::vector<std::string> records;
-  for (const dlgfilex& record : outcome.records) {
+  for (const DialogueRecord& record : outcome.records) {
     records.push_back(std::to_string(record.number) + "@" + std::to_string(record.source_line));
   }
   EXPECT_EQ(records, (std::vector<std::string>{"1@0", "101@1", "102@2", "2@3", "103@4", "104@5", "10@6",

@@ -24,9 +24,9 @@
 
 #include "app/program.h"
 #include "archive/dat_writer.h"
-#include "macro/gui/list_box_dialog.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "macro/gui/list_box_dialog.h"
 #include "support/program_files.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -65,13 +65,13 @@ class AnsweredQtUi : public QtUi {
     }
     const int row = list_rows.front();
     list_rows.erase(list_rows.begin());
-    TForm15 dialog(nullptr, caption, items);
+    ListBoxDialog dialog(nullptr, caption, items);
     dialog.show();
     if (row != kOkAtOnce) {
-      QListWidget* list = dialog.ListBox1();
+      QListWidget* list = dialog.list();
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
-    QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
+    QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
     return dialog.Choice();
   }
   void OpenInEditor(const std::string& file, const std::string& working_folder) override {
@@ -89,7 +89,7 @@ class AnsweredQtUi : public QtUi {
 // once the window's own event loop runs, and notes the rows it showed.
 class StartLineAnswer : public QObject {
  public:
-  StartLineAnswer(Tstartlinesel& window, std::function<void(Tstartlinesel&)> answer)
+  StartLineAnswer(StartLineDialog& window, std::function<void(StartLineDialog&)> answer)
       : window_(window), answer_(std::move(answer)) {
     window_.installEventFilter(this);
   }
@@ -101,7 +101,7 @@ class StartLineAnswer : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       shown.clear();
-      QTreeWidget* list = window_.ListView1();
+      QTreeWidget* list = window_.list();
       for (int row = 0; row < list->topLevelItemCount(); ++row) {
         shown << list->topLevelItem(row)->text(0) + " " + list->topLevelItem(row)->text(1);
       }
@@ -121,8 +121,8 @@ class StartLineAnswer : public QObject {
   }
 
  private:
-  Tstartlinesel& window_;
-  std::function<void(Tstartlinesel&)> answer_;
+  StartLineDialog& window_;
+  std::function<void(StartLineDialog&)> answer_;
 };
 
 int Field(const UpDownEdit* field) { return field->edit()->text().toInt(); }
@@ -157,7 +157,7 @@ TEST_F(CommandsWindowTest, aDialogueIsTakenOutOfAnArchiveThroughTheListBox) {
     DatWriter writer(archive);
     writer.Add("dlg\\00050Pim.dlg", "{1}{Hello from the archive.}{Hello from the archive.}{}{}{}{}", true);
     writer.Add("dlg\\00051Quin.dlg", "{1}{Quin here.}{Quin here.}{}{}{}{}", true);
-    writer.Add("scr\\00051Quin.scr", ScrEncode(ScrCompileSource("line then 4 n1\n")), false);
+    writer.Add("scr\\00051Quin.scr", EncodeGameScript(CompileGameScriptSource("line then 4 n1\n")), false);
     writer.Finish();
   }
   ui_.files.push_back(archive.string());
@@ -184,7 +184,7 @@ TEST_F(CommandsWindowTest, okAtOnceInAListBoxTakesItsFirstRow) {
   {
     DatWriter writer(archive);
     writer.Add("dlg\\00050Pim.dlg", "{1}{Hello from the archive.}{Hello from the archive.}{}{}{}{}", true);
-    writer.Add("scr\\00050Pim.scr", ScrEncode(ScrCompileSource("line then 4 n1\n")), false);
+    writer.Add("scr\\00050Pim.scr", EncodeGameScript(CompileGameScriptSource("line then 4 n1\n")), false);
     writer.Finish();
   }
   ui_.files.push_back(archive.string());
@@ -194,8 +194,8 @@ TEST_F(CommandsWindowTest, okAtOnceInAListBoxTakesItsFirstRow) {
   EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00050Pim.dlg]");
 
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
-  TCharcreatewnd& window = program_->character_window();
-  QTest::keyClicks(window.namebox(), "Arden");
+  CharacterEditorWindow& window = program_->character_window();
+  QTest::keyClicks(window.name_edit(), "Arden");
   QTest::mouseClick(window.button("Save Char"), Qt::LeftButton);
   window.stat(4)->edit()->clear();
   QTest::keyClicks(window.stat(4)->edit(), "3");
@@ -215,33 +215,33 @@ TEST_F(CommandsWindowTest, okAtOnceInAListBoxTakesItsFirstRow) {
 TEST_F(CommandsWindowTest, theStartLineWindowStartsTheTestWhereTheWriterChose) {
   folder_.Write("game/dlg/00070Rue.dlg",
                 "{5}{Five.}{Five.}{}{}{}{}\n{101}{Go on.}{}{1}{}{7}{}\n{7}{Seven.}{Seven.}{}{}{}{}\n");
-  auto click_row = [](Tstartlinesel& window, int row) {
-    QTreeWidget* list = window.ListView1();
+  auto click_row = [](StartLineDialog& window, int row) {
+    QTreeWidget* list = window.list();
     return list->visualItemRect(list->topLevelItem(row)).center();
   };
   struct Case {
     const char* what;
-    std::function<void(Tstartlinesel&)> answer;
+    std::function<void(StartLineDialog&)> answer;
     int start_line;
     bool fallen_back;
   };
   const Case cases[] = {
       {"OK at once",
-       [](Tstartlinesel& window) { QTest::mouseClick(window.findChild<QPushButton*>(), Qt::LeftButton); }, 5,
-       false},
+       [](StartLineDialog& window) { QTest::mouseClick(window.findChild<QPushButton*>(), Qt::LeftButton); },
+       5, false},
       {"the second row, then OK",
-       [&](Tstartlinesel& window) {
-         QTest::mouseClick(window.ListView1()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
+       [&](StartLineDialog& window) {
+         QTest::mouseClick(window.list()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
          QTest::mouseClick(window.findChild<QPushButton*>(), Qt::LeftButton);
        },
        7, false},
       {"a double click on the second row",
-       [&](Tstartlinesel& window) {
-         QTest::mouseClick(window.ListView1()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
-         QTest::mouseDClick(window.ListView1()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
+       [&](StartLineDialog& window) {
+         QTest::mouseClick(window.list()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
+         QTest::mouseDClick(window.list()->viewport(), Qt::LeftButton, {}, click_row(window, 1));
        },
        7, false},
-      {"closed", [](Tstartlinesel& window) { QTest::keyClick(&window, Qt::Key_Escape); }, 5, true},
+      {"closed", [](StartLineDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }, 5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,8 +251,8 @@ TEST_F(CommandsWindowTest, theStartLineWindowStartsTheTestWhereTheWriterChose) {
     Action("LoadDLGSCR1")->trigger();
     EXPECT_EQ(answer.shown, (QStringList{"5 Five.", "7 Seven."}));
     EXPECT_FALSE(program_->start_line_selection().isVisible());
-    EXPECT_TRUE(session_.engine().load.NoScriptMode);
-    EXPECT_EQ(session_.engine().load.StartLine, c.start_line);
+    EXPECT_TRUE(session_.engine().loaded.no_script);
+    EXPECT_EQ(session_.engine().loaded.start_line, c.start_line);
     const std::vector<std::string>& lines = session_.engine().tracer().lines();
     const bool fallen_back =
         std::find(lines.begin() + static_cast<std::ptrdiff_t>(std::min(traced, lines.size())), lines.end(),
@@ -265,17 +265,17 @@ TEST_F(CommandsWindowTest, theStartLineWindowStartsTheTestWhereTheWriterChose) {
 
 TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
-  TCharcreatewnd& window = program_->character_window();
+  CharacterEditorWindow& window = program_->character_window();
   EXPECT_TRUE(window.isVisible());
-  window.Racebox()->setCurrentIndex(1);
-  emit window.Racebox()->activated(1);                        // "Dwarf"
+  window.race_list()->setCurrentIndex(1);
+  emit window.race_list()->activated(1);                      // "Dwarf"
   const std::array<int, 8> dwarf = {9, 7, 9, 8, 8, 8, 8, 7};  // ST DX CN BE IN PE WP CH
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Field(window.stat(i)), dwarf[static_cast<std::size_t>(i)]) << i;
   EXPECT_EQ(session_.engine().character().stat_strength, 9);
 
-  window.Racebox()->setCurrentIndex(0);
-  emit window.Racebox()->activated(0);  // "Human": every attribute back to 8
-  for (int gender : {1, 0, 1}) emit window.genderbox()->activated(gender);
+  window.race_list()->setCurrentIndex(0);
+  emit window.race_list()->activated(0);  // "Human": every attribute back to 8
+  for (int gender : {1, 0, 1}) emit window.gender_list()->activated(gender);
   EXPECT_EQ(Field(window.stat(0)), 9);  // ST: +1 -1 +1
   EXPECT_EQ(Field(window.stat(2)), 9);  // CN: +1
 
@@ -285,18 +285,18 @@ TEST_F(CommandsWindowTest, theCharacterEditorAppliesRaceAndGender) {
   EXPECT_EQ(Field(window.tech_aptitude()), -1);
   QTest::mouseClick(window.button("OK"), Qt::LeftButton);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(session_.engine().character().ma, 1);
+  EXPECT_EQ(session_.engine().character().magical_aptitude, 1);
 }
 
 TEST_F(CommandsWindowTest, aNumberFieldRefusesATextThatIsNoWholeNumber) {
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
-  TCharcreatewnd& window = program_->character_window();
-  window.moneylabel()->selectAll();
-  QTest::keyClicks(window.moneylabel(), "abc");
-  QTest::keyClick(window.moneylabel(), Qt::Key_Return);
+  CharacterEditorWindow& window = program_->character_window();
+  window.money_edit()->selectAll();
+  QTest::keyClicks(window.money_edit(), "abc");
+  QTest::keyClick(window.money_edit(), Qt::Key_Return);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
                                                    "2147483647: Money keeps its value 400."});
-  EXPECT_EQ(window.moneylabel()->text(), "400");
+  EXPECT_EQ(window.money_edit()->text(), "400");
 
   ui_.messages.clear();
   window.stat(4)->edit()->selectAll();
@@ -313,8 +313,8 @@ TEST_F(CommandsWindowTest, aNumberFieldRefusesATextThatIsNoWholeNumber) {
 
 TEST_F(CommandsWindowTest, aCharacterIsSavedAndLoadedBack) {
   QTest::mouseClick(program_->main_window().edit_character(), Qt::LeftButton);
-  TCharcreatewnd& window = program_->character_window();
-  QTest::keyClicks(window.namebox(), "Arden");
+  CharacterEditorWindow& window = program_->character_window();
+  QTest::keyClicks(window.name_edit(), "Arden");
   window.stat(4)->edit()->clear();
   QTest::keyClicks(window.stat(4)->edit(), "14");  // IN
   QTest::mouseClick(window.button("Save Char"), Qt::LeftButton);
@@ -330,7 +330,7 @@ TEST_F(CommandsWindowTest, aCharacterIsSavedAndLoadedBack) {
   QTest::mouseClick(window.button("Load Char"), Qt::LeftButton);
   EXPECT_EQ(session_.engine().character().stat_intelligence, 14);
   EXPECT_EQ(Field(window.stat(4)), 14);
-  EXPECT_EQ(window.namebox()->text(), "Arden");
+  EXPECT_EQ(window.name_edit()->text(), "Arden");
 
   QTest::mouseClick(window.button("Skills..."), Qt::LeftButton);
   EXPECT_TRUE(program_->skills_window().isVisible());
@@ -343,13 +343,14 @@ TEST_F(CommandsWindowTest, scriptDependenciesAndDialogStatsShowTheirResults) {
                 "{1}{Hi.}{Hi.}{}{}{}{}{101}{0123456789}{}{1}{}{}{}{102}{01234567890123456789}{}{1}{}{}{}"
                 "{103}{0123456789012345678901234567890}{}{1}{}{}{}");
   std::filesystem::create_directories(folder_.path() / "game" / "scr");
-  ScrWriteFile(folder_.path() / "game" / "scr" / "00012Al.scr",
-               ScrCompileSource("line then 1\nline then 1\nline then 1\nline then 1\nline then 7 n123\n"));
+  WriteGameScriptFile(
+      folder_.path() / "game" / "scr" / "00012Al.scr",
+      CompileGameScriptSource("line then 1\nline then 1\nline then 1\nline then 1\nline then 7 n123\n"));
   folder_.Write("game/scr/00123guard.scr", "");
   ui_.files.push_back((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
   Action("LoadDLGSCR1")->trigger();
   Action("ScriptDependencies1")->trigger();
-  Tscriptrefwindow& refs = program_->script_references();
+  ScriptReferencesWindow& refs = program_->script_references();
   EXPECT_TRUE(refs.isVisible());
   EXPECT_EQ(refs.list()->model()->index(0, 0).data().toString(), "script 00123guard.scr on line 4");
 
@@ -366,7 +367,8 @@ TEST_F(CommandsWindowTest, theEditorCommandsSayHowToChooseAnEditorWhenNoneStarts
   ui_.real_editor = true;
   folder_.Write("game/dlg/00020Bad.dlg", "{}{Hello.}{Hello.}{}{}{}{}\n");
   std::filesystem::create_directories(folder_.path() / "game" / "scr");
-  ScrWriteFile(folder_.path() / "game" / "scr" / "00020Bad.scr", ScrCompileSource("line then 4 n1\n"));
+  WriteGameScriptFile(folder_.path() / "game" / "scr" / "00020Bad.scr",
+                      CompileGameScriptSource("line then 4 n1\n"));
   ui_.files.push_back((folder_.path() / "game" / "dlg" / "00020Bad.dlg").string());
   Action("LoadDLGSCR1")->trigger();
   ASSERT_TRUE(program_->error_log().isVisible());

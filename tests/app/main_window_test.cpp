@@ -18,9 +18,9 @@
 #include <fstream>
 
 #include "app/program.h"
-#include "platform/scripted_ui.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/scripted_ui.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
 #include "support/window_helpers.h"
@@ -51,8 +51,8 @@ class DesktopTest : public ::testing::Test {
                   "{2}{Counted twice, then.}{Counted twice, then.}{}{}{}{}\n"
                   "{103}{Thanks.}{}{1}{}{0}{}\n");
     std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    ScrWriteFile(folder_.path() / "game" / "scr" / "01500Kay_the_Clerk.scr",
-                 ScrCompileSource("line then 4 n1\n"));
+    WriteGameScriptFile(folder_.path() / "game" / "scr" / "01500Kay_the_Clerk.scr",
+                        CompileGameScriptSource("line then 4 n1\n"));
     program_ = std::make_unique<Program>(session_, ui_);
   }
 
@@ -68,7 +68,7 @@ class DesktopTest : public ::testing::Test {
 };
 
 TEST_F(DesktopTest, theMainWindowHasTheMenusOfTheProgram) {
-  Tmainwindow& window = program_->main_window();
+  MainWindow& window = program_->main_window();
   EXPECT_EQ(window.windowTitle(), "Quorrin");
   QStringList menus;
   for (QAction* action : window.menuBar()->actions()) {
@@ -89,7 +89,7 @@ TEST_F(DesktopTest, theMainWindowHasTheMenusOfTheProgram) {
 }
 
 TEST_F(DesktopTest, aWriterLoadsADialoguePlaysItAndWatchesTheVariables) {
-  Tmainwindow& window = program_->main_window();
+  MainWindow& window = program_->main_window();
   window.show();
   ui_.QueueFile((folder_.path() / "game" / "dlg" / "01500Kay_the_Clerk.dlg").string());
   Action("LoadDLGSCR1")->trigger();
@@ -102,14 +102,15 @@ TEST_F(DesktopTest, aWriterLoadsADialoguePlaysItAndWatchesTheVariables) {
   EXPECT_EQ(Rows(window.options()->model()), QStringList{"Goodbye."});  // gv 12 is 0
   EXPECT_TRUE(program_->command_tracer().isVisible());
   EXPECT_EQ(Rows(program_->command_tracer().list()->model()).first(), "Script runs on line 0");
-  EXPECT_EQ(Rows(program_->script_debugger().list()->model()).first(), "[0] open the dialogue at line 1");
+  EXPECT_EQ(Rows(program_->script_execution_window().list()->model()).first(),
+            "[0] open the dialogue at line 1");
 
   // A value typed into the grid goes straight into the world variables.
   QAbstractItemModel* grid = program_->variables().grid()->model();
   const int row = static_cast<int>(Rows(grid).indexOf("Global Variable 12"));
   ASSERT_GE(row, 0);
   grid->setData(grid->index(row, 1), "5");
-  EXPECT_EQ(session_.engine().vars().WorldVarGet("Global Variable 12"), "5");
+  EXPECT_EQ(session_.engine().vars().GetOrWarn("Global Variable 12"), "5");
   EXPECT_EQ(grid->index(static_cast<int>(Rows(grid).indexOf("Counter 2")), 1).data().toString(), "7");
 
   // The line numbers box numbers what is shown; it does not present the line
@@ -157,7 +158,7 @@ TEST_F(DesktopTest, theGridRefusesATypedValueThatIsNoWholeNumber) {
                                                      "2147483647: Global Variable 12 keeps its value 0."});
   EXPECT_EQ(cell.data().toString(), "0");
   type("7");
-  EXPECT_EQ(session_.engine().vars().WorldVarGet("Global Variable 12"), "7");
+  EXPECT_EQ(session_.engine().vars().GetOrWarn("Global Variable 12"), "7");
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"\"abc\" is not a whole number from -2147483648 to "
                                                      "2147483647: Global Variable 12 keeps its value 0."});
 }
@@ -167,7 +168,7 @@ TEST_F(DesktopTest, aDialogueWithProblemsOpensTheErrorLogAndItsFileInTheEditor) 
   ui_.QueueFile((folder_.path() / "game" / "dlg" / "00020Bad.dlg").string());
   ui_.QueueStartLine(0);
   Action("LoadDLGSCR1")->trigger();
-  TErrorlogWND& log = program_->error_log();
+  DialogueErrorLogWindow& log = program_->error_log();
   EXPECT_TRUE(log.isVisible());
   EXPECT_TRUE(log.memo()->toPlainText().contains("(00020Bad.dlg, line 0)"));
   QTest::mouseClick(log.findChild<QPushButton*>("Button2"), Qt::LeftButton);

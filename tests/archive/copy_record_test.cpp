@@ -37,10 +37,10 @@ TEST(CopyRecordTest, keepsAnyPathAndDropsLinesItCannotRead) {
 class CopyLifeTest : public DatFixture {
  protected:
   CopyLifeTest() {
-    lib_.DatUseCopyRecord(record_file_);
+    lib_.UseCopyRecord(record_file_);
     archive_ = Pack("voices.dat", {{"sound\\speech\\01207\\v3_m.mp3", "spoken", true},
                                    {"semes\\globalflags.mes", "{1}{Bell}", false}});
-    lib_.DatOpenArchive(header_, archive_);
+    lib_.ReadDirectory(header_, archive_);
   }
 
   std::vector<ExtractedCopy> Recorded() const {
@@ -51,11 +51,11 @@ class CopyLifeTest : public DatFixture {
 
   fs::path record_file_ = folder_.path() / kCopyRecordFileName;
   std::string archive_;
-  datfileheader header_;
+  DatArchive header_;
 };
 
 TEST_F(CopyLifeTest, aCopyLeftByAKilledRunIsReplacedAndTheNextStartDeletesIt) {
-  lib_.DatExtractFile(header_, "sound\\speech\\01207\\v3_m.mp3");
+  lib_.ExtractEntry(header_, "sound\\speech\\01207\\v3_m.mp3");
   // One line, for the copy itself (not its .zlib intermediate), complete
   // with the copy's size.
   const std::vector<ExtractedCopy> recorded = Recorded();
@@ -69,18 +69,18 @@ TEST_F(CopyLifeTest, aCopyLeftByAKilledRunIsReplacedAndTheNextStartDeletesIt) {
 
   // The run ends without its clean-up. The next one may extract the same
   // name again: the file is known as a copy.
-  DatLib next(env_);
-  next.DatUseCopyRecord(record_file_);
-  datfileheader header;
-  next.DatOpenArchive(header, archive_);
-  ASSERT_TRUE(next.DatExtractFile(header, "SOUND\\Speech\\01207\\V3_M.MP3").has_value());
+  DatLibrary next(env_);
+  next.UseCopyRecord(record_file_);
+  DatArchive header;
+  next.ReadDirectory(header, archive_);
+  ASSERT_TRUE(next.ExtractEntry(header, "SOUND\\Speech\\01207\\V3_M.MP3").has_value());
   EXPECT_EQ(folder_.Read("v3_m.mp3"), "spoken");
 
   // And the start after that deletes it.
-  DatLib third(env_);
-  third.DatLogStart(folder_.path());
-  third.DatUseCopyRecord(record_file_);
-  EXPECT_EQ(third.DatCleanLeftoverCopies(), 1);
+  DatLibrary third(env_);
+  third.StartLog(folder_.path());
+  third.UseCopyRecord(record_file_);
+  EXPECT_EQ(third.DeleteLeftoverCopies(), 1);
   EXPECT_FALSE(Exists("v3_m.mp3"));
   EXPECT_FALSE(Exists(kCopyRecordFileName));
   EXPECT_EQ(LogEntries(), kStamp + "Cleaning temp files left behind by an earlier run... \r\n" +
@@ -108,7 +108,7 @@ TEST_F(CopyLifeTest, theStartCleanUpDeletesOnlyUnchangedCopiesOfEndedRuns) {
   folder_.Write("changed.mp3", "written over by the user");
   fs::remove(folder_.path() / "gone.mp3");
 
-  EXPECT_EQ(lib_.DatCleanLeftoverCopies(), 2);
+  EXPECT_EQ(lib_.DeleteLeftoverCopies(), 2);
 
   EXPECT_FALSE(Exists("done.mp3"));
   EXPECT_FALSE(Exists("halfway.mp3"));
@@ -124,14 +124,14 @@ TEST_F(CopyLifeTest, theStartCleanUpDeletesOnlyUnchangedCopiesOfEndedRuns) {
 
   // Nothing left to do: nothing is logged.
   const std::string before = Log();
-  EXPECT_EQ(lib_.DatCleanLeftoverCopies(), 0);
+  EXPECT_EQ(lib_.DeleteLeftoverCopies(), 0);
   EXPECT_EQ(Log(), before);
 }
 
 TEST_F(CopyLifeTest, aFileInTheWayIsNamedAndNeverRecorded) {
   folder_.Write("globalflags.mes", "the writer's own");
   try {
-    lib_.DatExtractFile(header_, "semes\\globalflags.mes");
+    lib_.ExtractEntry(header_, "semes\\globalflags.mes");
     FAIL() << "the writer's file was replaced";
   } catch (const CopyInTheWayError& error) {
     EXPECT_EQ(error.file(), folder_.path() / "globalflags.mes");
@@ -144,20 +144,20 @@ TEST_F(CopyLifeTest, theCleanUpFindsEachCopyInTheFolderItWasExtractedTo) {
   fs::create_directories(folder_.path() / "first");
   fs::create_directories(folder_.path() / "second");
   env_.set_working_folder(folder_.path() / "first");
-  lib_.DatExtractFile(header_, "semes\\globalflags.mes");
+  lib_.ExtractEntry(header_, "semes\\globalflags.mes");
   env_.set_working_folder(folder_.path() / "second");
-  lib_.DatExtractFile(header_, "sound\\speech\\01207\\v3_m.mp3");
+  lib_.ExtractEntry(header_, "sound\\speech\\01207\\v3_m.mp3");
   env_.set_working_folder(folder_.path());
   const std::string before = Log();
 
-  EXPECT_EQ(lib_.DatCleanTempFiles(header_), 2);
+  EXPECT_EQ(lib_.DeleteExtractedCopies(header_), 2);
 
   EXPECT_FALSE(Exists("first/globalflags.mes"));
   EXPECT_FALSE(Exists("second/v3_m.mp3"));
   EXPECT_TRUE(Recorded().empty());
   auto head = [&](const char* folder) {
     return kStamp + "Cleaning temp files in " + PathText(folder_.path() / folder) + "\\ extracted from " +
-           header_.archivename + "... \r\n";
+           header_.path + "... \r\n";
   };
   EXPECT_EQ(Log().substr(before.size()),
             head("first") + "semes\\globalflags.mes\r\nClean up complete: 1 temp files removed.\r\n" +

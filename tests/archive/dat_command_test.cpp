@@ -74,18 +74,18 @@ TEST_F(DatCommandTest, aCacheListsTheSameDirectory) {
   ScriptedUi ui;
   FixedClock clock({});
   Env cache_env(ui, clock, work_.path());
-  DatLib lib(cache_env);
-  datfileheader from_cache;
-  lib.DatLoadCache(from_cache, PathText(work_.path()), "game.dat");
+  DatLibrary lib(cache_env);
+  DatArchive from_cache;
+  lib.ReadDirectoryCache(from_cache, PathText(work_.path()), "game.dat");
   EXPECT_EQ(
       testing::EntryNames(from_cache),
       (std::vector<std::string>{"dlg\\00123Guard.dlg", "mes\\empty.mes", "scr\\00123Guard.scr", "top.txt"}));
-  datfileheader from_archive;
-  lib.DatOpenArchive(from_archive, Archive());
+  DatArchive from_archive;
+  lib.ReadDirectory(from_archive, Archive());
   for (int i = 0; i < from_archive.count(); ++i) {
     EXPECT_EQ(from_cache.entry(i).offset, from_archive.entry(i).offset) << i;
     EXPECT_EQ(from_cache.entry(i).size, from_archive.entry(i).size) << i;
-    EXPECT_EQ(from_cache.entry(i).packedsize, from_archive.entry(i).packedsize) << i;
+    EXPECT_EQ(from_cache.entry(i).packed_size, from_archive.entry(i).packed_size) << i;
   }
 }
 

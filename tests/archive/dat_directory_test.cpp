@@ -51,35 +51,35 @@ TEST_F(DatDirectoryTest, readsEveryFieldOfEveryEntryInFileOrder) {
                    {11, -12, 13, 0x7FFFFFFF, -1});
   std::string archive = PathText(folder_.Write("game.dat", bytes));
 
-  datfileheader header;
-  lib_.DatOpenArchive(header, archive);
+  DatArchive header;
+  lib_.ReadDirectory(header, archive);
 
-  EXPECT_EQ(header.archivename, archive);
+  EXPECT_EQ(header.path, archive);
   EXPECT_EQ(header.footer, (DatFooter{11, -12, 13, 0x7FFFFFFF, -1}));
   ASSERT_EQ(header.count(), 2);
-  const datfilerec& first = header.entry(0);
-  EXPECT_EQ(first.namelength, 20);
-  EXPECT_EQ(first.filename, "semes\\Condition.mes");
+  const DatEntry& first = header.entry(0);
+  EXPECT_EQ(first.name_length, 20);
+  EXPECT_EQ(first.name, "semes\\Condition.mes");
   EXPECT_EQ(first.extra, 77);
   EXPECT_EQ(first.storage, 1);
   EXPECT_EQ(first.size, 4);
   EXPECT_EQ(first.offset, 2);
   EXPECT_FALSE(first.extracted);
   // The name ends at its first NUL; the rest of the field is skipped.
-  const datfilerec& second = header.entry(1);
-  EXPECT_EQ(second.namelength, 26);
-  EXPECT_EQ(second.filename, "mes\\gamequestlog.mes");
+  const DatEntry& second = header.entry(1);
+  EXPECT_EQ(second.name_length, 26);
+  EXPECT_EQ(second.name, "mes\\gamequestlog.mes");
   EXPECT_EQ(second.extra, -5);
   EXPECT_EQ(second.storage, 2);
   EXPECT_EQ(second.size, 1000);
-  EXPECT_EQ(second.packedsize, 6);
+  EXPECT_EQ(second.packed_size, 6);
   EXPECT_EQ(second.offset, 4);
 }
 
 TEST_F(DatDirectoryTest, logsTheOpeningAndTheCountWithAnEmptyLineAfterTheFirstEntry) {
   std::string archive = Pack("empty.dat", {});
-  datfileheader header;
-  lib_.DatOpenArchive(header, archive);
+  DatArchive header;
+  lib_.ReadDirectory(header, archive);
 
   EXPECT_EQ(header.count(), 0);
   auto size = std::filesystem::file_size(archive);
@@ -98,9 +98,8 @@ TEST_F(DatDirectoryTest, letsPendingEventsRunOncePerEntryAndReportsProgress) {
   std::string archive = Pack("many.dat", contents);
 
   std::vector<std::pair<int, int>> reports;
-  datfileheader header;
-  lib_.DatOpenArchive(header, archive,
-                      [&reports](int read, int total) { reports.emplace_back(read, total); });
+  DatArchive header;
+  lib_.ReadDirectory(header, archive, [&reports](int read, int total) { reports.emplace_back(read, total); });
 
   EXPECT_EQ(testing::EntryNames(header), names);
   EXPECT_EQ(ui_.process_events_calls(), 2500);
@@ -108,12 +107,12 @@ TEST_F(DatDirectoryTest, letsPendingEventsRunOncePerEntryAndReportsProgress) {
 }
 
 TEST_F(DatDirectoryTest, readingAnotherArchiveReplacesTheEntries) {
-  datfileheader header;
-  lib_.DatOpenArchive(header, Pack("one.dat", {{"a\\x.txt", "1"}, {"a\\y.txt", "2"}}));
+  DatArchive header;
+  lib_.ReadDirectory(header, Pack("one.dat", {{"a\\x.txt", "1"}, {"a\\y.txt", "2"}}));
   std::string second = Pack("two.dat", {{"b\\z.txt", "3"}});
-  lib_.DatOpenArchive(header, second);
+  lib_.ReadDirectory(header, second);
   EXPECT_EQ(testing::EntryNames(header), std::vector<std::string>{"b\\z.txt"});
-  EXPECT_EQ(header.archivename, second);
+  EXPECT_EQ(header.path, second);
   EXPECT_FALSE(DatFileExists("a\\x.txt", header));
   EXPECT_TRUE(DatFileExists("B\\Z.TXT", header));
 }
@@ -136,11 +135,11 @@ TEST_P(DamagedArchiveTest, isRefusedWithAClearErrorAndTheHeaderKeepsWhatItHeld) 
   GetParam().damage(bytes);
   std::string damaged = PathText(folder_.Write("damaged.dat", bytes));
 
-  datfileheader header;
+  DatArchive header;
   std::string good = Pack("good.dat", {{"keep\\me.txt", "kept"}});
-  lib_.DatOpenArchive(header, good);
+  lib_.ReadDirectory(header, good);
   try {
-    lib_.DatOpenArchive(header, damaged);
+    lib_.ReadDirectory(header, damaged);
     ADD_FAILURE() << "no error for " << GetParam().what;
   } catch (const LimitError& error) {
     EXPECT_TRUE(GetParam().limit) << error.what();
@@ -150,7 +149,7 @@ TEST_P(DamagedArchiveTest, isRefusedWithAClearErrorAndTheHeaderKeepsWhatItHeld) 
     EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("damaged.dat"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(header.archivename, good);
+  EXPECT_EQ(header.path, good);
   EXPECT_EQ(testing::EntryNames(header), std::vector<std::string>{"keep\\me.txt"});
 }
 
@@ -176,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                "runs past the end of its data"}));
 
 TEST_F(DatDirectoryTest, aMissingArchiveOrAFolderIsAnIoError) {
-  datfileheader header;
-  EXPECT_THROW(lib_.DatOpenArchive(header, "nowhere.dat"), IoError);
-  EXPECT_THROW(lib_.DatOpenArchive(header, PathText(folder_.path())), IoError);
+  DatArchive header;
+  EXPECT_THROW(lib_.ReadDirectory(header, "nowhere.dat"), IoError);
+  EXPECT_THROW(lib_.ReadDirectory(header, PathText(folder_.path())), IoError);
 }
 
 TEST_F(DatDirectoryTest, holdsAFullTableButNoMore) {
@@ -187,11 +186,11 @@ TEST_F(DatDirectoryTest, holdsAFullTableButNoMore) {
   EXPECT_THROW(writer.Add("one.more", "", false), LimitError);
   writer.Finish();
 
-  datfileheader header;
-  lib_.DatOpenArchive(header, PathText(folder_.path() / "full.dat"));
+  DatArchive header;
+  lib_.ReadDirectory(header, PathText(folder_.path() / "full.dat"));
   EXPECT_EQ(header.count(), kDatMaxEntries);
   EXPECT_EQ(DatFindEntry(header, "n80000"), std::optional<int>(80000));
-  std::vector<datfilerec> too_many(kDatMaxEntries + 1);
+  std::vector<DatEntry> too_many(kDatMaxEntries + 1);
   EXPECT_THROW(header.Assign(std::move(too_many)), LimitError);
   EXPECT_EQ(header.count(), kDatMaxEntries);
 }
@@ -199,10 +198,10 @@ TEST_F(DatDirectoryTest, holdsAFullTableButNoMore) {
 TEST_F(DatDirectoryTest, theLongestNameFitsTheBufferExactly) {
   std::string longest(255, 'n');
   std::string archive = Pack("long.dat", {{longest, "x"}});
-  datfileheader header;
-  lib_.DatOpenArchive(header, archive);
-  EXPECT_EQ(header.entry(0).namelength, 256);
-  EXPECT_EQ(header.entry(0).filename, longest);
+  DatArchive header;
+  lib_.ReadDirectory(header, archive);
+  EXPECT_EQ(header.entry(0).name_length, 256);
+  EXPECT_EQ(header.entry(0).name, longest);
   DatWriter writer(folder_.path() / "longer.dat");
   EXPECT_THROW(writer.Add(longest + "n", "x", false), LimitError);
 }
@@ -212,13 +211,13 @@ TEST(DatFormatTest, readsADirectoryFromMemory) {
   std::istringstream in(bytes);
   DatDirectory directory = DatReadDirectory(in, static_cast<std::int64_t>(bytes.size()), "memory");
   ASSERT_EQ(directory.entries.size(), 1u);
-  const datfilerec& entry = directory.entries[0];
-  EXPECT_EQ(entry.filename, "x");
-  EXPECT_EQ(entry.namelength, 2);
+  const DatEntry& entry = directory.entries[0];
+  EXPECT_EQ(entry.name, "x");
+  EXPECT_EQ(entry.name_length, 2);
   EXPECT_EQ(entry.extra, 1);
   EXPECT_EQ(entry.storage, 2);
   EXPECT_EQ(entry.size, 3);
-  EXPECT_EQ(entry.packedsize, 4);
+  EXPECT_EQ(entry.packed_size, 4);
   EXPECT_EQ(entry.offset, 5);
   EXPECT_EQ(directory.footer, (DatFooter{1, 2, 3, 4, 5}));
   // A stream shorter than the size it was announced with fails cleanly.
@@ -231,13 +230,13 @@ TEST(DatFormatTest, readsADirectoryFromMemory) {
 class DatLookupTest : public DatFixture {
  protected:
   void SetUp() override {
-    lib_.DatOpenArchive(header_, Pack("look.dat", {{"semes\\globalflags.mes", "1"},
-                                                   {"SOUND\\Speech\\00123\\v1_m.mp3", "2"},
-                                                   {"sound\\speech\\00124\\deeper\\v1_m.mp3", "3"},
-                                                   {"Semes\\GlobalFlags.mes", "4"},
-                                                   {"top.txt", "5"}}));
+    lib_.ReadDirectory(header_, Pack("look.dat", {{"semes\\globalflags.mes", "1"},
+                                                  {"SOUND\\Speech\\00123\\v1_m.mp3", "2"},
+                                                  {"sound\\speech\\00124\\deeper\\v1_m.mp3", "3"},
+                                                  {"Semes\\GlobalFlags.mes", "4"},
+                                                  {"top.txt", "5"}}));
   }
-  datfileheader header_;
+  DatArchive header_;
 };
 
 TEST_F(DatLookupTest, findsTheFirstMatchIgnoringCase) {

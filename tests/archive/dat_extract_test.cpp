@@ -52,18 +52,18 @@ class ScopedCurrentFolder {
 class DatExtractTest : public DatFixture {
  protected:
   // Opens an archive built from raw entries (data verbatim, fields as given).
-  void OpenRaw(const std::vector<std::pair<datfilerec, std::string>>& raw) {
+  void OpenRaw(const std::vector<std::pair<DatEntry, std::string>>& raw) {
     DatWriter writer(folder_.path() / "raw.dat");
     for (const auto& [entry, data] : raw) writer.AddRaw(entry, data);
     writer.Finish();
-    lib_.DatOpenArchive(header_, PathText(folder_.path() / "raw.dat"));
+    lib_.ReadDirectory(header_, PathText(folder_.path() / "raw.dat"));
   }
   void Open(const std::vector<DatContent>& contents) {
-    lib_.DatOpenArchive(header_, Pack("game.dat", contents));
+    lib_.ReadDirectory(header_, Pack("game.dat", contents));
   }
   std::string Folder() const { return PathText(folder_.path()) + "/"; }
 
-  datfileheader header_;
+  DatArchive header_;
 };
 
 TEST_F(DatExtractTest, copiesStoredAndCompressedEntriesOfEverySizeByteForByte) {
@@ -75,7 +75,7 @@ TEST_F(DatExtractTest, copiesStoredAndCompressedEntriesOfEverySizeByteForByte) {
   }
   Open(contents);
   for (const auto& content : contents) {
-    auto written = lib_.DatExtractFile(header_, content.name);
+    auto written = lib_.ExtractEntry(header_, content.name);
     std::string plain = content.name.substr(content.name.find('\\') + 1);
     ASSERT_TRUE(written.has_value()) << content.name;
     EXPECT_EQ(*written, folder_.path() / plain);
@@ -94,8 +94,8 @@ TEST_F(DatExtractTest, writesIntoTheWorkingFolderUnderThePlainNameAndNowhereElse
   env_.set_working_folder(folder_.path() / "game" / "dialogs");
   ScopedCurrentFolder current(folder_.path() / "current");
   Open({{"semes\\globalflags.mes", "{1}{x}", true}, {"..\\..\\escape.txt", "e"}});
-  lib_.DatExtractFile(header_, "SEMES\\GLOBALFLAGS.MES");
-  lib_.DatExtractFile(header_, "..\\..\\escape.txt");
+  lib_.ExtractEntry(header_, "SEMES\\GLOBALFLAGS.MES");
+  lib_.ExtractEntry(header_, "..\\..\\escape.txt");
   EXPECT_EQ(folder_.Read("game/dialogs/globalflags.mes"), "{1}{x}");
   EXPECT_EQ(folder_.Read("game/dialogs/escape.txt"), "e");
   EXPECT_EQ(AllFiles(),
@@ -106,15 +106,15 @@ TEST_F(DatExtractTest, writesIntoTheWorkingFolderUnderThePlainNameAndNowhereElse
 TEST_F(DatExtractTest, anUnknownNameWritesNothing) {
   Open({{"a\\b.txt", "b"}});
   auto before = FilesInFolder();
-  EXPECT_EQ(lib_.DatExtractFile(header_, "a\\c.txt"), std::nullopt);
+  EXPECT_EQ(lib_.ExtractEntry(header_, "a\\c.txt"), std::nullopt);
   EXPECT_EQ(FilesInFolder(), before);
 }
 
 TEST_F(DatExtractTest, refusesNamesThatGiveNoSafeFileName) {
   const char* const names[] = {"",          "..",      "a\\..",      "a/..",       "a\\.",      "a\\",
                                "C:\\x.txt", "c:x.txt", "\\root.txt", "/etc/hosts", "a\\b:c.txt"};
-  std::vector<std::pair<datfilerec, std::string>> raw;
-  for (const char* name : names) raw.push_back({datfilerec{.filename = name, .storage = 1, .size = 1}, "x"});
+  std::vector<std::pair<DatEntry, std::string>> raw;
+  for (const char* name : names) raw.push_back({DatEntry{.name = name, .storage = 1, .size = 1}, "x"});
   // Extracted from a working folder two levels down, so that even a name
   // that climbs out of it would land inside the test's folder.
   std::filesystem::create_directories(folder_.path() / "game" / "dialogs");
@@ -123,7 +123,7 @@ TEST_F(DatExtractTest, refusesNamesThatGiveNoSafeFileName) {
   auto before = AllFiles();
   for (const char* name : names) {
     try {
-      lib_.DatExtractFile(header_, name);
+      lib_.ExtractEntry(header_, name);
       ADD_FAILURE() << "extracted \"" << name << "\"";
     } catch (const IoError& error) {
       EXPECT_NE(std::string(error.what()).find("cannot be extracted"), std::string::npos) << error.what();
@@ -137,8 +137,8 @@ TEST_F(DatExtractTest, neverReplacesAFileItDidNotMake) {
   folder_.Write("names.mes", "the writer's own");
   folder_.Write("00001.scr.zlib", "someone's file");
 
-  EXPECT_THROW(lib_.DatExtractFile(header_, "mes\\names.mes"), IoError);
-  EXPECT_THROW(lib_.DatExtractFile(header_, "scr\\00001.scr"), IoError);
+  EXPECT_THROW(lib_.ExtractEntry(header_, "mes\\names.mes"), IoError);
+  EXPECT_THROW(lib_.ExtractEntry(header_, "scr\\00001.scr"), IoError);
 
   EXPECT_EQ(folder_.Read("names.mes"), "the writer's own");
   EXPECT_EQ(folder_.Read("00001.scr.zlib"), "someone's file");
@@ -148,17 +148,17 @@ TEST_F(DatExtractTest, neverReplacesAFileItDidNotMake) {
 
 TEST_F(DatExtractTest, replacesItsOwnUnchangedCopyWhateverEntryMadeItButNotAChangedOne) {
   Open({{"sound\\speech\\00123\\v1_m.mp3", "voice", true}, {"sound\\speech\\00999\\v1_m.mp3", "other"}});
-  lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
-  lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
+  lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3");
+  lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3");
   EXPECT_EQ(folder_.Read("v1_m.mp3"), "voice");
-  lib_.DatExtractFile(header_, "sound\\speech\\00999\\v1_m.mp3");
+  lib_.ExtractEntry(header_, "sound\\speech\\00999\\v1_m.mp3");
   EXPECT_EQ(folder_.Read("v1_m.mp3"), "other");
 
   // Once someone has written to the copy, it is theirs.
   folder_.Write("v1_m.mp3", "changed meanwhile");
-  EXPECT_THROW(lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3"), CopyInTheWayError);
+  EXPECT_THROW(lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3"), CopyInTheWayError);
   EXPECT_EQ(folder_.Read("v1_m.mp3"), "changed meanwhile");
-  EXPECT_EQ(lib_.DatCleanTempFiles(header_), 0);
+  EXPECT_EQ(lib_.DeleteExtractedCopies(header_), 0);
   EXPECT_EQ(folder_.Read("v1_m.mp3"), "changed meanwhile");
 }
 
@@ -169,7 +169,7 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
   corrupt[stream.size() / 2] = static_cast<char>(corrupt[stream.size() / 2] ^ 0x55);
   corrupt[stream.size() / 2 + 1] = static_cast<char>(corrupt[stream.size() / 2 + 1] ^ 0x55);
   auto rec = [](const char* name, std::int32_t storage, std::int32_t size, std::int32_t packed) {
-    return datfilerec{.filename = name, .storage = storage, .size = size, .packedsize = packed};
+    return DatEntry{.name = name, .storage = storage, .size = size, .packed_size = packed};
   };
   const auto text_size = static_cast<std::int32_t>(text.size());
   const auto stream_size = static_cast<std::int32_t>(stream.size());
@@ -181,11 +181,11 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
            {rec("a\\pastend.txt", 1, 1 << 20, 0), "short"},
            {rec("a\\packedpastend.txt", 2, 10, 1 << 20), stream.substr(0, 10)}});
   // An offset before the start of the archive.
-  datfilerec negative = header_.entry(0);
-  negative.filename = "a\\negative.txt";
+  DatEntry negative = header_.entry(0);
+  negative.name = "a\\negative.txt";
   negative.storage = 1;
   negative.offset = -4;
-  std::vector<datfilerec> entries = header_.entries();
+  std::vector<DatEntry> entries = header_.entries();
   entries.push_back(negative);
   header_.Assign(entries);
 
@@ -200,7 +200,7 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
         Case{"a\\packedpastend.txt", "lies outside"}, Case{"a\\negative.txt", "lies outside"}}) {
     auto before = FilesInFolder();
     try {
-      lib_.DatExtractFile(header_, c.name);
+      lib_.ExtractEntry(header_, c.name);
       ADD_FAILURE() << "extracted " << c.name;
     } catch (const IoError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -243,20 +243,20 @@ TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothi
   const std::string bomb = ZlibBomb(1024);
   ASSERT_LT(bomb.size(), 2u << 20);
   const std::string exact = Deflated(SampleText(4096));
-  OpenRaw({{datfilerec{.filename = "mes\\bomb.mes",
-                       .storage = 2,
-                       .size = 4096,
-                       .packedsize = static_cast<std::int32_t>(bomb.size())},
+  OpenRaw({{DatEntry{.name = "mes\\bomb.mes",
+                     .storage = 2,
+                     .size = 4096,
+                     .packed_size = static_cast<std::int32_t>(bomb.size())},
             bomb},
-           {datfilerec{.filename = "mes\\exact.mes",
-                       .storage = 2,
-                       .size = 4096,
-                       .packedsize = static_cast<std::int32_t>(exact.size())},
+           {DatEntry{.name = "mes\\exact.mes",
+                     .storage = 2,
+                     .size = 4096,
+                     .packed_size = static_cast<std::int32_t>(exact.size())},
             exact},
-           {datfilerec{.filename = "mes\\short.mes",
-                       .storage = 2,
-                       .size = 4095,
-                       .packedsize = static_cast<std::int32_t>(exact.size())},
+           {DatEntry{.name = "mes\\short.mes",
+                     .storage = 2,
+                     .size = 4095,
+                     .packed_size = static_cast<std::int32_t>(exact.size())},
             exact}});
   auto before = FilesInFolder();
   struct Case {
@@ -265,7 +265,7 @@ TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothi
   };
   for (const Case& c : {Case{"mes\\bomb.mes", "4096"}, Case{"mes\\short.mes", "4095"}}) {
     try {
-      lib_.DatExtractFile(header_, c.name);
+      lib_.ExtractEntry(header_, c.name);
       ADD_FAILURE() << "extracted " << c.name;
     } catch (const IoError& error) {
       EXPECT_NE(std::string(error.what())
@@ -277,7 +277,7 @@ TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothi
     EXPECT_FALSE(header_.entry(*DatFindEntry(header_, c.name)).extracted);
   }
   // An entry exactly as large as it says is extracted whole.
-  ASSERT_TRUE(lib_.DatExtractFile(header_, "mes\\exact.mes").has_value());
+  ASSERT_TRUE(lib_.ExtractEntry(header_, "mes\\exact.mes").has_value());
   EXPECT_EQ(folder_.Read("exact.mes"), SampleText(4096));
 }
 
@@ -314,7 +314,7 @@ TEST_F(DatExtractTest, aWriteThatFailsWhileInflatingLeavesNothingBehind) {
   GTEST_SKIP() << "needs a file size limit (RLIMIT_FSIZE)";
 #else
   const std::string text(4 << 20, 'z');
-  lib_.DatUseCopyRecord(folder_.path() / kCopyRecordFileName);
+  lib_.UseCopyRecord(folder_.path() / kCopyRecordFileName);
   Open({{"sound\\speech\\00123\\v1_m.mp3", text, true}});
   folder_.Write("big.zlib", Deflated(text));
   const auto before = AllFiles();
@@ -322,14 +322,14 @@ TEST_F(DatExtractTest, aWriteThatFailsWhileInflatingLeavesNothingBehind) {
   {
     ScopedFileSizeLimit limit(1 << 20);
     try {
-      lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
+      lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3");
       ADD_FAILURE() << "extracted past the file size limit";
     } catch (const IoError& error) {
       EXPECT_EQ(std::string(error.what()),
                 "Cannot write to \"" + PathText(folder_.path() / "v1_m.mp3") + "\": " + std::strerror(EFBIG));
     }
     try {
-      lib_.DatInflateFile("big.zlib", "big.txt");
+      lib_.InflateFile("big.zlib", "big.txt");
       ADD_FAILURE() << "inflated past the file size limit";
     } catch (const IoError& error) {
       EXPECT_EQ(std::string(error.what()),
@@ -343,7 +343,7 @@ TEST_F(DatExtractTest, aWriteThatFailsWhileInflatingLeavesNothingBehind) {
   EXPECT_EQ(record.Copies(), std::vector<ExtractedCopy>{});
 
   // Without the limit the same extraction goes through: nothing was left in its way.
-  ASSERT_TRUE(lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3").has_value());
+  ASSERT_TRUE(lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3").has_value());
   EXPECT_EQ(folder_.Read("v1_m.mp3"), text);
 #endif
 }
@@ -351,22 +351,22 @@ TEST_F(DatExtractTest, aWriteThatFailsWhileInflatingLeavesNothingBehind) {
 TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
   std::string text = SampleText(20000);
   folder_.Write("in.zlib", Deflated(text));
-  lib_.DatInflateFile("in.zlib", "out.txt");
+  lib_.InflateFile("in.zlib", "out.txt");
   EXPECT_EQ(folder_.Read("out.txt"), text);
   EXPECT_FALSE(Exists("in.zlib"));
 
   folder_.Write("bad.zlib", "not a zlib stream at all");
-  EXPECT_THROW(lib_.DatInflateFile("bad.zlib", "bad.txt"), IoError);
+  EXPECT_THROW(lib_.InflateFile("bad.zlib", "bad.txt"), IoError);
   EXPECT_FALSE(Exists("bad.txt"));
   EXPECT_TRUE(Exists("bad.zlib"));
 
   std::filesystem::create_directory_symlink(folder_.path(), folder_.path() / "link");
   folder_.Write("again.zlib", Deflated(text));
-  EXPECT_THROW(lib_.DatInflateFile("again.zlib", "link"), IoError);
+  EXPECT_THROW(lib_.InflateFile("again.zlib", "link"), IoError);
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "link"));
 
   folder_.Write("keep.txt", "kept");
-  EXPECT_THROW(lib_.DatInflateFile("missing.zlib", "keep.txt"), IoError);
+  EXPECT_THROW(lib_.InflateFile("missing.zlib", "keep.txt"), IoError);
   EXPECT_EQ(folder_.Read("keep.txt"), "kept");
 }
 
@@ -419,7 +419,7 @@ TEST_F(DatExtractTest, cleanUpDeletesOnlyItsOwnCopiesReportsEachAndClearsEveryFl
     SCOPED_TRACE(c.what);
     testing::TempFolder folder;
     env_.set_working_folder(folder.path());
-    lib_.DatLogStart(folder.path());
+    lib_.StartLog(folder.path());
     const std::string archive = PathText(folder.path() / "game.dat");
     {
       DatWriter writer(archive);
@@ -428,10 +428,10 @@ TEST_F(DatExtractTest, cleanUpDeletesOnlyItsOwnCopiesReportsEachAndClearsEveryFl
       writer.Add("semes\\c.mes", "c", false);
       writer.Finish();
     }
-    datfileheader header;
-    lib_.DatOpenArchive(header, archive);
-    lib_.DatExtractFile(header, "semes\\a.mes");
-    lib_.DatExtractFile(header, "SEMES\\B.MES");
+    DatArchive header;
+    lib_.ReadDirectory(header, archive);
+    lib_.ExtractEntry(header, "semes\\a.mes");
+    lib_.ExtractEntry(header, "SEMES\\B.MES");
     if (c.gone != nullptr) std::filesystem::remove(folder.path() / c.gone);
     if (c.users_file != nullptr) folder.Write(c.users_file, "the writer's own");
     const std::string cleaned = PathText(folder.path()) + "/" + c.folder;
@@ -439,10 +439,10 @@ TEST_F(DatExtractTest, cleanUpDeletesOnlyItsOwnCopiesReportsEachAndClearsEveryFl
         kStamp + "Cleaning temp files in " + cleaned + " extracted from " + archive + "... \r\n";
     const std::string before = folder.Read("datlib.log");
 
-    EXPECT_EQ(lib_.DatCleanTempFiles(header, cleaned), c.removed);
-    for (const auto& entry : header.entries()) EXPECT_FALSE(entry.extracted) << entry.filename;
+    EXPECT_EQ(lib_.DeleteExtractedCopies(header, cleaned), c.removed);
+    for (const auto& entry : header.entries()) EXPECT_FALSE(entry.extracted) << entry.name;
     // With every flag cleared, a second clean-up finds nothing to do.
-    EXPECT_EQ(lib_.DatCleanTempFiles(header, cleaned), 0);
+    EXPECT_EQ(lib_.DeleteExtractedCopies(header, cleaned), 0);
 
     EXPECT_EQ(folder.Read("datlib.log").substr(before.size()),
               head + c.report + head + "No files cleaned.\r\n");
@@ -461,9 +461,9 @@ TEST_F(DatExtractTest, cleanUpDeletesOnlyItsOwnCopiesReportsEachAndClearsEveryFl
 TEST_F(DatExtractTest, theSpeechCycleOfExtractAndCleanUpRepeats) {
   Open({{"sound\\speech\\00123\\v7_m.mp3", SampleText(9000), true}});
   for (int round = 0; round < 3; ++round) {
-    ASSERT_TRUE(lib_.DatExtractFile(header_, "sound\\speech\\00123\\v7_m.mp3").has_value());
+    ASSERT_TRUE(lib_.ExtractEntry(header_, "sound\\speech\\00123\\v7_m.mp3").has_value());
     EXPECT_TRUE(Exists("v7_m.mp3"));
-    EXPECT_EQ(lib_.DatCleanTempFiles(header_, Folder()), 1);
+    EXPECT_EQ(lib_.DeleteExtractedCopies(header_, Folder()), 1);
     EXPECT_FALSE(Exists("v7_m.mp3"));
   }
 }
@@ -476,36 +476,36 @@ TEST_F(DatExtractTest, aCacheStandsInForTheArchivesDirectory) {
   writer.Add("sound\\speech\\00123\\v1_m.mp3", SampleText(5000), true);
   writer.Add("sound\\speech\\00123\\v1_f.mp3", "female", false);
   writer.Finish({1, 2, 3, 4, 5});
-  datfileheader read;
-  lib_.DatOpenArchive(read, PathText(folder_.path() / "modules" / "morvane.dat"));
+  DatArchive read;
+  lib_.ReadDirectory(read, PathText(folder_.path() / "modules" / "morvane.dat"));
   DatWriteCache(read, folder_.path() / "morvane.inf");
 
   header_.footer = {9, 9, 9, 9, 9};
   std::string before = Log();
   std::string modules = PathText(folder_.path() / "modules");
-  lib_.DatLoadCache(header_, modules, "morvane.dat");
+  lib_.ReadDirectoryCache(header_, modules, "morvane.dat");
 
-  EXPECT_EQ(header_.archivename, modules + "/morvane.dat");
+  EXPECT_EQ(header_.path, modules + "/morvane.dat");
   EXPECT_EQ(header_.footer, (DatFooter{9, 9, 9, 9, 9}));
   ASSERT_EQ(header_.count(), 2);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(header_.entry(i).filename, read.entry(i).filename);
+    EXPECT_EQ(header_.entry(i).name, read.entry(i).name);
     EXPECT_EQ(header_.entry(i).offset, read.entry(i).offset);
-    EXPECT_EQ(header_.entry(i).packedsize, read.entry(i).packedsize);
+    EXPECT_EQ(header_.entry(i).packed_size, read.entry(i).packed_size);
   }
   EXPECT_EQ(Log().substr(before.size()),
             kStamp + "Cache_Load: morvane.inf " + modules +
                 "/morvane.dat\r\n2 files cached.\r\n5006 bytes uncompressed.\r\n");
-  lib_.DatExtractFile(header_, "sound\\speech\\00123\\v1_m.mp3");
+  lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3");
   EXPECT_EQ(folder_.Read("v1_m.mp3"), SampleText(5000));
 }
 
 TEST_F(DatExtractTest, anEmptyCacheLogsZeroes) {
   folder_.Write("speech.inf", std::string(4, '\0'));
   std::string before = Log();
-  lib_.DatLoadCache(header_, "C:\\Games\\Morvane\\modules", "speech.dat");
+  lib_.ReadDirectoryCache(header_, "C:\\Games\\Morvane\\modules", "speech.dat");
   EXPECT_EQ(header_.count(), 0);
-  EXPECT_EQ(header_.archivename, "C:\\Games\\Morvane\\modules\\speech.dat");
+  EXPECT_EQ(header_.path, "C:\\Games\\Morvane\\modules\\speech.dat");
   EXPECT_EQ(Log().substr(before.size()), kStamp +
                                              "Cache_Load: speech.inf C:\\Games\\Morvane\\modules\\speech.dat"
                                              "\r\n0 files cached.\r\n0 bytes uncompressed.\r\n");
@@ -517,8 +517,8 @@ TEST_F(DatExtractTest, aDamagedOrMissingCacheIsRefusedAndTheHeaderKeepsItsEntrie
   DatAppendWord(cache, 3);
   cache += std::string(30, '\0');
   folder_.Write("bad.inf", cache);
-  EXPECT_THROW(lib_.DatLoadCache(header_, "x", "bad.dat"), IoError);
-  EXPECT_THROW(lib_.DatLoadCache(header_, "x", "missing.dat"), IoError);
+  EXPECT_THROW(lib_.ReadDirectoryCache(header_, "x", "bad.dat"), IoError);
+  EXPECT_THROW(lib_.ReadDirectoryCache(header_, "x", "missing.dat"), IoError);
   EXPECT_EQ(header_.count(), 1);
   EXPECT_TRUE(DatFileExists("a\\b.txt", header_));
 }

@@ -30,7 +30,7 @@ struct DatContent {
 class DatFixture : public ::testing::Test {
  protected:
   DatFixture() : clock_(kLogTime), env_(ui_, clock_, folder_.path()), lib_(env_) {
-    lib_.DatLogStart(folder_.path());
+    lib_.StartLog(folder_.path());
   }
 
   // Writes an archive into the working folder and answers its full path.
@@ -71,13 +71,13 @@ class DatFixture : public ::testing::Test {
   ScriptedUi ui_;
   FixedClock clock_;
   Env env_;
-  DatLib lib_;
+  DatLibrary lib_;
 };
 
 // The entries' names in directory order.
-inline std::vector<std::string> EntryNames(const datfileheader& header) {
+inline std::vector<std::string> EntryNames(const DatArchive& header) {
   std::vector<std::string> names;
-  for (const auto& entry : header.entries()) names.push_back(entry.filename);
+  for (const auto& entry : header.entries()) names.push_back(entry.name);
   return names;
 }
 

@@ -55,7 +55,7 @@ TEST(SdlSpeechPlayerTest, countsALibraryLackingAnyOneEntryPointAsMissingAndUnloa
     ASSERT_TRUE(std::filesystem::exists(kFakes / file_name))
         << "tests/audio/CMakeLists.txt builds no fake lacking " << entry_point;
     SdlSpeechPlayer player;
-    EXPECT_FALSE(player.BassLoadLibrary(kFakes, file_name));
+    EXPECT_FALSE(player.BindLibrary(kFakes, file_name));
     EXPECT_FALSE(player.library_loaded());
     EXPECT_NE(player.LastError().find(std::string("lacks the entry point ") + entry_point), std::string::npos)
         << player.LastError();
@@ -84,7 +84,7 @@ TEST(SdlSpeechPlayerTest, reportsLibrariesItCannotOrMustNotLoad) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.file_name);
     SdlSpeechPlayer player;
-    EXPECT_FALSE(player.BassLoadLibrary(test.folder, test.file_name));
+    EXPECT_FALSE(player.BindLibrary(test.folder, test.file_name));
     EXPECT_FALSE(player.library_loaded());
     EXPECT_NE(player.LastError().find(test.error), std::string::npos) << player.LastError();
   }
@@ -94,9 +94,9 @@ TEST(SdlSpeechPlayerTest, drivesTheMixerWithOnePlaybackPerSampleAtTheDefaultDevi
   FakeMixer fake("fake_mixer.so");
   {
     SdlSpeechPlayer player;
-    ASSERT_TRUE(player.BassLoadLibrary(kFakes, "fake_mixer.so")) << player.LastError();
+    ASSERT_TRUE(player.BindLibrary(kFakes, "fake_mixer.so")) << player.LastError();
     // Bound once: a second call loads nothing, wherever it points.
-    EXPECT_TRUE(player.BassLoadLibrary("/nowhere", "no_such_mixer.so"));
+    EXPECT_TRUE(player.BindLibrary("/nowhere", "no_such_mixer.so"));
     EXPECT_EQ(player.library_path(), (kFakes / "fake_mixer.so").string());
 
     ASSERT_TRUE(player.StartOutput());
@@ -156,7 +156,7 @@ class SystemMixerTest : public ::testing::Test {
   }
 
   void StartOutput() {
-    ASSERT_TRUE(player_.BassLoadLibrary({}, kSpeechLibraryFileName))
+    ASSERT_TRUE(player_.BindLibrary({}, kSpeechLibraryFileName))
         << player_.LastError() << " (the Debian package libsdl2-mixer-2.0-0 provides it)";
     ASSERT_TRUE(player_.StartOutput()) << player_.LastError();
   }
@@ -193,7 +193,7 @@ TEST_F(SystemMixerTest, loadsPlaysStopsReplaysAndFreesASpeechSample) {
 TEST_F(SystemMixerTest, answersZeroForSamplesItCannotLoad) {
   SetSdl("SDL_AUDIODRIVER", "dummy");
   quorrin::testing::TempFolder folder;
-  ASSERT_TRUE(player_.BassLoadLibrary({}, kSpeechLibraryFileName)) << player_.LastError();
+  ASSERT_TRUE(player_.BindLibrary({}, kSpeechLibraryFileName)) << player_.LastError();
   EXPECT_EQ(player_.LoadSample(kSpeech), 0u) << "loaded before output was started";
   EXPECT_NE(player_.LastError().find("not running"), std::string::npos);
 

@@ -16,7 +16,7 @@ using ::testing::StrictMock;
 
 class MockSpeechPlayer : public SpeechPlayer {
  public:
-  MOCK_METHOD(bool, BassLoadLibrary, (const std::filesystem::path&, const std::string&), (override));
+  MOCK_METHOD(bool, BindLibrary, (const std::filesystem::path&, const std::string&), (override));
   MOCK_METHOD(bool, library_loaded, (), (const, override));
   MOCK_METHOD(bool, StartOutput, (), (override));
   MOCK_METHOD(void, StopOutput, (), (override));
@@ -59,7 +59,7 @@ TEST(SpeechAudioTest, startsOutputOnceTheLibraryIsBoundAndReportsOnlyAFailedOutp
     auto& player = *owned;
     bool bound = false;
     EXPECT_CALL(player, library_loaded()).WillRepeatedly([&bound] { return bound; });
-    EXPECT_CALL(player, BassLoadLibrary(std::filesystem::path(""), "libmixer.so")).WillOnce([&bound, &test] {
+    EXPECT_CALL(player, BindLibrary(std::filesystem::path(""), "libmixer.so")).WillOnce([&bound, &test] {
       return bound = test.library_found;
     });
     if (test.library_found) EXPECT_CALL(player, StartOutput()).WillOnce(Return(test.output_starts));

@@ -25,16 +25,16 @@ TEST_F(CharacterEditorTest, startUpAppliesTheInitialControlsAndEnablesTheTest) {
   EXPECT_FALSE(editor_->visible());
 
   const CharacterControls& c = controls();
-  EXPECT_EQ(c.namebox, "");
+  EXPECT_EQ(c.name, "");
   for (int i = 0; i < 8; ++i) EXPECT_EQ(StatText(i), "8") << kStatLabels[static_cast<std::size_t>(i)];
   EXPECT_EQ(c.stats[0].max(), 20);
   EXPECT_EQ(c.stats[7].max(), 100);
-  EXPECT_EQ(c.genderbox, 0);
-  EXPECT_EQ(c.Racebox, 0);
-  EXPECT_EQ(c.armorbox, 8);
+  EXPECT_EQ(c.gender_index, 0);
+  EXPECT_EQ(c.race_index, 0);
+  EXPECT_EQ(c.armor_index, 8);
   EXPECT_EQ(c.level.position(), 1);
   EXPECT_EQ(c.magical_aptitude.min(), -100);
-  EXPECT_EQ(c.moneylabel, "400");
+  EXPECT_EQ(c.money_text, "400");
   EXPECT_TRUE(c.daytime);
   EXPECT_EQ(c.reaction.position(), 50);
   EXPECT_EQ(c.hour.position(), 9);
@@ -49,63 +49,63 @@ TEST_F(CharacterEditorTest, aSessionWithoutAnEditorStillEnablesTheTest) {
 }
 
 TEST_F(CharacterEditorTest, aRaceClickAppliesTheOtherControlsAndStartsTheAttributesFromEight) {
-  controls().namebox = "Ann";
-  controls().moneylabel = "12";
+  controls().name = "Ann";
+  controls().money_text = "12";
   TypeStat(4, "19");
   controls().hour.Click(+1);
-  editor_->RaceboxClick(1);  // Dwarf
+  editor_->ChooseRace(1);  // Dwarf
 
   EXPECT_TRUE(ui_.messages().empty());
-  EXPECT_EQ(character().charname, "Ann");
+  EXPECT_EQ(character().name, "Ann");
   EXPECT_EQ(character().money, 12);
   EXPECT_EQ(character().hour, 10);
-  EXPECT_EQ(character().charrace, 1);
+  EXPECT_EQ(character().race, 1);
   EXPECT_EQ(character().stat_strength, 9);
   EXPECT_EQ(character().stat_intelligence, 8) << "the typed IN is discarded";
   EXPECT_EQ(character().stat_charisma, 7);
   const Lines shown = {StatText(0), StatText(1), StatText(2), StatText(3),
                        StatText(4), StatText(5), StatText(6), StatText(7)};
   EXPECT_EQ(shown, (Lines{"9", "7", "9", "8", "8", "8", "8", "7"}));
-  EXPECT_EQ(controls().Racebox, 1);
+  EXPECT_EQ(controls().race_index, 1);
 
-  editor_->RaceboxClick(8);  // Dark Elf
+  editor_->ChooseRace(8);  // Dark Elf
   EXPECT_EQ(character().stat_strength, 14);
   EXPECT_EQ(character().stat_beauty, 2);
   EXPECT_EQ(character().stat_intelligence, 2);
 }
 
 TEST_F(CharacterEditorTest, genderChangesAddUpAndOnlyARaceClickUndoesThem) {
-  editor_->genderboxClick(1);
-  editor_->genderboxClick(0);
-  editor_->genderboxClick(1);
+  editor_->ChooseGender(1);
+  editor_->ChooseGender(0);
+  editor_->ChooseGender(1);
   EXPECT_EQ(character().stat_strength, 9);
   EXPECT_EQ(character().stat_constitution, 9);
   EXPECT_EQ(character().gender, 1);
   EXPECT_EQ(StatText(0), "9");
 
-  editor_->RaceboxClick(2);  // Elf
+  editor_->ChooseRace(2);  // Elf
   EXPECT_EQ(character().stat_strength, 7);
-  editor_->genderboxClick(1);
+  editor_->ChooseGender(1);
   EXPECT_EQ(character().stat_strength, 8);
   EXPECT_EQ(character().stat_willpower, 9);
   EXPECT_EQ(character().gender, 1);
 }
 
 TEST_F(CharacterEditorTest, theAptitudeUpDownsMoveEachOtherTheOtherWay) {
-  for (int i = 0; i < 3; ++i) editor_->UpDown13Click(+1);
+  for (int i = 0; i < 3; ++i) editor_->StepMagicalAptitude(+1);
   EXPECT_EQ(controls().magical_aptitude.text(), "3");
   EXPECT_EQ(controls().tech_aptitude.text(), "-3");
-  EXPECT_EQ(character().ma, 0) << "only the next apply copies them";
-  editor_->Button1Click();
-  EXPECT_EQ(character().ma, 3);
-  EXPECT_EQ(character().ta, -3);
+  EXPECT_EQ(character().magical_aptitude, 0) << "only the next apply copies them";
+  editor_->Accept();
+  EXPECT_EQ(character().magical_aptitude, 3);
+  EXPECT_EQ(character().tech_aptitude, -3);
 
   // The other up-down stops at its end like a click of its own.
   controls().tech_aptitude.Type("-100");
-  editor_->UpDown13Click(+1);
+  editor_->StepMagicalAptitude(+1);
   EXPECT_EQ(controls().magical_aptitude.position(), 4);
   EXPECT_EQ(controls().tech_aptitude.position(), -100);
-  editor_->UpDown14Click(+1);
+  editor_->StepTechAptitude(+1);
   EXPECT_EQ(controls().tech_aptitude.position(), -99);
   EXPECT_EQ(controls().magical_aptitude.position(), 3);
 }
@@ -155,8 +155,8 @@ TEST_F(CharacterEditorTest, aFieldWithoutANumberStopsTheApplyAtThatField) {
   ASSERT_TRUE(editor_->visible());
   const Lines typed = {"10", "11", "12", "zz", "15", "13", "16", "17"};  // BE is read after PE
   for (int i = 0; i < 8; ++i) TypeStat(i, typed[static_cast<std::size_t>(i)]);
-  controls().moneylabel = "999";
-  editor_->Button1Click();
+  controls().money_text = "999";
+  editor_->Accept();
 
   ASSERT_EQ(ui_.messages(), Lines{"'zz' is not a valid integer value"});
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
@@ -171,15 +171,15 @@ TEST_F(CharacterEditorTest, aFieldWithoutANumberStopsTheApplyAtThatField) {
 
   // Money is read last: everything else is applied.
   TypeStat(3, "14");
-  controls().moneylabel = "lots";
-  controls().npcisfollower = true;
-  controls().armorbox = 3;
+  controls().money_text = "lots";
+  controls().npc_is_follower = true;
+  controls().armor_index = 3;
   ui_.Clear();
-  editor_->armorboxClick(2);
+  editor_->ChooseArmor(2);
   EXPECT_EQ(ui_.messages(), Lines{"'lots' is not a valid integer value"});
   EXPECT_EQ(character().stat_beauty, 14);
   EXPECT_EQ(character().stat_charisma, 17);
-  EXPECT_TRUE(character().npcisfollower);
+  EXPECT_TRUE(character().npc_is_follower);
   EXPECT_EQ(character().armor, 2);
   EXPECT_EQ(character().money, 400);
 }
@@ -207,14 +207,14 @@ TEST_F(CharacterEditorTest, aTypedTextThatIsNoWholeNumberIsRefusedAtItsField) {
   editor_->FieldConfirmed(controls().stats[0], "ST");
   EXPECT_EQ(StatText(0), "8");
 
-  controls().moneylabel = "lots";
+  controls().money_text = "lots";
   editor_->MoneyConfirmed("Money");
-  EXPECT_EQ(controls().moneylabel, "400");
-  controls().moneylabel = "0x10";
+  EXPECT_EQ(controls().money_text, "400");
+  controls().money_text = "0x10";
   editor_->MoneyConfirmed("Money");
-  EXPECT_EQ(controls().moneylabel, "16");
+  EXPECT_EQ(controls().money_text, "16");
 
-  editor_->Button2Click();
+  editor_->ShowSkills();
   editor_->skills().fields()[5].Type("?");
   editor_->skills().FieldConfirmed(5);
   EXPECT_EQ(editor_->skills().fields()[5].text(), "0");
@@ -226,7 +226,7 @@ TEST_F(CharacterEditorTest, aTypedTextThatIsNoWholeNumberIsRefusedAtItsField) {
              "\"?" + range + "Pickpocket keeps its value 0."}));
   // What the fields hold now applies without an error.
   ui_.Clear();
-  editor_->Button1Click();
+  editor_->Accept();
   EXPECT_TRUE(ui_.messages().empty());
   EXPECT_EQ(character().hour, 12);
   EXPECT_EQ(character().money, 16);
@@ -246,18 +246,18 @@ TEST_F(CharacterEditorTest, controlsNotAppliedAreOverwrittenWhenTheEditorOpensAg
 TEST_F(CharacterEditorTest, showingTheCharacterClampsSpinnersAndClearsUnknownListEntries) {
   character().reaction = 150;
   character().gender = 5;
-  character().charrace = -2;
+  character().race = -2;
   character().stat_strength = 30;
   int redraws = 0;
   editor_->changed.Subscribe([&] { ++redraws; });
-  session_->engine().update_char_editor();
+  session_->engine().RequestCharacterShown();
   EXPECT_EQ(redraws, 1);
   EXPECT_EQ(controls().reaction.position(), 100);
-  EXPECT_EQ(controls().genderbox, -1);
-  EXPECT_EQ(controls().Racebox, -1);
+  EXPECT_EQ(controls().gender_index, -1);
+  EXPECT_EQ(controls().race_index, -1);
   EXPECT_EQ(StatText(0), "30");
 
-  editor_->genderboxClick(-1);  // no selection: applied, no adjustment
+  editor_->ChooseGender(-1);  // no selection: applied, no adjustment
   EXPECT_EQ(character().stat_strength, 30);
   EXPECT_EQ(character().gender, -1);
   EXPECT_EQ(character().reaction, 100);
@@ -266,15 +266,15 @@ TEST_F(CharacterEditorTest, showingTheCharacterClampsSpinnersAndClearsUnknownLis
 TEST_F(CharacterEditorTest, theSkillsWindowTakesClicksAtOnceAndTypedValuesOnOk) {
   character().skills[3] = 40;
   character().skills[15] = 250;
-  editor_->Button2Click();
-  SkillsWindow& skills = editor_->skills();
+  editor_->ShowSkills();
+  SkillsEditor& skills = editor_->skills();
   ASSERT_TRUE(skills.visible());
   EXPECT_EQ(skills.fields()[3].position(), 40);
   EXPECT_EQ(skills.fields()[15].position(), 100);
 
-  skills.UpDownChanging(0, +1);
-  skills.UpDownChanging(0, +1);
-  skills.UpDownChanging(1, -1);
+  skills.StepSkill(0, +1);
+  skills.StepSkill(0, +1);
+  skills.StepSkill(1, -1);
   skills.fields()[2].Type("77");
   EXPECT_EQ(character().skills[0], 2);
   EXPECT_EQ(character().skills[1], 0);
@@ -283,9 +283,9 @@ TEST_F(CharacterEditorTest, theSkillsWindowTakesClicksAtOnceAndTypedValuesOnOk) 
   EXPECT_FALSE(skills.visible());
   EXPECT_EQ(character().skills[0], 2) << "the close box keeps the clicks";
 
-  editor_->Button2Click();
+  editor_->ShowSkills();
   skills.fields()[2].Type("77");
-  skills.Button1Click();
+  skills.Accept();
   EXPECT_FALSE(skills.visible());
   EXPECT_EQ(character().skills[2], 77);
   EXPECT_EQ(character().skills[3], 40);
@@ -295,10 +295,10 @@ TEST_F(CharacterEditorTest, theSkillsWindowTakesClicksAtOnceAndTypedValuesOnOk) 
 TEST_F(CharacterEditorTest, applyingEnablesBeginTestOnlyWhenItIsDisabled) {
   int notices = 0;
   session_->commands_changed.Subscribe([&] { ++notices; });
-  editor_->Button1Click();
+  editor_->Accept();
   EXPECT_EQ(notices, 0);
   session_->begin_test_enabled = false;
-  editor_->armorboxClick(0);
+  editor_->ChooseArmor(0);
   EXPECT_TRUE(session_->begin_test_enabled);
   EXPECT_EQ(notices, 1);
 }

@@ -18,15 +18,15 @@ using EventType = ScriptedUi::EventType;
 
 TEST(CharacterFileTest, theFileHoldsThirtyFourDeclarationsInAFixedOrder) {
   TestCharacter c;
-  c.charname = "Bryn Oakes";
-  c.charrace = 1;
+  c.name = "Bryn Oakes";
+  c.race = 1;
   c.armor = 3;
   c.gender = 1;
   c.money = 1250;
   c.level = 7;
-  c.ma = -7;
-  c.ta = 7;
-  c.metbefore = true;
+  c.magical_aptitude = -7;
+  c.tech_aptitude = 7;
+  c.met_before = true;
   c.stat_intelligence = 11;
   c.stat_charisma = 12;
   c.stat_beauty = 13;
@@ -65,7 +65,7 @@ TEST(CharacterFileTest, theFileHoldsThirtyFourDeclarationsInAFixedOrder) {
 
 TEST(CharacterFileTest, listEntriesNoListHoldsAreWrittenWithoutAName) {
   TestCharacter c;
-  c.charrace = -1;
+  c.race = -1;
   c.armor = 9;
   c.gender = 2;
   const std::string text = CharacterFileText(c);
@@ -111,19 +111,19 @@ class CharacterFilesTest : public testing::EditorFixture {
  protected:
   // Sets up a character through the editor's controls, as a user would.
   void MakeBryn() {
-    editor_->RaceboxClick(1);  // Dwarf
-    editor_->genderboxClick(1);
-    controls().namebox = "Bryn";
-    controls().moneylabel = "1250";
+    editor_->ChooseRace(1);  // Dwarf
+    editor_->ChooseGender(1);
+    controls().name = "Bryn";
+    controls().money_text = "1250";
     controls().stats[4].Type("13");
     controls().level.Type("7");
-    for (int i = 0; i < 7; ++i) editor_->UpDown14Click(+1);
-    controls().metbefore = true;
-    controls().armorbox = 2;
-    editor_->Button2Click();
+    for (int i = 0; i < 7; ++i) editor_->StepTechAptitude(+1);
+    controls().met_before = true;
+    controls().armor_index = 2;
+    editor_->ShowSkills();
     for (int k = 0; k < 16; ++k)
       editor_->skills().fields()[static_cast<std::size_t>(k)].Type(std::to_string(k + 1));
-    editor_->skills().Button1Click();
+    editor_->skills().Accept();
   }
 
   std::vector<std::string> FilesInProgramFolder() const {
@@ -146,11 +146,11 @@ class CharacterFilesTest : public testing::EditorFixture {
 
 TEST_F(CharacterFilesTest, aSavedCharacterLoadsBackThroughTheCharacterSelector) {
   MakeBryn();
-  editor_->Button3Click();
+  editor_->SaveCharacter();
   ASSERT_EQ(ui_.messages(), Lines{"Character saved as \"Bryn.chr\""});
   const TestCharacter saved = character();
-  EXPECT_EQ(saved.ta, 7);
-  EXPECT_EQ(saved.ma, -7);
+  EXPECT_EQ(saved.tech_aptitude, 7);
+  EXPECT_EQ(saved.magical_aptitude, -7);
   EXPECT_EQ(saved.stat_intelligence, 13);
   EXPECT_EQ(saved.stat_strength, 10);
   // Dwarf (ST +1, CN +1, CH -1, DX -1) and male (ST +1) from eights, IN typed.
@@ -179,20 +179,20 @@ TEST_F(CharacterFilesTest, aSavedCharacterLoadsBackThroughTheCharacterSelector) 
 
   // Another character in the editor and in the test state.
   folder_.Write("program/Ann.chr", "char charname = \"Ann\";\r\n");
-  editor_->RaceboxClick(0);
-  controls().namebox = "Cid";
-  controls().moneylabel = "5";
-  controls().metbefore = false;
-  controls().npcisfollower = true;
-  controls().armorbox = 6;
-  editor_->Button1Click();
-  editor_->Button2Click();
+  editor_->ChooseRace(0);
+  controls().name = "Cid";
+  controls().money_text = "5";
+  controls().met_before = false;
+  controls().npc_is_follower = true;
+  controls().armor_index = 6;
+  editor_->Accept();
+  editor_->ShowSkills();
   editor_->skills().fields()[0].Type("50");
-  editor_->skills().Button1Click();
+  editor_->skills().Accept();
   ui_.Clear();
 
   ui_.QueueListChoice({true, 1});
-  editor_->Button4Click();
+  editor_->ChooseAndLoadCharacter();
   EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
   const auto* list = ListShown();
   ASSERT_NE(list, nullptr);
@@ -200,23 +200,23 @@ TEST_F(CharacterFilesTest, aSavedCharacterLoadsBackThroughTheCharacterSelector) 
 
   TestCharacter expected = saved;
   expected.armor = 6;  // armor, metbefore and npcisfollower are not read back
-  expected.metbefore = false;
-  expected.npcisfollower = true;
+  expected.met_before = false;
+  expected.npc_is_follower = true;
   EXPECT_EQ(character(), expected);
-  EXPECT_EQ(controls().namebox, "Bryn");
+  EXPECT_EQ(controls().name, "Bryn");
   EXPECT_EQ(controls().stats[0].text(), "10");
   EXPECT_EQ(controls().tech_aptitude.position(), 7);
-  EXPECT_EQ(controls().Racebox, 1);
+  EXPECT_EQ(controls().race_index, 1);
 }
 
 TEST_F(CharacterFilesTest, cancellingTheSelectorChangesNothing) {
   MakeBryn();
-  editor_->Button3Click();
-  editor_->RaceboxClick(5);
+  editor_->SaveCharacter();
+  editor_->ChooseRace(5);
   const TestCharacter before = character();
   ui_.Clear();
   ui_.QueueListChoice({false, 0});
-  editor_->Button4Click();
+  editor_->ChooseAndLoadCharacter();
   ASSERT_NE(ListShown(), nullptr);
   EXPECT_TRUE(ui_.messages().empty());
   EXPECT_EQ(character(), before);
@@ -225,12 +225,12 @@ TEST_F(CharacterFilesTest, cancellingTheSelectorChangesNothing) {
 TEST_F(CharacterFilesTest, withoutCharacterFilesLoadShowsNothingAndChangesNothing) {
   folder_.Write("program/readme.txt", "no characters here");
   const TestCharacter before = character();
-  editor_->Button4Click();
+  editor_->ChooseAndLoadCharacter();
   EXPECT_TRUE(ui_.events().empty());
   EXPECT_EQ(character(), before);
   // The selector was read, but nothing was handed to it.
-  EXPECT_TRUE(VariableExists("selection", session_->ToolScripts()));
-  EXPECT_FALSE(VariableExists("chars_cnt", session_->ToolScripts()));
+  EXPECT_TRUE(VariableExists("selection", session_->tool_state()));
+  EXPECT_FALSE(VariableExists("chars_cnt", session_->tool_state()));
 }
 
 TEST_F(CharacterFilesTest, aMissingSelectorIsReportedEvenWithoutCharacterFiles) {
@@ -238,7 +238,7 @@ TEST_F(CharacterFilesTest, aMissingSelectorIsReportedEvenWithoutCharacterFiles) 
   std::filesystem::create_directories(folder_.path() / "no-data");
   testing::ScopedEnv data("QUORRIN_DATA_DIR", (folder_.path() / "no-data").string());
   const TestCharacter before = character();
-  editor_->Button4Click();
+  editor_->ChooseAndLoadCharacter();
   EXPECT_EQ(ui_.messages(),
             Lines{"Cannot find macroscript file '" + (program_ / "charselect.scp").string() + "'!"});
   EXPECT_EQ(character(), before);
@@ -248,9 +248,9 @@ TEST_F(CharacterFilesTest, savingAgainUnderTheSameNameKeepsOnlyTheLastFileInTheP
   MakeBryn();
   // A dialogue loaded from elsewhere moves the working folder, not the program folder.
   session_->env().set_working_folder(folder_.path() / "game" / "dlg");
-  editor_->Button3Click();
-  controls().moneylabel = "7";
-  editor_->Button3Click();
+  editor_->SaveCharacter();
+  controls().money_text = "7";
+  editor_->SaveCharacter();
   EXPECT_EQ(ui_.messages(), (Lines{"Character saved as \"Bryn.chr\"", "Character saved as \"Bryn.chr\""}));
   EXPECT_EQ(FilesInProgramFolder(), Lines{"Bryn.chr"});
   EXPECT_NE(folder_.Read("program/Bryn.chr").find("\r\nint money = 7;\r\n"), std::string::npos);
@@ -259,7 +259,7 @@ TEST_F(CharacterFilesTest, savingAgainUnderTheSameNameKeepsOnlyTheLastFileInTheP
 TEST_F(CharacterFilesTest, aFileThatCannotBeWrittenIsAnErrorAndNoSuccessMessage) {
   std::filesystem::create_directories(program_ / "Bryn.chr" / "in-the-way");
   MakeBryn();
-  editor_->Button3Click();
+  editor_->SaveCharacter();
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
   EXPECT_EQ(ui_.messages(),
@@ -280,24 +280,24 @@ TEST_F(CharacterFilesTest, aNameThatCannotBeAFileNameIsRefusedBeforeAnythingIsWr
   };
   for (const auto& [name, message] : cases) {
     ui_.Clear();
-    controls().namebox = name;
-    editor_->Button3Click();
+    controls().name = name;
+    editor_->SaveCharacter();
     ASSERT_EQ(ui_.events().size(), 1u) << name;
     EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError) << name;
     EXPECT_EQ(ui_.messages(), Lines{message}) << name;
-    EXPECT_EQ(character().charname, name) << "the editor was applied first";
+    EXPECT_EQ(character().name, name) << "the editor was applied first";
   }
   EXPECT_EQ(FilesInProgramFolder(), Lines{});
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "Bryn.chr"));
 }
 
 TEST_F(CharacterFilesTest, aSelectionOutsideTheProgramFolderIsRefused) {
-  folder_.Write("outside.chr", CharacterFileText(TestCharacter{.charname = "Eve", .money = 1}));
-  folder_.Write("program/Ann.chr", CharacterFileText(TestCharacter{.charname = "Ann"}));
+  folder_.Write("outside.chr", CharacterFileText(TestCharacter{.name = "Eve", .money = 1}));
+  folder_.Write("program/Ann.chr", CharacterFileText(TestCharacter{.name = "Ann"}));
   // A chooser script edited to answer with a path of its own.
   folder_.Write("program/charselect.scp", "char selection = \"../outside.chr\";\nint listboxresult = 1;\n");
   const TestCharacter before = character();
-  editor_->Button4Click();
+  editor_->ChooseAndLoadCharacter();
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kError);
   EXPECT_EQ(ui_.messages(), Lines{"\"../outside.chr\" is not a character file (.chr) of the program folder " +
@@ -315,23 +315,23 @@ TEST_F(CharacterFilesTest, aMissingVariableStopsTheLoadWithTheMembersReadSoFar) 
                 "int stat_charisma = 27;\r\n");
   const TestCharacter before = character();
   ui_.QueueListChoice({true, 0});
-  editor_->Button4Click();
+  editor_->ChooseAndLoadCharacter();
 
   EXPECT_EQ(ui_.messages(), (Lines{"GetVarData: stat_beauty failed!", "'' is not a valid integer value"}));
   TestCharacter expected = before;
-  expected.charname = "Hand";
+  expected.name = "Hand";
   expected.money = 3;
-  expected.charrace = 2;
+  expected.race = 2;
   expected.gender = 1;
   expected.level = 4;
-  expected.ma = 5;
-  expected.ta = 6;
+  expected.magical_aptitude = 5;
+  expected.tech_aptitude = 6;
   expected.stat_intelligence = 20;
   expected.stat_strength = 21;
   expected.stat_dexterity = 22;
   expected.stat_constitution = 23;
   EXPECT_EQ(character(), expected);
-  EXPECT_EQ(controls().namebox, "") << "the editor still shows what it showed";
+  EXPECT_EQ(controls().name, "") << "the editor still shows what it showed";
 }
 
 TEST(CharacterFileTest, textsWhereNumbersBelongStopTheReadWithAConversionError) {
@@ -339,7 +339,7 @@ TEST(CharacterFileTest, textsWhereNumbersBelongStopTheReadWithAConversionError) 
   ScriptedUi ui;
   FixedClock clock{LocalTime{}};
   Env env(ui, clock, folder.path());
-  const std::string whole = CharacterFileText(TestCharacter{.charname = "Eve", .money = 9});
+  const std::string whole = CharacterFileText(TestCharacter{.name = "Eve", .money = 9});
   struct Case {
     const char* from;
     const char* to;
@@ -362,7 +362,7 @@ TEST(CharacterFileTest, textsWhereNumbersBelongStopTheReadWithAConversionError) 
     } catch (const ConversionError& error) {
       EXPECT_EQ(std::string(error.what()), c.message) << c.to;
     }
-    EXPECT_EQ(character.charname, "Eve") << "the members before it are read";
+    EXPECT_EQ(character.name, "Eve") << "the members before it are read";
   }
 }
 
@@ -373,12 +373,12 @@ TEST(CharacterFileTest, aLoadedNameHoldingPathSeparatorsIsNeverAFileName) {
   Env env(ui, clock, folder.path());
   std::filesystem::create_directories(folder.path() / "program");
   for (const char* name : {"../../escape", "..\\up", "/tmp/abs", "C:evil", "sub/dir"}) {
-    std::string text = CharacterFileText(TestCharacter{.charname = "Placeholder"});
+    std::string text = CharacterFileText(TestCharacter{.name = "Placeholder"});
     text.replace(text.find("Placeholder"), 11, name);
     const auto file = folder.Write("program/hostile.chr", text);
     TestCharacter character;
     ReadCharacterFile(file, character, env);
-    EXPECT_EQ(character.charname, name) << "a name is only text while it is read";
+    EXPECT_EQ(character.name, name) << "a name is only text while it is read";
     EXPECT_THROW(SaveCharacterFile(folder.path() / "program", character), InvalidOperation) << name;
   }
   std::vector<std::string> left;

@@ -23,7 +23,7 @@ class PlayCharacterTest : public ::testing::Test {
                   "{103}{The tides follow the moon.}{}{12}{}{0}{}\n"
                   "{104}{Farewell.}{}{1}{}{0}{}\n");
     TestCharacter wit;
-    wit.charname = "Ann";
+    wit.name = "Ann";
     wit.stat_charisma = 14;
     wit.stat_intelligence = 15;
     folder_.Write("Ann.chr", CharacterFileText(wit));

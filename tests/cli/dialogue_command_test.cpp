@@ -5,9 +5,9 @@
 #include "archive/dat_library.h"
 #include "archive/dat_writer.h"
 #include "cli/cli_runner.h"
-#include "platform/scripted_ui.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
@@ -30,8 +30,8 @@ class DialogueCommandTest : public ::testing::Test {
   DialogueCommandTest() {
     dialogue_ = folder_.Write("game/dlg/01234Ern.dlg", kBoatman).string();
     std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    ScrWriteFile(folder_.path() / "game" / "scr" / "01234Ern.scr",
-                 ScrCompileSource("line then 4 n1\nline then 1\n"));
+    WriteGameScriptFile(folder_.path() / "game" / "scr" / "01234Ern.scr",
+                        CompileGameScriptSource("line then 4 n1\nline then 1\n"));
   }
 
   testing::CliRun Run(std::vector<std::string> args) {
@@ -48,9 +48,9 @@ class DialogueCommandTest : public ::testing::Test {
     writer.Add("sound\\speech\\01234\\v1_m.mp3", "mp3", false);
     writer.Finish();
     Env env(ui_, clock_, folder_.path());
-    DatLib dat(env);
-    datfileheader header;
-    dat.DatOpenArchive(header, archive.string());
+    DatLibrary dat(env);
+    DatArchive header;
+    dat.ReadDirectory(header, archive.string());
     std::filesystem::create_directories(program());
     DatWriteCache(header, program() / "morvane.inf");
   }

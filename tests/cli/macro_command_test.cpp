@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_runner.h"
-#include "platform/data_files.h"
 #include "gamescripts/game_script_file.h"
+#include "platform/data_files.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
@@ -81,12 +81,12 @@ TEST(MacroCommandTest, runTakesTerminalInputAsUtf8AndKeepsItAsTheProgramsOwnText
 
 TEST(MacroCommandTest, runHandsALoadedGameScriptToImportScriptData) {
   testing::TempFolder folder;
-  scriptrec record;
-  record.script_id = 1234;
-  record.script_linecount = 2;
-  record.script_localflags = 5;
+  GameScript record;
+  record.id = 1234;
+  record.line_count = 2;
+  record.local_flags = 5;
   record.set_description("Gate guard");
-  ScrWriteFile(folder.path() / "01234guard.scr", record);
+  WriteGameScriptFile(folder.path() / "01234guard.scr", record);
   auto file = folder.Write(
       "import.scp",
       "ImportScriptData(); printf(\"%d %d \", script_id, script_localflags); print(script_desc);");

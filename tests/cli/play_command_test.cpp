@@ -51,8 +51,8 @@ TEST_F(PlayCommandTest, walksWithoutAScriptFromTheStartLineAndPrintsTheTranscrip
 
 TEST_F(PlayCommandTest, startsInTheScriptAndReturnsToItOnANegativeLink) {
   std::filesystem::create_directories(folder_.path() / "game" / "scr");
-  ScrWriteFile(folder_.path() / "game" / "scr" / "00042Tam.scr",
-               ScrCompileSource("line then 4 n1\nline then 4 n20\n"));
+  WriteGameScriptFile(folder_.path() / "game" / "scr" / "00042Tam.scr",
+                      CompileGameScriptSource("line then 4 n1\nline then 4 n20\n"));
   // Choices come from standard input here.
   auto run = RunCliWith(Args({"--trace", "--script-trace"}), "1\n1\n");
   EXPECT_EQ(run.status, 0) << run.err;

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "character/character_file.h"
 #include "analysis/dialogue_graph.h"
 #include "analysis/walk_replay.h"
-#include "platform/files.h"
-#include "platform/scripted_ui.h"
+#include "character/character_file.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/files.h"
+#include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
@@ -80,15 +80,15 @@ std::vector<std::string> NpcTexts(const std::filesystem::path& dialogue, const s
   ScriptedUi ui;
   FixedClock clock{LocalTime{}};
   Env env(ui, clock, logs);
-  DlgLib dlg(env);
-  dlg.DlgLogStart(logs);
-  dlg.DlgLoadFile(dialogue.string());
+  DialogueLibrary dlg(env);
+  dlg.StartLog(logs);
+  dlg.LoadFile(dialogue.string());
   std::vector<std::string> texts;
-  for (int i = 0; i < dlg.DlgLineCount(); ++i) {
-    const dlgfilex& line = dlg.DlgLines(i);
-    if (line.lineKind != DLG_NPC_LINE) continue;
-    for (const std::string& text : {line.text, line.genderField}) {
-      if (!text.empty() && text.rfind("G:", 0) != 0 && !DialogEngine::IsGenericCode(text))
+  for (int i = 0; i < dlg.record_count(); ++i) {
+    const DialogueRecord& line = dlg.record(i);
+    if (line.kind != DLG_NPC_LINE) continue;
+    for (const std::string& text : {line.text, line.female_text_or_gender}) {
+      if (!text.empty() && text.rfind("G:", 0) != 0 && !DialogueEngine::IsGenericCode(text))
         texts.push_back(text);
     }
   }
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, CommittedWalkTest, ::testing::ValuesIn(Committed
 
 TEST(ModuleScriptTest, theModulesScriptIsCompiledFromItsSource) {
   const auto folder = kTests / "cli" / "module" / "scr";
-  EXPECT_EQ(ScrEncode(ScrCompileSource(ReadWholeFile(folder / "00051Ida.scr.txt"))),
+  EXPECT_EQ(EncodeGameScript(CompileGameScriptSource(ReadWholeFile(folder / "00051Ida.scr.txt"))),
             ReadWholeFile(folder / "00051Ida.scr"));
 }
 

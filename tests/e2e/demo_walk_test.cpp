@@ -93,7 +93,7 @@ class Desktop {
   void LoadCharacter(const std::string& file) {
     QTest::mouseClick(program_.main_window().edit_character(), Qt::LeftButton);
     ui_.PickRow(fs::path(file).stem().string());
-    TCharcreatewnd& editor = program_.character_window();
+    CharacterEditorWindow& editor = program_.character_window();
     QTest::mouseClick(editor.button("Load Char"), Qt::LeftButton);
     Screenshot(&editor, "demo-character.png");
     QTest::mouseClick(editor.button("OK"), Qt::LeftButton);
@@ -103,14 +103,14 @@ class Desktop {
   // the walk recorded; the dialogue must come to its end with the last one.
   void Play(const DemoWalk& walk, const char* screenshot_after = nullptr, std::size_t at = 0) {
     const Recorded recorded = RecordedWalk(walk);
-    Tmainwindow& window = program_.main_window();
+    MainWindow& window = program_.main_window();
     QTest::mouseClick(window.begin_test(), Qt::LeftButton);
     for (std::size_t i = 0; i < walk.choices.size(); ++i) {
       if (screenshot_after != nullptr && i == at) Screenshot(&window, screenshot_after);
       const int row = walk.choices[i] - 1;
       ASSERT_LT(row, window.options()->model()->rowCount())
           << "choice " << i + 1 << " of " << window.npc_line()->toPlainText().toStdString();
-      EXPECT_EQ(session_.engine().OptionNumbers.at(static_cast<std::size_t>(row)),
+      EXPECT_EQ(session_.engine().listed_options.at(static_cast<std::size_t>(row)).number,
                 recorded.option_lines.at(i))
           << "choice " << i + 1;
       DoubleClickRow(window.options(), row);
@@ -119,7 +119,9 @@ class Desktop {
     EXPECT_EQ(Rows(program_.command_tracer().list()->model()).last(), "dialogue stopped.");
   }
 
-  std::string Transcript() const { return ReadWholeFile(session_.ProgramFolder() / "dialog_transcript.txt"); }
+  std::string Transcript() const {
+    return ReadWholeFile(session_.program_folder() / "dialog_transcript.txt");
+  }
 
   DesktopUi& ui() { return ui_; }
   Session& session() { return session_; }
@@ -160,13 +162,13 @@ TEST_F(DemoTest, maudIsPlayedAlikeInTheWindowAndInTheTerminal) {
 
     // What the walk did to the world, and how the windows show it.
     WorldVariables& vars = desktop.session().engine().vars();
-    EXPECT_EQ(vars.WorldVarGet("Counter 0"), "1");           // the script counted the visit
-    EXPECT_EQ(vars.WorldVarGet("Counter 1"), "8");           // the friend's toll
-    EXPECT_EQ(vars.WorldVarGet("Global Variable 14"), "8");  // added to the takings by the script
-    EXPECT_EQ(vars.WorldVarGet("Global Flag 21"), "1");
-    EXPECT_EQ(vars.WorldVarGet("Quest 9"), "2");
-    EXPECT_EQ(vars.WorldVarGet("Rumor 3"), "1");
-    EXPECT_EQ(vars.WorldVarGet("Local flag 1"), "1");
+    EXPECT_EQ(vars.GetOrWarn("Counter 0"), "1");           // the script counted the visit
+    EXPECT_EQ(vars.GetOrWarn("Counter 1"), "8");           // the friend's toll
+    EXPECT_EQ(vars.GetOrWarn("Global Variable 14"), "8");  // added to the takings by the script
+    EXPECT_EQ(vars.GetOrWarn("Global Flag 21"), "1");
+    EXPECT_EQ(vars.GetOrWarn("Quest 9"), "2");
+    EXPECT_EQ(vars.GetOrWarn("Rumor 3"), "1");
+    EXPECT_EQ(vars.GetOrWarn("Local flag 1"), "1");
     const QString descriptions = desktop.program().variables().descriptions()->toPlainText();
     EXPECT_TRUE(
         descriptions.contains("Quest 9: The Sunken Barge: the Heron blocks Thornwick Lock - Accepted"))
@@ -180,7 +182,7 @@ TEST_F(DemoTest, maudIsPlayedAlikeInTheWindowAndInTheTerminal) {
                 std::string::npos);
     Screenshot(&desktop.program().variables(), "demo-variables.png");
     Screenshot(&desktop.program().command_tracer(), "demo-tracer.png");
-    Screenshot(&desktop.program().script_debugger(), "demo-script.png");
+    Screenshot(&desktop.program().script_execution_window(), "demo-script.png");
     desktop.Trigger("Quit1");
     // Closing cleaned up the speech copies beside the dialogue.
     EXPECT_FALSE(fs::exists(game() / "dlg" / "v47_m.mp3"));
@@ -201,7 +203,7 @@ TEST_F(DemoTest, corvinIsPlayedAlikeInTheWindowAndInTheTerminal) {
     // Hollis is handy enough to mend the kettle: each look at the option
     // shows the skill test's box.
     EXPECT_EQ(desktop.ui().messages(), (std::vector<std::string>{"SKILL!", "SKILL!"}));
-    EXPECT_EQ(desktop.session().engine().vars().WorldVarGet("Local 2"), "5");  // Repair, copied by the script
+    EXPECT_EQ(desktop.session().engine().vars().GetOrWarn("Local 2"), "5");  // Repair, copied by the script
   }
   EXPECT_EQ(Unix(ReadWholeFile(gui_folder() / "dialog_transcript.txt")), corvin.transcript);
   EXPECT_EQ(Unix(PlayInTerminal(kCorvin)), corvin.transcript);

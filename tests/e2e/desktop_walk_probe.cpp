@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
   quorrin::Program program(session, ui);
   if (program.ended()) return 1;
   program.Run([&session] {
-    session.LoadDLGSCR1Click();
-    session.engine().DlgBeginTest();
+    session.ChooseAndLoadDialogue();
+    session.engine().BeginTest();
   });
-  std::cout << "walking: " << session.engine().OptionCount << " options" << std::endl;
+  std::cout << "walking: " << session.engine().option_count << " options" << std::endl;
   return program.RunUntilClosed(stop_signals);
 }

@@ -14,12 +14,12 @@ class ConditionsTest : public ::testing::Test {
   // Loads a dialogue of one NPC line and one option, and evaluates the option.
   bool Eval(const std::string& condition, const std::string& gender = "", const std::string& iq = "1") {
     f_.Load("{1}{Hi}{Hi}{}{}{}{}{2}{Option}{" + gender + "}{" + iq + "}{" + condition + "}{}{}");
-    engine_.vars().WorldVarRegister(condition);
-    return engine_.DlgEvalOption(1);
+    engine_.vars().AddRowsNamedIn(condition);
+    return engine_.OptionPasses(1);
   }
 
   EngineFixture f_;
-  DialogEngine& engine_ = f_.engine_;
+  DialogueEngine& engine_ = f_.engine_;
 };
 
 struct ConditionCase {
@@ -34,12 +34,12 @@ TEST_F(ConditionsTest, eachCodeHasItsOwnBoundaries) {
     return [set](TestCharacter& c, WorldVariables&) { set(c); };
   };
   auto row = [](const char* name, const char* value) {
-    return [name, value](TestCharacter&, WorldVariables& v) { v.WorldVarSet(name, value); };
+    return [name, value](TestCharacter&, WorldVariables& v) { v.SetIfPresent(name, value); };
   };
   auto rumor4 = [](const char* value) {
     return [value](TestCharacter&, WorldVariables& v) {
-      v.WorldVarRegister("ru 4");
-      v.WorldVarSet("Rumor 4", value);
+      v.AddRowsNamedIn("ru 4");
+      v.SetIfPresent("Rumor 4", value);
     };
   };
   const ConditionCase cases[] = {
@@ -51,11 +51,12 @@ TEST_F(ConditionsTest, eachCodeHasItsOwnBoundaries) {
       {"$$400", character([](auto& c) { c.money = 399; }), false},
       {"$$ -400", none, false},
       {"$$ -400", character([](auto& c) { c.money = 399; }), true},
-      {"ma -10", character([](auto& c) { c.ma = 10; }), true},  // ma, ta, ch: the minus includes the value
-      {"ma -10", character([](auto& c) { c.ma = 11; }), false},
-      {"ma 10", character([](auto& c) { c.ma = 10; }), true},
-      {"ma8", character([](auto& c) { c.ma = 7; }), false},
-      {"ta -5", character([](auto& c) { c.ta = -5; }), true},
+      {"ma -10", character([](auto& c) { c.magical_aptitude = 10; }),
+       true},  // ma, ta, ch: the minus includes the value
+      {"ma -10", character([](auto& c) { c.magical_aptitude = 11; }), false},
+      {"ma 10", character([](auto& c) { c.magical_aptitude = 10; }), true},
+      {"ma8", character([](auto& c) { c.magical_aptitude = 7; }), false},
+      {"ta -5", character([](auto& c) { c.tech_aptitude = -5; }), true},
       {"ta 1", none, false},
       {"ch 8", none, true},
       {"ch 9", none, false},
@@ -72,9 +73,9 @@ TEST_F(ConditionsTest, eachCodeHasItsOwnBoundaries) {
       {"sk 3 -5", character([](auto& c) { c.skills[3] = 6; }), false},
       {"ra 1", none, true},
       {"ra -1", none, false},
-      {"ra -1", character([](auto& c) { c.charrace = 3; }), true},
-      {"ra 4", character([](auto& c) { c.charrace = 3; }), true},
-      {"me 1", character([](auto& c) { c.metbefore = true; }), true},
+      {"ra -1", character([](auto& c) { c.race = 3; }), true},
+      {"ra 4", character([](auto& c) { c.race = 3; }), true},
+      {"me 1", character([](auto& c) { c.met_before = true; }), true},
       {"me 0", none, true},
       {"me 1", none, false},
       {"ru 4", rumor4("1"), true},
@@ -100,9 +101,9 @@ TEST_F(ConditionsTest, eachCodeHasItsOwnBoundaries) {
     engine_.character() = TestCharacter{};
     f_.Load("{1}{Hi}{Hi}{}{}{}{}{2}{Option}{}{1}{" + std::string(c.condition) + "}{}{}");
     engine_.vars().SetDefaultRows();
-    engine_.vars().WorldVarRegister(c.condition);
+    engine_.vars().AddRowsNamedIn(c.condition);
     c.setup(engine_.character(), engine_.vars());
-    EXPECT_EQ(engine_.DlgEvalOption(1), c.passes) << c.condition;
+    EXPECT_EQ(engine_.OptionPasses(1), c.passes) << c.condition;
   }
 }
 
@@ -134,8 +135,8 @@ TEST_F(ConditionsTest, anErrorBlocksTheOptionAndIsAlwaysTraced) {
     f_.ui_.Clear();
     f_.Load(std::string("{1}{Hi}{Hi}{}{}{}{}{2}{Option}{}{1}{") + field + "}{}{}");
     engine_.vars().SetDefaultRows();
-    if (std::string(field) == "qu 7") engine_.vars().WorldVarRegister(field);
-    EXPECT_FALSE(engine_.DlgEvalOption(1)) << field;
+    if (std::string(field) == "qu 7") engine_.vars().AddRowsNamedIn(field);
+    EXPECT_FALSE(engine_.OptionPasses(1)) << field;
     EXPECT_EQ(engine_.tracer().lines(), std::vector<std::string>{"ERROR Evaluating 2: Option"}) << field;
   }
   EXPECT_FALSE(Eval("", "x"));
@@ -144,17 +145,17 @@ TEST_F(ConditionsTest, anErrorBlocksTheOptionAndIsAlwaysTraced) {
 
 TEST_F(ConditionsTest, missingRowsAndSkillsShowTheirBoxes) {
   f_.Load("{1}{Hi}{Hi}{}{}{}{}{2}{Option}{}{1}{sk 1 -5, gf 99 1}{}{}");
-  EXPECT_FALSE(engine_.DlgEvalOption(1));
+  EXPECT_FALSE(engine_.OptionPasses(1));
   EXPECT_EQ(f_.ui_.messages(), (std::vector<std::string>{"SKILL!", "Get Value: Global Flag 99 NOT FOUND!"}));
 }
 
 TEST_F(ConditionsTest, theExtendedTraceShowsEveryItemAndTheResult) {
   engine_.extended_trace = true;
-  engine_.vars().WorldVarRegister("gf 12");
-  engine_.vars().WorldVarSet("Global Flag 12", "1");
+  engine_.vars().AddRowsNamedIn("gf 12");
+  engine_.vars().SetIfPresent("Global Flag 12", "1");
   f_.Load("{1}{Hi}{Hi}{}{}{}{}{2}{A}{}{1}{gf12 1,  ch 9}{}{}{3}{B}{}{1}{}{}{}");
-  EXPECT_FALSE(engine_.DlgEvalOption(1));
-  EXPECT_TRUE(engine_.DlgEvalOption(2));
+  EXPECT_FALSE(engine_.OptionPasses(1));
+  EXPECT_TRUE(engine_.OptionPasses(2));
   EXPECT_EQ(engine_.tracer().lines(),
             (std::vector<std::string>{
                 "Param 1/2: \"gf 12 1\"", "Param 2/2: \"ch 9\"",

@@ -21,10 +21,10 @@ const Rows kRowsBefore = {"Global Flag 1=0", "Global Flag 12=0", "Global Variabl
 struct ActionBench {
   ActionBench() {
     f.Load("{30}{Thirty.}{Thirty.}{}{}{}{}\n{301}{On.}{}{1}{}{0}{}\n");
-    engine.load.NpcName = "Ida";
-    engine.vars().WorldVarRegister("gf 1, gf 12, gv 5, ru 3, ru 4, qu 7, lf 2, lc 1");
+    engine.loaded.npc_name = "Ida";
+    engine.vars().AddRowsNamedIn("gf 1, gf 12, gv 5, ru 3, ru 4, qu 7, lf 2, lc 1");
     for (const std::string& row : kRowsBefore) {
-      engine.vars().WorldVarSet(row.substr(0, row.find('=')), row.substr(row.find('=') + 1));
+      engine.vars().SetIfPresent(row.substr(0, row.find('=')), row.substr(row.find('=') + 1));
     }
     engine.character().reaction = 50;
   }
@@ -33,13 +33,13 @@ struct ActionBench {
     Rows rows;
     for (const std::string& row : kRowsBefore) {
       const std::string name = row.substr(0, row.find('='));
-      rows.push_back(name + "=" + engine.vars().WorldVarGet(name));
+      rows.push_back(name + "=" + engine.vars().GetOrWarn(name));
     }
     return rows;
   }
 
   EngineFixture f;
-  DialogEngine& engine = f.engine_;
+  DialogueEngine& engine = f.engine_;
 };
 
 // `item` repeated `times` times, separated by commas.
@@ -85,7 +85,7 @@ TEST(DlgActionsTest, eachCodeChangesItsRowOrTheReaction) {
     ActionBench bench;
     std::string error;
     try {
-      bench.engine.DlgRunActions(c.field, 7);
+      bench.engine.RunActions(c.field, 7);
     } catch (const ConversionError& conversion) {
       error = conversion.what();
     }
@@ -99,7 +99,7 @@ TEST(DlgActionsTest, eachCodeChangesItsRowOrTheReaction) {
     }
     EXPECT_EQ(bench.Watched(), expected);
     EXPECT_EQ(bench.engine.character().reaction, c.reaction);
-    EXPECT_FALSE(bench.engine.vars().WorldVarExists("Global Flag 99"));
+    EXPECT_FALSE(bench.engine.vars().Has("Global Flag 99"));
     EXPECT_EQ(bench.f.ui_.messages(), Rows{});
     // One tracer line for the whole field, whatever it does.
     EXPECT_EQ(bench.engine.tracer().lines(), Rows{"(Line 7) Action: " + c.field});
@@ -110,41 +110,41 @@ TEST(DlgActionsTest, eachCodeChangesItsRowOrTheReaction) {
 
 TEST(DlgActionsTest, anEmptyFieldWritesNoTracerLine) {
   ActionBench bench;
-  bench.engine.DlgRunActions("", 7);
+  bench.engine.RunActions("", 7);
   EXPECT_EQ(bench.engine.tracer().lines(), Rows{});
   EXPECT_EQ(bench.Watched(), kRowsBefore);
 }
 
 TEST(DlgActionsTest, aFlashPresentsTheLineWithoutOptionsAndTheFieldGoesOn) {
   ActionBench bench;
-  DialogEngine& engine = bench.engine;
+  DialogueEngine& engine = bench.engine;
   engine.options().Append("an option of the line before");
-  engine.DlgRunActions("fl 30, gf 1 1", 101);
+  engine.RunActions("fl 30, gf 1 1", 101);
   EXPECT_EQ(engine.npc_line().text(), "Thirty.");
   EXPECT_EQ(engine.options().lines(), Rows{});
-  EXPECT_EQ(engine.OptionCount, 0);
+  EXPECT_EQ(engine.option_count, 0);
   EXPECT_EQ(bench.f.folder_.Read("dialog_transcript.txt"), "Ida: Thirty.\r\n");
-  EXPECT_EQ(engine.vars().WorldVarGet("Global Flag 1"), "1");
+  EXPECT_EQ(engine.vars().GetOrWarn("Global Flag 1"), "1");
   EXPECT_EQ(engine.tracer().lines(), Rows{"(Line 101) Action: fl 30, gf 1 1"});
 }
 
 TEST(DlgActionsTest, theDescriptionsAreRebuiltAfterEveryFieldOnceTheFlagNamesAreFound) {
   ActionBench bench;
-  DialogEngine& engine = bench.engine;
+  DialogueEngine& engine = bench.engine;
   bench.f.folder_.Write("semes/globalflags.mes", "{1}{The well is dry}\n");
   bench.f.folder_.Write("semes/globalvars.mes", "{5}{Coins in the well}\n");
   bench.f.folder_.Write("mes/gamequestlog.mes", "{7}{The dry well}\n");
   bench.f.folder_.Write("mes/game_rd_npc_m2m.mes", "{80}{The well was poisoned}\n");
-  engine.load.SemesFolder = "semes\\";
-  engine.load.MesFolder = "mes\\";
-  engine.DlgRunActions("gf 1 1", 7);
+  engine.loaded.semes_folder = "semes\\";
+  engine.loaded.mes_folder = "mes\\";
+  engine.RunActions("gf 1 1", 7);
   EXPECT_EQ(engine.vars().descriptions().lines(), Rows{});  // no name files were found at the load
 
-  engine.load.GlobalFlagNamesFound = true;
-  engine.load.GlobalVarNamesFound = true;
-  engine.load.QuestNamesFound = true;
-  engine.load.RumorNamesFound = true;
-  engine.DlgRunActions("", 7);
+  engine.loaded.global_flag_names_found = true;
+  engine.loaded.global_var_names_found = true;
+  engine.loaded.quest_names_found = true;
+  engine.loaded.rumor_names_found = true;
+  engine.RunActions("", 7);
   EXPECT_EQ(engine.vars().descriptions().lines(),
             (Rows{"Quest 7: The dry well - Mentioned", "Rumor_4: The well was poisoned",
                   "GV_5: Coins in the well", "GF_1: The well is dry"}));

@@ -16,7 +16,7 @@ TEST(DlgChecksTest, aCleanFileLogsNoErrorsAndShowsNothing) {
   EXPECT_TRUE(f.ui_.messages().empty());
   EXPECT_EQ(f.folder_.Read("debuglog.log"),
             kHeader + "2026-12-16 10:30:00 (test.dlg) \r\nNo errors.\r\n\r\n");
-  EXPECT_EQ(f.dlg_.error_log_window().show.count(), 0);
+  EXPECT_EQ(f.dialogue_library_.error_log_model().show.count(), 0);
 }
 
 TEST(DlgChecksTest, aRecordProblemIsLoggedSummarisedAndShownInTheErrorWindow) {
@@ -27,7 +27,7 @@ TEST(DlgChecksTest, aRecordProblemIsLoggedSummarisedAndShownInTheErrorWindow) {
   ASSERT_EQ(f.ui_.events().size(), 1u);
   EXPECT_EQ(f.ui_.events()[0].kind, MessageKind::kWarning);
   EXPECT_EQ(f.ui_.events()[0].text, "ErrorsFound 1 test.dlg " + (f.folder_.path() / "debuglog.log").string());
-  DlgErrorLogModel& window = f.dlg_.error_log_window();
+  DialogueErrorLogModel& window = f.dialogue_library_.error_log_model();
   EXPECT_EQ(window.memo.text(), log);
   EXPECT_EQ(window.dialogue_path, "test.dlg");
   EXPECT_EQ(window.show.count(), 1);
@@ -86,11 +86,11 @@ TEST(DlgChecksTest, theLogCollectsEveryLoadAndTheWindowShowsItWhole) {
   DlgFixture f;
   f.Load("{}{Hi}{Hi}{}{}{}{}", "first.dlg");
   f.Load("{1}{Hi}{}{}{}{}{}", "second.dlg");
-  const std::string& memo = f.dlg_.error_log_window().memo.text();
+  const std::string& memo = f.dialogue_library_.error_log_model().memo.text();
   EXPECT_NE(memo.find("(first.dlg, line 0) \r\nMissingLineNumber 1"), std::string::npos);
   EXPECT_NE(memo.find("(second.dlg, line 0) \r\nMissingFemaleNPCLine 1"), std::string::npos);
-  EXPECT_EQ(f.dlg_.error_log_window().dialogue_path, "second.dlg");
-  EXPECT_EQ(f.dlg_.error_count(), 1);  // counts start afresh with each load
+  EXPECT_EQ(f.dialogue_library_.error_log_model().dialogue_path, "second.dlg");
+  EXPECT_EQ(f.dialogue_library_.error_count(), 1);  // counts start afresh with each load
 }
 
 std::string Utf8Warning(int line) {
@@ -109,10 +109,10 @@ TEST(DlgChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
              "{4}{Wait\xE2\x80\x94}{Wait}{}{}{}{}"));
   EXPECT_EQ(f.reports_, (std::vector<std::string>{Utf8Warning(2), Utf8Warning(4)}));
   EXPECT_EQ(f.report_lines_, (std::vector<int>{2, 4}));
-  EXPECT_EQ(f.dlg_.DlgLineCount(), 4);
-  EXPECT_EQ(f.dlg_.error_count(), 0);
-  EXPECT_EQ(f.dlg_.link_error_count(), 0);
-  EXPECT_EQ(f.dlg_.utf8_line_count(), 2);
+  EXPECT_EQ(f.dialogue_library_.record_count(), 4);
+  EXPECT_EQ(f.dialogue_library_.error_count(), 0);
+  EXPECT_EQ(f.dialogue_library_.link_error_count(), 0);
+  EXPECT_EQ(f.dialogue_library_.utf8_line_count(), 2);
 
   const std::string log = kHeader + "2026-12-16 10:30:00 (test.dlg, line 2) \r\n" + Utf8Warning(2) + "\r\n" +
                           "2026-12-16 10:30:00 (test.dlg, line 4) \r\n" + Utf8Warning(4) + "\r\n" +
@@ -124,8 +124,8 @@ TEST(DlgChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
             "2 line(s) of test.dlg hold UTF-8 text; the game reads Windows-1252.\n"
             "The event log " +
                 (f.folder_.path() / "debuglog.log").string() + " lists them.");
-  EXPECT_EQ(f.dlg_.error_log_window().memo.text(), log);
-  EXPECT_EQ(f.dlg_.error_log_window().show.count(), 1);
+  EXPECT_EQ(f.dialogue_library_.error_log_model().memo.text(), log);
+  EXPECT_EQ(f.dialogue_library_.error_log_model().show.count(), 1);
 }
 
 TEST(DlgChecksTest, utf8WarningsSitBesideErrorsAndListAHundredLinesAtMost) {
@@ -138,8 +138,8 @@ TEST(DlgChecksTest, utf8WarningsSitBesideErrorsAndListAHundredLinesAtMost) {
   EXPECT_EQ(f.reports_[1], Utf8Warning(2));
   EXPECT_EQ(f.reports_[100], Utf8Warning(101));
   EXPECT_EQ(f.reports_[101], "5 more lines hold UTF-8 text; they are not listed");
-  EXPECT_EQ(f.dlg_.error_count(), 1);
-  EXPECT_EQ(f.dlg_.utf8_line_count(), 105);
+  EXPECT_EQ(f.dialogue_library_.error_count(), 1);
+  EXPECT_EQ(f.dialogue_library_.utf8_line_count(), 105);
   // The summary is the errors' one; the window lists the warnings with them.
   EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{"ErrorsFound 1 test.dlg " +
                                                        (f.folder_.path() / "debuglog.log").string()});

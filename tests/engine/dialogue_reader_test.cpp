@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/dialogue_fixture.h"
 #include "platform/errors.h"
+#include "support/dialogue_fixture.h"
 
 namespace quorrin {
 namespace {
@@ -29,16 +29,16 @@ TEST_P(DlgRecordTest, readsTheRecordAndReportsItsProblems) {
   const RecordCase& c = GetParam();
   DlgFixture f;
   ASSERT_TRUE(f.Load(c.file));
-  ASSERT_GE(f.dlg_.DlgLineCount(), 1);
-  const dlgfilex& r = f.dlg_.DlgLines(0);
-  EXPECT_EQ(r.lineKind, c.kind);
+  ASSERT_GE(f.dialogue_library_.record_count(), 1);
+  const DialogueRecord& r = f.dialogue_library_.record(0);
+  EXPECT_EQ(r.kind, c.kind);
   EXPECT_EQ(r.number, c.number);
   EXPECT_EQ(r.text, c.text);
-  EXPECT_EQ(r.genderField, c.gender);
-  EXPECT_EQ(r.minimumIq, c.minimum_iq);
-  EXPECT_EQ(r.conditionField, c.condition);
-  EXPECT_EQ(r.responseField, c.response);
-  EXPECT_EQ(r.actionField, c.action);
+  EXPECT_EQ(r.female_text_or_gender, c.gender);
+  EXPECT_EQ(r.minimum_iq, c.minimum_iq);
+  EXPECT_EQ(r.speech_or_conditions, c.condition);
+  EXPECT_EQ(r.link, c.response);
+  EXPECT_EQ(r.actions, c.action);
   EXPECT_EQ(f.reports_, c.reports);
 }
 
@@ -144,7 +144,7 @@ TEST(DlgReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
       f.ui_.messages(),
       std::vector<std::string>{"{3}{Hi} {Hi}{ }{ }{ }{ }\r\n^^^\r\nWarning! Parameter count invalid here: 8 "
                                "params found."});
-  EXPECT_EQ(f.dlg_.error_count(), 0);
+  EXPECT_EQ(f.dialogue_library_.error_count(), 0);
 }
 
 TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
@@ -157,7 +157,8 @@ TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
       " {4}{D}{D}{}{}{}{}{5}{E}{E}{}{}{}{}{6}{F}{F}{}{}{}{}\n"
       "{7}{unfinished}{");
   std::vector<std::int32_t> numbers;
-  for (int i = 0; i < f.dlg_.DlgLineCount(); ++i) numbers.push_back(f.dlg_.DlgLines(i).number);
+  for (int i = 0; i < f.dialogue_library_.record_count(); ++i)
+    numbers.push_back(f.dialogue_library_.record(i).number);
   EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 4, 5, 6}));
   EXPECT_TRUE(f.reports_.empty());
   EXPECT_TRUE(f.ui_.messages().empty());
@@ -166,8 +167,8 @@ TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
 TEST(DlgReaderTest, numbersAfterAPredecessorCountOnFromIt) {
   DlgFixture f;
   f.Load("{7}{A}{A}{}{}{}{}{}{B}{B}{}{}{}{}{abc}{C}{C}{}{}{}{}");
-  EXPECT_EQ(f.dlg_.DlgLines(1).number, 8);
-  EXPECT_EQ(f.dlg_.DlgLines(2).number, 9);
+  EXPECT_EQ(f.dialogue_library_.record(1).number, 8);
+  EXPECT_EQ(f.dialogue_library_.record(2).number, 9);
   EXPECT_EQ(f.reports_, (std::vector<std::string>{"MissingLineNumber 8", "InvalidLineNumber abc 9"}));
 }
 
@@ -181,11 +182,11 @@ TEST(DlgReaderTest, reportsCarryThePhysicalLineOfTheRecordsLastBrace) {
 TEST(DlgReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
   DlgFixture f;
   f.Load("{1}{A}{A}{}{}{}{}{2}{B}{B}{}{}{}{}{1}{C}{C}{}{}{}{}");
-  EXPECT_EQ(f.dlg_.DlgFindLine(1), 0);
-  EXPECT_EQ(f.dlg_.DlgFindLineSilent(2), 1);
+  EXPECT_EQ(f.dialogue_library_.IndexOfLineOrWarn(1), 0);
+  EXPECT_EQ(f.dialogue_library_.IndexOfLine(2), 1);
   EXPECT_TRUE(f.ui_.messages().empty());
-  EXPECT_EQ(f.dlg_.DlgFindLineSilent(42), DlgLib::kNotFound);
-  EXPECT_EQ(f.dlg_.DlgFindLine(42), DlgLib::kNotFound);
+  EXPECT_EQ(f.dialogue_library_.IndexOfLine(42), DialogueLibrary::kNotFound);
+  EXPECT_EQ(f.dialogue_library_.IndexOfLineOrWarn(42), DialogueLibrary::kNotFound);
   EXPECT_EQ(f.ui_.messages(),
             std::vector<std::string>{"Warning! dialog line 42 was not found.\r\nThis will probably crash the "
                                      "program. \r\nCover your ears!"});
@@ -195,15 +196,15 @@ TEST(DlgReaderTest, aShorterSecondFileHidesTheRecordsOfTheFirst) {
   DlgFixture f;
   f.Load("{1}{A}{A}{}{}{}{}{2}{Go}{}{1}{x}{1}{y}{3}{C}{C}{}{}{}{}");
   f.Load("{9}{Z}{Z}{}{}{}{}{10}{Hi}  {Hi}{}{}{}{}", "second.dlg");
-  EXPECT_EQ(f.dlg_.DlgLineCount(), 2);
-  EXPECT_EQ(f.dlg_.DlgFindLineSilent(3), DlgLib::kNotFound);
+  EXPECT_EQ(f.dialogue_library_.record_count(), 2);
+  EXPECT_EQ(f.dialogue_library_.IndexOfLine(3), DialogueLibrary::kNotFound);
   // The reused slot of the option keeps nothing of it.
-  const dlgfilex& reused = f.dlg_.DlgLines(1);
-  EXPECT_EQ(reused.lineKind, DLG_NPC_LINE);
-  EXPECT_EQ(reused.minimumIq, "");
-  EXPECT_EQ(reused.conditionField, "");
-  EXPECT_EQ(reused.actionField, "");
-  EXPECT_THROW(f.dlg_.DlgLines(2), LimitError);
+  const DialogueRecord& reused = f.dialogue_library_.record(1);
+  EXPECT_EQ(reused.kind, DLG_NPC_LINE);
+  EXPECT_EQ(reused.minimum_iq, "");
+  EXPECT_EQ(reused.speech_or_conditions, "");
+  EXPECT_EQ(reused.actions, "");
+  EXPECT_THROW(f.dialogue_library_.record(2), LimitError);
 }
 
 // "{n}{Line}{Line}{}{}{}{}\n" for n from `first` to `last`.
@@ -246,19 +247,19 @@ TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) 
     SCOPED_TRACE(c.name);
     DlgFixture f;
     ASSERT_TRUE(f.Load(c.file));
-    EXPECT_EQ(f.dlg_.DlgLineCount(), DlgLib::kMaxRecords);
-    EXPECT_EQ(f.dlg_.DlgLines(0).text, c.first_text);
-    EXPECT_EQ(f.dlg_.DlgLines(998).number, 999);
-    EXPECT_EQ(f.dlg_.DlgFindLineSilent(1000), DlgLib::kNotFound);
+    EXPECT_EQ(f.dialogue_library_.record_count(), DialogueLibrary::kMaxRecords);
+    EXPECT_EQ(f.dialogue_library_.record(0).text, c.first_text);
+    EXPECT_EQ(f.dialogue_library_.record(998).number, 999);
+    EXPECT_EQ(f.dialogue_library_.IndexOfLine(1000), DialogueLibrary::kNotFound);
     EXPECT_EQ(f.reports_, c.reports);
     EXPECT_EQ(f.report_lines_, c.report_lines);
-    EXPECT_EQ(f.dlg_.error_count(), static_cast<int>(c.reports.size()));
+    EXPECT_EQ(f.dialogue_library_.error_count(), static_cast<int>(c.reports.size()));
   }
 }
 
 TEST(DlgReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {
   DlgFixture f;
-  EXPECT_THROW(f.dlg_.DlgLoadFile("nowhere.dlg"), ProgramEnds);
+  EXPECT_THROW(f.dialogue_library_.LoadFile("nowhere.dlg"), ProgramEnds);
   EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{"Couldn't open nowhere.dlg: File not found"});
 }
 
@@ -268,9 +269,9 @@ TEST(DlgReaderTest, anErrorWhileReadingEndsTheLoadAndKeepsWhatWasRead) {
   std::string broken = testing::kTestMessages;
   broken.replace(broken.find("MissingFemaleNPCLine %d"), 23, "%s has no female text");
   f.folder_.Write("messages.scp", broken);
-  f.dlg_.DlgLibInit("messages.scp");
+  f.dialogue_library_.LoadProgramTexts("messages.scp");
   EXPECT_FALSE(f.Load("{1}{A}{A}{}{}{}{}\n\n{2}{B}{}{}{}{}{}\n{3}{C}{C}{}{}{}{}"));
-  EXPECT_EQ(f.dlg_.DlgLineCount(), 1);
+  EXPECT_EQ(f.dialogue_library_.record_count(), 1);
   EXPECT_EQ(f.ui_.messages().back(), "Error loading DLG file: \r\nThere must be some crap on line 2");
 }
 

@@ -27,11 +27,11 @@ class GenericLineTest : public ::testing::Test {
  protected:
   GenericLineTest() {
     f_.folder_.Write("messages.scp", std::string(testing::kTestMessages) + kGenericLists);
-    f_.dlg_.DlgLibInit("messages.scp");
+    f_.dialogue_library_.LoadProgramTexts("messages.scp");
   }
 
   EngineFixture f_;
-  DialogEngine& engine_ = f_.engine_;
+  DialogueEngine& engine_ = f_.engine_;
 };
 
 TEST_F(GenericLineTest, theListFollowsWitAboveFourAndForGreetingsMetBeforeAndGender) {
@@ -75,18 +75,18 @@ TEST_F(GenericLineTest, aSeedDrawsTheSameElementsOnEveryPlatform) {
 
 TEST_F(GenericLineTest, aNodeShowsTheLinesOfTheTestCharacter) {
   f_.Load("{1}{G:}{G:}{}{}{}{}\n{101}{E:}{}{1}{}{0}{}\n{102}{Y:}{}{1}{}{0}{}\n");
-  engine_.load.NpcName = "Ida";
+  engine_.loaded.npc_name = "Ida";
   engine_.character().gender = 0;
-  engine_.character().metbefore = true;
+  engine_.character().met_before = true;
   engine_.character().stat_intelligence = 5;
-  engine_.DlgShowNode(1, false);
+  engine_.PresentLine(1, false);
   EXPECT_EQ(engine_.npc_line().text(), "G met f");
   EXPECT_EQ(engine_.options().lines(), (std::vector<std::string>{"E smart", "Y smart"}));
 
   engine_.character().gender = 1;
-  engine_.character().metbefore = false;
+  engine_.character().met_before = false;
   engine_.character().stat_intelligence = 4;
-  engine_.DlgShowNode(1, false);
+  engine_.PresentLine(1, false);
   EXPECT_EQ(engine_.npc_line().text(), "G notmet m");
   EXPECT_EQ(engine_.options().lines(), (std::vector<std::string>{"E dumb", "Y dumb"}));
 }

@@ -14,11 +14,12 @@ class EngineFixture : public DlgFixture {
     engine_.program_folder = folder_.path();
   }
 
-  ScrLib scr_{env_};
-  DatLib dat_{env_};
-  datfileheader speech_archive_;
+  GameScriptLibrary game_script_library_{env_};
+  DatLibrary dat_library_{env_};
+  DatArchive speech_archive_;
   SpeechAudio audio_;
-  DialogEngine engine_{EngineServices{env_, dlg_, scr_, dat_, speech_archive_, audio_}};
+  DialogueEngine engine_{
+      EngineServices{env_, dialogue_library_, game_script_library_, dat_library_, speech_archive_, audio_}};
 };
 
 }  // namespace quorrin::testing

@@ -13,7 +13,7 @@ namespace quorrin::testing {
 class RecordingPlayer : public SpeechPlayer {
  public:
   explicit RecordingPlayer(std::vector<std::string>& log) : log_(log) {}
-  bool BassLoadLibrary(const std::filesystem::path&, const std::string& file_name) override {
+  bool BindLibrary(const std::filesystem::path&, const std::string& file_name) override {
     log_.push_back("bind " + file_name);
     return loaded_ = true;
   }

@@ -5,9 +5,9 @@
 #include "archive/dat_writer.h"
 #include "engine/default_rows.h"
 #include "engine/session.h"
-#include "platform/scripted_ui.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/scripted_ui.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
 #include "text/words.h"
@@ -48,13 +48,13 @@ TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFi
       Archive({{"dlg\\00050Pim_Pol.dlg", "{1}{Hi.}{Hi.}{}{}{}{}{101}{Bye.}{}{1}{gf 4 1}{0}{}"},
                {"dlg\\OTHER.DLG", "{1}{x}{x}{}{}{}{}"},
                {"dlg\\00051Quin.dlg", "{5}{Yes?}{Yes?}{}{}{}{}"},
-               {"scr\\00050Pim_Pol.scr", ScrEncode(ScrCompileSource("line then 4 n1\n"))},
+               {"scr\\00050Pim_Pol.scr", EncodeGameScript(CompileGameScriptSource("line then 4 n1\n"))},
                {"semes\\globalflags.mes", "{4}{The bell rang}\n"},
                {"semes\\globalvars.mes", "{1}{x}\n"},
                {"mes\\gamequestlog.mes", "{1}{x}\n"}});
   ui_.QueueFile(archive);
   ui_.QueueListChoice({true, 0});
-  session_.ReadDLGfromaDATFile1Click();
+  session_.OpenDatArchive();
 
   ASSERT_EQ(ui_.events().size(), 2u) << ui_.events().back().text;
   EXPECT_EQ(ui_.events()[1].type, ScriptedUi::EventType::kList);
@@ -62,34 +62,34 @@ TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFi
   EXPECT_TRUE(session_.dat_menu_visible);
   EXPECT_EQ(session_.caption.text(), "Quorrin - [tales.dat\\00050Pim_Pol.dlg]");
   EXPECT_EQ(session_.status.text(), "7 files in tales.dat");
-  const DialogueLoadState& load = session_.engine().load;
-  EXPECT_EQ(load.NpcName, "Pim Pol");
-  EXPECT_FALSE(load.NoScriptMode);
-  EXPECT_TRUE(load.GlobalFlagNamesFound);
-  EXPECT_EQ(session_.scr().script().script_linecount, 1);
+  const DialogueLoadState& load = session_.engine().loaded;
+  EXPECT_EQ(load.npc_name, "Pim Pol");
+  EXPECT_FALSE(load.no_script);
+  EXPECT_TRUE(load.global_flag_names_found);
+  EXPECT_EQ(session_.game_script_library().script().line_count, 1);
   EXPECT_EQ(session_.engine().vars().descriptions().lines(), std::vector<std::string>{"GF_4: The bell rang"});
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / "mods" / "00050Pim_Pol.scr"));
 
-  session_.engine().DlgBeginTest();
+  session_.engine().BeginTest();
   EXPECT_EQ(session_.engine().npc_line().text(), "Hi.");
 
   // The same archive again: the other dialogue has no script, so its start line is asked.
   ui_.Clear();
   ui_.QueueListChoice({true, 1});
   ui_.QueueStartLine(0);
-  session_.SelectanotherDLG1Click();
-  EXPECT_TRUE(load.NoScriptMode);
-  EXPECT_EQ(load.StartLine, 5);
-  EXPECT_EQ(session_.scr().script().script_linecount, 0);
-  EXPECT_TRUE(load.GlobalFlagNamesFound);  // the same archive holds the name files
-  EXPECT_EQ(load.NpcName, "Quin");
+  session_.ChooseAnotherArchiveDialogue();
+  EXPECT_TRUE(load.no_script);
+  EXPECT_EQ(load.start_line, 5);
+  EXPECT_EQ(session_.game_script_library().script().line_count, 0);
+  EXPECT_TRUE(load.global_flag_names_found);  // the same archive holds the name files
+  EXPECT_EQ(load.npc_name, "Quin");
   EXPECT_EQ(session_.engine().npc_line().text(), "");  // the previous walk ended
 }
 
 TEST_F(SessionCommandsTest, cancellingTheArchivesListLoadsNothing) {
   ui_.QueueFile(Archive({{"dlg\\00050Pim.dlg", "{1}{Hi.}{Hi.}{}{}{}{}"}}));
-  session_.ReadDLGfromaDATFile1Click();
-  EXPECT_EQ(session_.dlg().DlgLineCount(), 0);
+  session_.OpenDatArchive();
+  EXPECT_EQ(session_.dialogue_library().record_count(), 0);
   EXPECT_EQ(session_.caption.text(), "Quorrin");
   EXPECT_TRUE(session_.dat_menu_visible);
 }
@@ -97,11 +97,11 @@ TEST_F(SessionCommandsTest, cancellingTheArchivesListLoadsNothing) {
 TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeavesNoOtherScriptInForce) {
   auto module = [&](const std::string& file, const std::string& npc, const std::string& line,
                     const std::string& name_file) {
-    return Archive(
-        {{"dlg\\" + npc + ".dlg", line + "{101}{Bye.}{}{1}{gf 4 1}{0}{}"},
-         {"scr\\" + npc + ".scr", ScrEncode(ScrCompileSource("line then 4 n" + line.substr(1, 1) + "\n"))},
-         {name_file, "{4}{Horn of " + npc + "}\n"}},
-        file);
+    return Archive({{"dlg\\" + npc + ".dlg", line + "{101}{Bye.}{}{1}{gf 4 1}{0}{}"},
+                    {"scr\\" + npc + ".scr",
+                     EncodeGameScript(CompileGameScriptSource("line then 4 n" + line.substr(1, 1) + "\n"))},
+                    {name_file, "{4}{Horn of " + npc + "}\n"}},
+                   file);
   };
   const auto mods = folder_.path() / "mods";
   const std::string first =
@@ -111,7 +111,7 @@ TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeave
   for (const std::string& archive : {first, second}) {
     ui_.QueueFile(archive);
     ui_.QueueListChoice({true, 0});
-    session_.ReadDLGfromaDATFile1Click();
+    session_.OpenDatArchive();
   }
   EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
   EXPECT_FALSE(std::filesystem::exists(mods / "00050Pim.dlg"));
@@ -119,7 +119,7 @@ TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeave
   EXPECT_EQ(folder_.Read("mods/globalflags.mes"), "{4}{Horn of 00060Rue}\n");
   EXPECT_EQ(session_.engine().vars().descriptions().lines(),
             std::vector<std::string>{"GF_4: Horn of 00060Rue"});
-  session_.engine().DlgBeginTest();
+  session_.engine().BeginTest();
   EXPECT_EQ(session_.engine().npc_line().text(), "Rue here.");
 
   // A third archive fails at a name file the writer keeps in that folder:
@@ -129,15 +129,15 @@ TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeave
       module("third.dat", "00070Ida", "{8}{Ida here.}{Ida here.}{}{}{}{}", "semes\\globalvars.mes");
   ui_.QueueFile(third);
   ui_.QueueListChoice({true, 0});
-  EXPECT_THROW(session_.ReadDLGfromaDATFile1Click(), CopyInTheWayError);
+  EXPECT_THROW(session_.OpenDatArchive(), CopyInTheWayError);
   EXPECT_EQ(folder_.Read("mods/globalvars.mes"), "the writer's own");
   EXPECT_FALSE(std::filesystem::exists(mods / "00060Rue.scr"));
-  EXPECT_EQ(session_.scr().script().script_linecount, 0);
-  EXPECT_TRUE(session_.engine().load.NoScriptMode);
-  session_.engine().DlgBeginTest();
+  EXPECT_EQ(session_.game_script_library().script().line_count, 0);
+  EXPECT_TRUE(session_.engine().loaded.no_script);
+  session_.engine().BeginTest();
   EXPECT_EQ(session_.engine().npc_line().text(), "Ida here.");
 
-  session_.FormClose();
+  session_.Shutdown();
   EXPECT_FALSE(std::filesystem::exists(mods / "00070Ida.dlg"));
   EXPECT_EQ(folder_.Read("mods/globalvars.mes"), "the writer's own");
 }
@@ -145,22 +145,23 @@ TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeave
 TEST_F(SessionCommandsTest, scriptDependenciesNameTheScriptFilesThatExist) {
   folder_.Write("game/dlg/00012Al.dlg", "{1}{One.}{One.}{}{}{}{}");
   std::filesystem::create_directories(folder_.path() / "game" / "scr");
-  ScrWriteFile(folder_.path() / "game" / "scr" / "00012Al.scr",
-               ScrCompileSource("line then 1\nline then 1\nline then 1\nline then 1\nline then 7 n123\n"
-                                "line then 55 n99\n"));
+  WriteGameScriptFile(
+      folder_.path() / "game" / "scr" / "00012Al.scr",
+      CompileGameScriptSource("line then 1\nline then 1\nline then 1\nline then 1\nline then 7 n123\n"
+                              "line then 55 n99\n"));
   folder_.Write("game/scr/00123guard.scr", "");
   ui_.QueueFile((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
-  session_.LoadDLGSCR1Click();
-  session_.ScriptDependencies1Click();
+  session_.ChooseAndLoadDialogue();
+  session_.ShowScriptReferences();
   EXPECT_EQ(session_.script_references.lines(),
             (std::vector<std::string>{"script 00123guard.scr on line 4", "script 00099 on line 5"}));
   EXPECT_EQ(session_.script_references_window.count(), 1);
 
-  session_.Showentirescript1Click();
-  EXPECT_EQ(session_.engine().script_window().lines().front(), "[0] stop the script");
+  session_.ShowWholeScript();
+  EXPECT_EQ(session_.engine().script_execution().lines().front(), "[0] stop the script");
   // Line 5's action has no text in the vocabulary.
   EXPECT_EQ(
-      session_.engine().script_window().lines(),
+      session_.engine().script_execution().lines(),
       (std::vector<std::string>{"[0] stop the script", "", "[1] stop the script", "", "[2] stop the script",
                                 "", "[3] stop the script", "", "[4] call script 123", "", "[5] ", ""}));
 }
@@ -170,22 +171,22 @@ TEST_F(SessionCommandsTest, dialogStatsAverageAndMeasureTheLines) {
                 "{101}{0123456789}{}{1}{}{}{}{102}{01234567890123456789}{}{1}{}{}{}"
                 "{103}{0123456789012345678901234567890}{}{1}{}{}{}");
   ui_.QueueFile((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
-  session_.LoadDLGSCR1Click();
+  session_.ChooseAndLoadDialogue();
   ui_.Clear();
-  session_.DialogStats1Click();
+  session_.ShowDialogueStats();
   EXPECT_EQ(ui_.messages(),
             std::vector<std::string>{"3 lines, NPC 0, option 20, longest option 31, longest NPC 0"});
 }
 
 TEST_F(SessionCommandsTest, smallCommands) {
-  session_.About1Click();
+  session_.ShowAbout();
   EXPECT_EQ(session_.about_text.text(), "About us");
   EXPECT_EQ(session_.about_window.count(), 1);
 
-  session_.engine().vars().WorldVarRegister("gf 1");
-  session_.engine().vars().WorldVarSet("Counter 2", "7");
+  session_.engine().vars().AddRowsNamedIn("gf 1");
+  session_.engine().vars().SetIfPresent("Counter 2", "7");
   session_.engine().vars().descriptions().Append("GF_1: something");
-  session_.Flushimportedvariables1Click();
+  session_.RestoreDefaultVariables();
   std::vector<std::string> rows;
   for (const auto& row : session_.engine().vars().rows()) rows.push_back(row.name + "=" + row.value);
   std::vector<std::string> defaults;
@@ -193,9 +194,9 @@ TEST_F(SessionCommandsTest, smallCommands) {
   EXPECT_EQ(rows, defaults);
   EXPECT_TRUE(session_.engine().vars().descriptions().empty());
 
-  session_.Stopaudio1Click();  // sound is off: nothing happens
-  session_.ViewSCRIPTlog1Click();
-  session_.ViewDialogErrorlog1Click();
+  session_.StopSpeech();  // sound is off: nothing happens
+  session_.OpenScriptLog();
+  session_.OpenDialogueLog();
   ASSERT_EQ(ui_.events().size(), 2u);
   EXPECT_EQ(ui_.events()[0].text, (folder_.path() / "program" / "SCRLog.log").string());
   EXPECT_EQ(ui_.events()[1].text, (folder_.path() / "program" / "debuglog.log").string());
@@ -203,7 +204,7 @@ TEST_F(SessionCommandsTest, smallCommands) {
   folder_.Write("game/dlg/00012Al.dlg", "{}{One.}{One.}{}{}{}{}");
   ui_.Clear();
   ui_.QueueFile((folder_.path() / "game" / "dlg" / "00012Al.dlg").string());
-  session_.LoadDLGSCR1Click();
+  session_.ChooseAndLoadDialogue();
   ui_.Clear();
   session_.EditErrorLogFile();
   ASSERT_EQ(ui_.events().size(), 1u);
@@ -231,7 +232,7 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
          ui_.QueueFile(Archive({{"dlg\\00060Ness.dlg", dialogue}, {"semes\\globalflags.mes", flags}}));
          ui_.QueueListChoice({true, 0});
          ui_.QueueStartLine(0);
-         session_.ReadDLGfromaDATFile1Click();
+         session_.OpenDatArchive();
        }},
       {"files",
        [&] {
@@ -239,22 +240,22 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
          folder_.Write("game/semes/globalflags.mes", flags);
          ui_.QueueFile((folder_.path() / "game" / "dlg" / "00060Ness.dlg").string());
          ui_.QueueStartLine(0);
-         session_.LoadDLGSCR1Click();
+         session_.ChooseAndLoadDialogue();
        }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     std::filesystem::remove(folder_.path() / "program" / "dialog_transcript.txt");
     way.open();
-    DialogEngine& engine = session_.engine();
-    EXPECT_TRUE(engine.load.GlobalFlagNamesFound);
-    EXPECT_FALSE(engine.load.RumorNamesFound);
+    DialogueEngine& engine = session_.engine();
+    EXPECT_TRUE(engine.loaded.global_flag_names_found);
+    EXPECT_FALSE(engine.loaded.rumor_names_found);
     ui_.Clear();
-    engine.DlgBeginTest();
-    engine.DlgChooseOption(0);
+    engine.BeginTest();
+    engine.ChooseOption(0);
     EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
     EXPECT_EQ(engine.npc_line().text(), "Do tell.");
-    EXPECT_EQ(engine.vars().WorldVarGet("Rumor 3"), "1");
+    EXPECT_EQ(engine.vars().GetOrWarn("Rumor 3"), "1");
     EXPECT_EQ(engine.vars().descriptions().lines(), std::vector<std::string>{"GF_4: The bell rang"});
     EXPECT_EQ(folder_.Read("program/dialog_transcript.txt"),
               "Ness: Heard anything?\r\n: The miller hides grain.\r\nNess: Do tell.\r\n");
@@ -264,8 +265,8 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
   folder_.Write("plain/dlg/00061Odo.dlg", "{1}{Hm.}{Hm.}{}{}{}{}\n");
   ui_.QueueFile((folder_.path() / "plain" / "dlg" / "00061Odo.dlg").string());
   ui_.QueueStartLine(0);
-  session_.LoadDLGSCR1Click();
-  EXPECT_FALSE(session_.engine().load.GlobalFlagNamesFound);
+  session_.ChooseAndLoadDialogue();
+  EXPECT_FALSE(session_.engine().loaded.global_flag_names_found);
   EXPECT_TRUE(session_.engine().vars().descriptions().lines().empty());
 }
 

@@ -6,9 +6,9 @@
 #include "archive/dat_writer.h"
 #include "audio/sdl_speech_player.h"
 #include "engine/recording_player.h"
-#include "platform/scripted_ui.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/scripted_ui.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
 #include "text/numbers.h"
@@ -31,7 +31,7 @@ class SessionTest : public ::testing::Test {
 
   void WriteScript(const std::string& name, const std::string& source) {
     std::filesystem::create_directories(game_ / "scr");
-    ScrWriteFile(game_ / "scr" / name, ScrCompileSource(source));
+    WriteGameScriptFile(game_ / "scr" / name, CompileGameScriptSource(source));
   }
 
   testing::TempFolder folder_;
@@ -51,18 +51,18 @@ TEST_F(SessionTest, startUpCreatesTheLogsAndDefaultsAndClosingKeepsTheLastFolder
     EXPECT_TRUE(std::filesystem::exists(program_ / file)) << file;
   }
   EXPECT_FALSE(std::filesystem::exists(program_ / "dialog_transcript.txt"));
-  EXPECT_EQ(session->loader_initial_folder(), program_.string());
+  EXPECT_EQ(session->dialogue_open_folder(), program_.string());
   EXPECT_TRUE(session->begin_test_enabled);
   EXPECT_EQ(session->caption.text(), "Quorrin");
 
   // A run that loads no dialogue has no folder to remember, and forgets none.
-  session->FormClose();
+  session->Shutdown();
   EXPECT_EQ(folder_.Read("program/quorrin.ini"), "");
   folder_.Write("program/quorrin.ini", "[General]\r\nLastDLGDir=/home/writer/dialogues\r\n");
   auto idle = NewSession();
   idle->Start();
-  EXPECT_EQ(idle->loader_initial_folder(), "/home/writer/dialogues");
-  idle->FormClose();
+  EXPECT_EQ(idle->dialogue_open_folder(), "/home/writer/dialogues");
+  idle->Shutdown();
   EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[General]\r\nLastDLGDir=/home/writer/dialogues\r\n");
 
   auto next = NewSession();
@@ -70,8 +70,8 @@ TEST_F(SessionTest, startUpCreatesTheLogsAndDefaultsAndClosingKeepsTheLastFolder
 
   folder_.Write("game/dlg/00123Bob_the_Smith.dlg", "{1}{Hi}{Hi}{}{}{}{}");
   ui_.QueueFile((game_ / "dlg" / "00123Bob_the_Smith.dlg").string());
-  next->LoadDLGSCR1Click();
-  next->FormClose();
+  next->ChooseAndLoadDialogue();
+  next->Shutdown();
   EXPECT_EQ(folder_.Read("program/quorrin.ini"),
             "[General]\r\nLastDLGDir=" + (game_ / "dlg").string() + "\r\n");
 }
@@ -95,9 +95,9 @@ TEST_F(SessionTest, anErrorInTheCreationStepSkipsItsRest) {
     writer.Add("sound\\speech\\01042\\v1_m.mp3", "mp3", false);
     writer.Finish();
     Env env(ui_, clock_, folder_.path());
-    DatLib dat(env);
-    datfileheader archive;
-    dat.DatOpenArchive(archive, (game_ / "modules" / "morvane.dat").string());
+    DatLibrary dat(env);
+    DatArchive archive;
+    dat.ReadDirectory(archive, (game_ / "modules" / "morvane.dat").string());
     DatWriteCache(archive, program_ / "morvane.inf");
   }
   ui_.Clear();
@@ -122,18 +122,19 @@ TEST_F(SessionTest, loadingADialogueDerivesItsNamesAndPreparesItsScript) {
   }
   auto session = NewSession();
   session->Start();
-  session->dat().DatOpenArchive(session->SpeechArchive(), (game_ / "modules" / "morvane.dat").string());
+  session->dat_library().ReadDirectory(session->speech_archive(),
+                                       (game_ / "modules" / "morvane.dat").string());
   ui_.Clear();
   ui_.QueueFile((game_ / "dlg" / "01042Ida_the_Tall.dlg").string());
-  session->LoadDLGSCR1Click();
+  session->ChooseAndLoadDialogue();
 
   EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
-  const DialogueLoadState& load = session->engine().load;
-  EXPECT_EQ(load.NpcName, "Ida the Tall");
-  EXPECT_EQ(load.ScriptFileName, "01042Ida_the_Tall.scr");
-  EXPECT_FALSE(load.NoScriptMode);
-  EXPECT_TRUE(load.SpeechEnabled);
-  EXPECT_EQ(load.SpeechFolder, "sound\\speech\\01042");
+  const DialogueLoadState& load = session->engine().loaded;
+  EXPECT_EQ(load.npc_name, "Ida the Tall");
+  EXPECT_EQ(load.script_file_name, "01042Ida_the_Tall.scr");
+  EXPECT_FALSE(load.no_script);
+  EXPECT_TRUE(load.has_speech);
+  EXPECT_EQ(load.speech_folder, "sound\\speech\\01042");
   EXPECT_EQ(session->caption.text(), "Quorrin - [01042Ida_the_Tall.dlg]");
   std::vector<std::string> start_lines;
   for (const StartLineRow& row : session->start_lines)
@@ -141,12 +142,12 @@ TEST_F(SessionTest, loadingADialogueDerivesItsNamesAndPreparesItsScript) {
   EXPECT_EQ(start_lines, (std::vector<std::string>{"10 Hi.", "20 Again."}));
   EXPECT_EQ(session->env().working_folder(), game_ / "dlg");
   // The script's calls of other scripts, the alternative action first.
-  EXPECT_EQ(load.ScriptRefs, (std::vector<std::pair<std::int32_t, int>>{{66, 0}, {77, 0}, {88, 1}}));
+  EXPECT_EQ(load.script_calls, (std::vector<std::pair<std::int32_t, int>>{{66, 0}, {77, 0}, {88, 1}}));
   WorldVariables& vars = session->engine().vars();
-  EXPECT_EQ(vars.WorldVarGet("Counter 3"), "4");
-  EXPECT_TRUE(vars.WorldVarExists("Global Flag 9"));  // registered by the script's condition
-  EXPECT_TRUE(vars.WorldVarExists("Global Flag 5"));  // by the dialogue's condition
-  EXPECT_TRUE(vars.WorldVarExists("Quest 3"));
+  EXPECT_EQ(vars.GetOrWarn("Counter 3"), "4");
+  EXPECT_TRUE(vars.Has("Global Flag 9"));  // registered by the script's condition
+  EXPECT_TRUE(vars.Has("Global Flag 5"));  // by the dialogue's condition
+  EXPECT_TRUE(vars.Has("Quest 3"));
 }
 
 TEST_F(SessionTest, aDialogueWithoutScriptAsksForItsStartLine) {
@@ -156,17 +157,17 @@ TEST_F(SessionTest, aDialogueWithoutScriptAsksForItsStartLine) {
   session->Start();
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
   ui_.QueueStartLine(1);
-  session->LoadDLGSCR1Click();
+  session->ChooseAndLoadDialogue();
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Oi! Wanker! No script! Select a start line."});
-  EXPECT_TRUE(session->engine().load.NoScriptMode);
-  EXPECT_EQ(session->engine().load.StartLine, 2);
-  EXPECT_EQ(session->engine().load.NpcName, "Al");
-  EXPECT_EQ(session->scr().script().script_linecount, 0);
+  EXPECT_TRUE(session->engine().loaded.no_script);
+  EXPECT_EQ(session->engine().loaded.start_line, 2);
+  EXPECT_EQ(session->engine().loaded.npc_name, "Al");
+  EXPECT_EQ(session->game_script_library().script().line_count, 0);
 
   // Closed without a choice: the first NPC line.
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
-  session->LoadDLGSCR1Click();
-  EXPECT_EQ(session->engine().load.StartLine, 1);
+  session->ChooseAndLoadDialogue();
+  EXPECT_EQ(session->engine().loaded.start_line, 1);
   EXPECT_EQ(session->engine().tracer().lines().back(),
             "No start line was chosen; the test starts at line 1.");
 }
@@ -179,12 +180,12 @@ TEST_F(SessionTest, aScriptNumberOf1000HasNoSpeechAndAMalformedScriptIsReported)
   auto session = NewSession();
   session->Start();
   ui_.QueueFile((game_ / "dlg" / "01000Zed.dlg").string());
-  session->LoadDLGSCR1Click();
-  EXPECT_FALSE(session->engine().load.SpeechEnabled);
+  session->ChooseAndLoadDialogue();
+  EXPECT_FALSE(session->engine().loaded.has_speech);
   EXPECT_TRUE(ui_.messages().empty());
 
   ui_.QueueFile((game_ / "dlg" / "01001Yan.dlg").string());
-  session->LoadDLGSCR1Click();
+  session->ChooseAndLoadDialogue();
   EXPECT_EQ(ui_.messages(),
             std::vector<std::string>{
                 "Read beyond end of file: \"..\\scr\\01001Yan.scr\" ends at byte 53, in the header"});
@@ -200,11 +201,11 @@ TEST_F(SessionTest, scriptReferencesPastTheirListAreCountedNotStored) {
   auto session = NewSession();
   session->Start();
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
-  session->LoadDLGSCR1Click();
+  session->ChooseAndLoadDialogue();
   // The script calls script n on its line n; the first 101 calls are kept.
   std::vector<std::pair<std::int32_t, int>> kept;
   for (int line = 0; line <= 100; ++line) kept.emplace_back(line, line);
-  EXPECT_EQ(session->engine().load.ScriptRefs, kept);
+  EXPECT_EQ(session->engine().loaded.script_calls, kept);
   EXPECT_EQ(session->engine().tracer().lines().back(),
             "1 more references to other scripts are not listed (at most 101).");
 }
@@ -213,13 +214,13 @@ TEST_F(SessionTest, theLineNumberBoxRenumbersTheShownLineOnlyWhileRunning) {
   folder_.Write("game/dlg/00012Al.dlg", "{7}{Seven.}{Seven.}{}{}{}{}{101}{Go.}{}{1}{}{0}{}");
   auto session = NewSession();
   session->Start();
-  DialogEngine& engine = session->engine();
+  DialogueEngine& engine = session->engine();
   engine.SetShowLineNumbers(true);  // idle: nothing is presented
   EXPECT_EQ(engine.npc_line().text(), "");
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
   ui_.QueueStartLine(0);
-  session->LoadDLGSCR1Click();
-  engine.DlgBeginTest();
+  session->ChooseAndLoadDialogue();
+  engine.BeginTest();
   EXPECT_EQ(engine.npc_line().text(), "(7) Seven.");
   engine.SetShowLineNumbers(false);
   EXPECT_EQ(engine.npc_line().text(), "Seven.");
@@ -240,13 +241,13 @@ TEST_F(SessionTest, cancellingTheDialogStillResetsWhatBelongsToThePreviousDialog
   session->Start();
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
   ui_.QueueStartLine(0);
-  session->LoadDLGSCR1Click();
-  session->engine().character().metbefore = true;
-  session->engine().load.GlobalFlagNamesFound = true;
-  session->LoadDLGSCR1Click();  // cancelled
-  EXPECT_FALSE(session->engine().character().metbefore);
-  EXPECT_FALSE(session->engine().load.GlobalFlagNamesFound);
-  EXPECT_EQ(session->dlg().DlgLineCount(), 1);
+  session->ChooseAndLoadDialogue();
+  session->engine().character().met_before = true;
+  session->engine().loaded.global_flag_names_found = true;
+  session->ChooseAndLoadDialogue();  // cancelled
+  EXPECT_FALSE(session->engine().character().met_before);
+  EXPECT_FALSE(session->engine().loaded.global_flag_names_found);
+  EXPECT_EQ(session->dialogue_library().record_count(), 1);
   EXPECT_TRUE(session->dialog_stats_enabled);
 }
 

@@ -16,13 +16,13 @@ class SpeechTest : public ::testing::Test {
     writer.Add("sound\\speech\\01042\\v6_m.mp3", "male six", false);
     writer.Add("Sound\\Speech\\01042\\V7_M.MP3", "loud seven", false);
     writer.Finish();
-    f_.dat_.DatOpenArchive(f_.speech_archive_, "morvane.dat");
+    f_.dat_library_.ReadDirectory(f_.speech_archive_, "morvane.dat");
     std::filesystem::create_directories(f_.folder_.path() / "dlg");
     f_.env_.set_working_folder(f_.folder_.path() / "dlg");
-    engine_.load.NoScriptMode = true;
-    engine_.load.SpeechEnabled = true;
-    engine_.load.SpeechFolder = "sound\\speech\\01042";
-    engine_.INIT_SOUND = true;
+    engine_.loaded.no_script = true;
+    engine_.loaded.has_speech = true;
+    engine_.loaded.speech_folder = "sound\\speech\\01042";
+    engine_.sound_enabled = true;
     f_.audio_.StartSound("", "any");
     EXPECT_EQ(calls_, (std::vector<std::string>{"bind any", "start output"}));
     calls_.clear();
@@ -38,12 +38,12 @@ class SpeechTest : public ::testing::Test {
 
   std::vector<std::string> calls_;
   testing::EngineFixture f_{std::make_unique<testing::RecordingPlayer>(calls_)};
-  DialogEngine& engine_ = f_.engine_;
+  DialogueEngine& engine_ = f_.engine_;
 };
 
 TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
   testing::EngineFixture& f = f_;
-  DialogEngine& engine = engine_;
+  DialogueEngine& engine = engine_;
   f.folder_.Write("dlg/voiced.dlg",
                   "{1}{Hi there.}{Hello there.}{}{5}{}{}"
                   "{101}{On.}{}{1}{}{2}{}"
@@ -52,17 +52,17 @@ TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
                   "{3}{G:}{G:}{}{5}{}{}"
                   "{103}{On.}{}{1}{}{4}{}"
                   "{4}{Quiet.}{Quiet.}{}{}{}{}");
-  f.dlg_.DlgLoadFile("voiced.dlg");
-  engine.load.StartLine = 1;
+  f.dialogue_library_.LoadFile("voiced.dlg");
+  engine.loaded.start_line = 1;
   engine.character().gender = 0;
 
-  engine.DlgBeginTest();  // female: the female sample of 5
+  engine.BeginTest();  // female: the female sample of 5
   EXPECT_TRUE(std::filesystem::exists(f.folder_.path() / "dlg" / "v5_f.mp3"));
-  engine.DlgChooseOption(0);  // female, but 6 has only a male sample
+  engine.ChooseOption(0);  // female, but 6 has only a male sample
   EXPECT_FALSE(std::filesystem::exists(f.folder_.path() / "dlg" / "v5_f.mp3"));  // cleaned up
   EXPECT_TRUE(std::filesystem::exists(f.folder_.path() / "dlg" / "v6_m.mp3"));
-  engine.DlgChooseOption(0);  // a generic greeting has no speech
-  engine.DlgChooseOption(0);  // no speech number: the last sample plays again
+  engine.ChooseOption(0);  // a generic greeting has no speech
+  engine.ChooseOption(0);  // no speech number: the last sample plays again
 
   const std::string folder = (f.folder_.path() / "dlg").string();
   EXPECT_EQ(Playing(),
@@ -74,11 +74,11 @@ TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
 
 TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) {
   f_.folder_.Write("dlg/voiced.dlg", "{1}{Hi there.}{Hello there.}{}{5}{}{}");
-  f_.dlg_.DlgLoadFile("voiced.dlg");
-  engine_.load.StartLine = 1;
+  f_.dialogue_library_.LoadFile("voiced.dlg");
+  engine_.loaded.start_line = 1;
   engine_.character().gender = 1;
-  engine_.INIT_SOUND = false;
-  engine_.DlgBeginTest();
+  engine_.sound_enabled = false;
+  engine_.BeginTest();
   EXPECT_EQ(Playing(),
             std::vector<std::string>{"Playing " + (f_.folder_.path() / "dlg" / "v5_m.mp3").string()});
   EXPECT_EQ(f_.folder_.Read("dlg/v5_m.mp3"), "male five");
@@ -88,9 +88,9 @@ TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) 
 
 TEST_F(SpeechTest, aSampleStoredInCapitalsIsLoadedUnderTheNameItWasWrittenWith) {
   f_.folder_.Write("dlg/voiced.dlg", "{1}{Loud.}{Loud.}{}{7}{}{}");
-  f_.dlg_.DlgLoadFile("voiced.dlg");
-  engine_.load.StartLine = 1;
-  engine_.DlgBeginTest();
+  f_.dialogue_library_.LoadFile("voiced.dlg");
+  engine_.loaded.start_line = 1;
+  engine_.BeginTest();
   const std::filesystem::path written = f_.folder_.path() / "dlg" / "V7_M.MP3";
   EXPECT_EQ(f_.folder_.Read("dlg/V7_M.MP3"), "loud seven");
   EXPECT_EQ(Playing(), std::vector<std::string>{"Playing " + written.string()});
@@ -104,10 +104,10 @@ TEST_F(SpeechTest, aFileOfTheWritersInTheSamplesPlaceSilencesTheLineButNeverStop
                    "{2}{Five.}{Five.}{}{5}{}{}"
                    "{102}{On.}{}{1}{}{0}{}");
   f_.folder_.Write("dlg/v5_m.mp3", "the writer's own recording");
-  f_.dlg_.DlgLoadFile("voiced.dlg");
-  engine_.load.StartLine = 1;
-  engine_.DlgBeginTest();
-  engine_.DlgChooseOption(0);
+  f_.dialogue_library_.LoadFile("voiced.dlg");
+  engine_.loaded.start_line = 1;
+  engine_.BeginTest();
+  engine_.ChooseOption(0);
 
   EXPECT_EQ(engine_.npc_line().text(), "Five.");
   EXPECT_EQ(engine_.options().lines(), std::vector<std::string>{"On."});
@@ -126,14 +126,14 @@ TEST_F(SpeechTest, theCopiesAreCleanedInTheFolderTheyWereExtractedTo) {
                    "{1}{Six.}{Six.}{}{6}{}{}"
                    "{101}{On.}{}{1}{}{2}{}"
                    "{2}{Five.}{Five.}{}{5}{}{}");
-  f_.dlg_.DlgLoadFile("voiced.dlg");
-  engine_.load.StartLine = 1;
-  engine_.DlgBeginTest();
+  f_.dialogue_library_.LoadFile("voiced.dlg");
+  engine_.loaded.start_line = 1;
+  engine_.BeginTest();
   ASSERT_TRUE(std::filesystem::exists(f_.folder_.path() / "dlg" / "v6_m.mp3"));
   // A dialogue opened from an archive elsewhere makes another folder current.
   std::filesystem::create_directories(f_.folder_.path() / "modules");
   f_.env_.set_working_folder(f_.folder_.path() / "modules");
-  engine_.DlgChooseOption(0);
+  engine_.ChooseOption(0);
   EXPECT_FALSE(std::filesystem::exists(f_.folder_.path() / "dlg" / "v6_m.mp3"));
   EXPECT_TRUE(std::filesystem::exists(f_.folder_.path() / "modules" / "v5_m.mp3"));
 }
@@ -147,11 +147,11 @@ TEST_F(SpeechTest, theLineNumberBoxRenumbersTheNodeWithoutPresentingItAgain) {
                    "{101}{Who are you?}{}{1}{}{2}{}"
                    "{102}{Bye, @PCNAME@.}{}{1}{}{0}{}"
                    "{2}{Six.}{Six.}{}{}{}{}");
-  f_.dlg_.DlgLoadFile("voiced.dlg");
-  engine_.load.StartLine = 1;
+  f_.dialogue_library_.LoadFile("voiced.dlg");
+  engine_.loaded.start_line = 1;
   engine_.character().gender = 1;
-  engine_.character().charname = "Wren";
-  engine_.DlgBeginTest();
+  engine_.character().name = "Wren";
+  engine_.BeginTest();
   const std::vector<std::string> tracer = engine_.tracer().lines();
   const std::vector<std::string> calls = calls_;
   const std::string transcript = f_.folder_.Read("dialog_transcript.txt");
@@ -171,7 +171,7 @@ TEST_F(SpeechTest, theLineNumberBoxRenumbersTheNodeWithoutPresentingItAgain) {
 
   // The walk goes on from the options on screen, numbered as shown.
   engine_.SetShowLineNumbers(true);
-  engine_.DlgChooseOption(0);
+  engine_.ChooseOption(0);
   EXPECT_EQ(engine_.npc_line().text(), "(2) Six.");
   EXPECT_EQ(f_.folder_.Read("dialog_transcript.txt"),
             transcript + "Wren: (101) Who are you?\r\n: (2) Six.\r\n");

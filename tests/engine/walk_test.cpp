@@ -33,13 +33,13 @@
 #include <set>
 #include <sstream>
 
+#include "analysis/walk_file.h"
 #include "engine/default_rows.h"
 #include "engine/session.h"
-#include "analysis/walk_file.h"
-#include "platform/files.h"
-#include "platform/scripted_ui.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/files.h"
+#include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -100,7 +100,7 @@ Outputs Play(const std::filesystem::path& folder) {
   FixedClock clock(LocalTime{2026, 12, 16, 11, 0, 0});
   Session session(ui, clock, SessionSetup{program, kWalks / "messages.scp", std::string(), nullptr, false});
   session.Start();
-  DialogEngine& engine = session.engine();
+  DialogueEngine& engine = session.engine();
 
   std::vector<int> choices;
   std::vector<std::pair<std::string, std::string>> sets;
@@ -132,8 +132,8 @@ Outputs Play(const std::filesystem::path& folder) {
   temp.Write("game/dlg/" + dialogue, ReadText(folder / dialogue));
   if (std::filesystem::exists(folder / "script.txt")) {
     std::filesystem::create_directories(game / "scr");
-    ScrWriteFile(game / "scr" / std::filesystem::path(dialogue).replace_extension(".scr"),
-                 ScrCompileSource(ReadText(folder / "script.txt")));
+    WriteGameScriptFile(game / "scr" / std::filesystem::path(dialogue).replace_extension(".scr"),
+                        CompileGameScriptSource(ReadText(folder / "script.txt")));
   }
   ui.Clear();
   ui.QueueFile((game / "dlg" / dialogue).string());
@@ -145,14 +145,14 @@ Outputs Play(const std::filesystem::path& folder) {
       ui.ShowMessage(MessageKind::kError, std::string("(error box) ") + error.what());
     }
   };
-  guarded([&] { session.LoadDLGSCR1Click(); });
+  guarded([&] { session.ChooseAndLoadDialogue(); });
   // After the load, which forgets that the NPC has met the player.
   for (const auto& pair : members) {
     SetCharacterMember(engine.character(), pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
   }
-  for (const auto& [name, value] : sets) engine.vars().WorldVarSet(name, value);
-  guarded([&] { engine.DlgBeginTest(); });
-  for (int position : choices) guarded([&] { engine.DlgChooseOption(position - 1); });
+  for (const auto& [name, value] : sets) engine.vars().SetIfPresent(name, value);
+  guarded([&] { engine.BeginTest(); });
+  for (int position : choices) guarded([&] { engine.ChooseOption(position - 1); });
 
   Outputs out;
   if (std::filesystem::exists(program / "dialog_transcript.txt")) {
@@ -163,9 +163,9 @@ Outputs Play(const std::filesystem::path& folder) {
   out["vars.txt"] = ChangedRows(engine.vars());
   out["screen.txt"] = "NPC line: " + ReplaceAll("\r\n", "\\r\\n", engine.npc_line().text()) + "\n";
   for (const auto& option : engine.options().lines()) out["screen.txt"] += "option: " + option + "\n";
-  out["screen.txt"] += std::string("running: ") + (engine.DlgRunning ? "yes" : "no") + "\n";
+  out["screen.txt"] += std::string("running: ") + (engine.dialogue_running ? "yes" : "no") + "\n";
   out["screen.txt"] += "reaction: " + IntToStr(engine.character().reaction) + "\n";
-  for (const auto& line : engine.script_window().lines()) out["scriptwindow.txt"] += line + "\n";
+  for (const auto& line : engine.script_execution().lines()) out["scriptwindow.txt"] += line + "\n";
   const std::string log = ReadText(program / "SCRLog.log");
   out["scrlog.txt"] = log.substr(log.find("\r\n\r\n") + 4);
   return out;

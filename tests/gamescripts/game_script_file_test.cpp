@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "platform/errors.h"
-#include "platform/scripted_ui.h"
 #include "gamescripts/game_script_library.h"
 #include "gamescripts/script_fixtures.h"
+#include "platform/errors.h"
+#include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
@@ -55,23 +55,23 @@ class Bytes {
   std::string text_;
 };
 
-scriptrec Read(const std::string& bytes, std::string_view name = "00123lock.scr") {
-  scriptrec record;
+GameScript Read(const std::string& bytes, std::string_view name = "00123lock.scr") {
+  GameScript record;
   std::istringstream in(bytes);
-  ScrRead(in, name, record);
+  ReadGameScript(in, name, record);
   return record;
 }
 
 TEST(ScrFileTest, theHeaderFieldsSitAtTheirOffsets) {
-  scriptrec record = Read(Bytes().Header(0, "Gate guard", 3).text());
-  EXPECT_EQ(record.script_localflags, 0x80000005u);
-  EXPECT_EQ(record.script_counters, (std::array<std::uint8_t, 4>{1, 2, 3, 250}));
+  GameScript record = Read(Bytes().Header(0, "Gate guard", 3).text());
+  EXPECT_EQ(record.local_flags, 0x80000005u);
+  EXPECT_EQ(record.counters, (std::array<std::uint8_t, 4>{1, 2, 3, 250}));
   EXPECT_EQ(record.description(), "Gate guard");
-  EXPECT_EQ(record.script_flags, 3);
-  EXPECT_EQ(record.script_linecount, 0);
-  EXPECT_EQ(record.script_maxlinealloc, 7);
-  EXPECT_EQ(record.script_spare, 0xDEADBEEFu);
-  EXPECT_EQ(record.script_id, 123);
+  EXPECT_EQ(record.flags, 3);
+  EXPECT_EQ(record.line_count, 0);
+  EXPECT_EQ(record.max_line_alloc, 7);
+  EXPECT_EQ(record.spare, 0xDEADBEEFu);
+  EXPECT_EQ(record.id, 123);
 }
 
 TEST(ScrFileTest, theKindByteDecidesEachCellLayoutInUsedAndUnusedSlots) {
@@ -88,81 +88,81 @@ TEST(ScrFileTest, theKindByteDecidesEachCellLayoutInUsedAndUnusedSlots) {
   bytes.U32(0x7FFFFFFF).U32(0x80000000u);                   // kinds 1 and 4 are whole
   bytes.PlainStatement(0);
 
-  const scriptrec record = Read(bytes.text());
-  const ScriptStatement& action = record.script_lines[0].action;
+  const GameScript record = Read(bytes.text());
+  const ScriptStatement& action = record.lines[0].action;
   EXPECT_EQ(action.opcode, 10);
-  EXPECT_EQ(action.operandValues,
+  EXPECT_EQ(action.operand_values,
             (std::array<std::int32_t, 8>{7, -1, 65535, -2, 40, 1, 0x7FFFFFFF, INT32_MIN}));
-  EXPECT_EQ(action.operandFocus, (std::array<std::uint16_t, 8>{2, 0, 23, 0, 0xFFFF, 2, 0, 0}));
+  EXPECT_EQ(action.operand_focus, (std::array<std::uint16_t, 8>{2, 0, 23, 0, 0xFFFF, 2, 0, 0}));
 }
 
 TEST(ScrFileTest, theWriterProducesTheLayoutTheReaderReads) {
-  scriptrec record;
-  record.script_localflags = 0x80000005u;
-  record.script_counters = {1, 2, 3, 250};
+  GameScript record;
+  record.local_flags = 0x80000005u;
+  record.counters = {1, 2, 3, 250};
   record.set_description("Gate guard");
-  record.script_flags = 3;
-  record.script_linecount = 2;
-  record.script_maxlinealloc = 7;
-  record.script_spare = 0xDEADBEEF;
-  record.script_lines[1].action = Statement(4, {Num(0)});
-  record.script_lines[0].action.operandKinds.fill(3);
-  record.script_lines[0].condition.operandKinds.fill(3);
-  record.script_lines[0].elseAction.operandKinds.fill(3);
-  record.script_lines[1].condition.operandKinds.fill(3);
-  record.script_lines[1].action.operandKinds.fill(3);
-  record.script_lines[1].elseAction.operandKinds.fill(3);
+  record.flags = 3;
+  record.line_count = 2;
+  record.max_line_alloc = 7;
+  record.spare = 0xDEADBEEF;
+  record.lines[1].action = Statement(4, {Num(0)});
+  record.lines[0].action.operand_kinds.fill(3);
+  record.lines[0].condition.operand_kinds.fill(3);
+  record.lines[0].else_action.operand_kinds.fill(3);
+  record.lines[1].condition.operand_kinds.fill(3);
+  record.lines[1].action.operand_kinds.fill(3);
+  record.lines[1].else_action.operand_kinds.fill(3);
 
-  EXPECT_EQ(ScrEncode(record), Bytes().Header(2, "Gate guard", 3).PlainLine(0).PlainLine(4).text());
+  EXPECT_EQ(EncodeGameScript(record), Bytes().Header(2, "Gate guard", 3).PlainLine(0).PlainLine(4).text());
 }
 
 TEST(ScrFileTest, aScriptSurvivesWritingAndReadingWhole) {
-  scriptrec record;
-  record.script_localflags = 0xFFFFFFFFu;
-  record.script_counters = {0, 255, 9, 4};
+  GameScript record;
+  record.local_flags = 0xFFFFFFFFu;
+  record.counters = {0, 255, 9, 4};
   record.set_description(std::string(40, 'd'));
-  record.script_flags = -1;
-  record.script_linecount = 301;
-  record.script_maxlinealloc = -5;
-  record.script_spare = 1;
+  record.flags = -1;
+  record.line_count = 301;
+  record.max_line_alloc = -5;
+  record.spare = 1;
   for (int i = 0; i < 301; ++i) {
-    auto& line = record.script_lines[i];
+    auto& line = record.lines[i];
     line.condition = Statement(i % 53, {Obj(5, i), {kKindPcFlag, 65535, 23}, GlobalVar(-i)});
     line.action = Statement(i, {Num(-1), {kKindPcVariable, i, static_cast<std::uint16_t>(i)}, {200, 3, 9}});
-    line.elseAction = Statement(-i, {{255, 65535, 65535}});
+    line.else_action = Statement(-i, {{255, 65535, 65535}});
   }
   testing::TempFolder folder;
-  ScrWriteFile(folder.path() / "00042.scr", record);
+  WriteGameScriptFile(folder.path() / "00042.scr", record);
   EXPECT_EQ(folder.Read("00042.scr").size(), 64u + 301u * 132u);
 
   ScriptedUi ui;
   FixedClock clock(LocalTime{});
   Env env(ui, clock, folder.path());
-  ScrLib lib(env);
-  lib.ScrLoad("00042.scr");
-  const scriptrec& read = lib.script();
-  EXPECT_EQ(read.script_lines, record.script_lines);
-  EXPECT_EQ(read.script_localflags, 0xFFFFFFFFu);
-  EXPECT_EQ(read.script_counters, (std::array<std::uint8_t, 4>{0, 255, 9, 4}));
+  GameScriptLibrary lib(env);
+  lib.Load("00042.scr");
+  const GameScript& read = lib.script();
+  EXPECT_EQ(read.lines, record.lines);
+  EXPECT_EQ(read.local_flags, 0xFFFFFFFFu);
+  EXPECT_EQ(read.counters, (std::array<std::uint8_t, 4>{0, 255, 9, 4}));
   EXPECT_EQ(read.description(), std::string(40, 'd'));
-  EXPECT_EQ(read.script_flags, -1);
-  EXPECT_EQ(read.script_linecount, 301);
-  EXPECT_EQ(read.script_maxlinealloc, -5);
-  EXPECT_EQ(read.script_spare, 1u);
-  EXPECT_EQ(read.script_id, 42);
+  EXPECT_EQ(read.flags, -1);
+  EXPECT_EQ(read.line_count, 301);
+  EXPECT_EQ(read.max_line_alloc, -5);
+  EXPECT_EQ(read.spare, 1u);
+  EXPECT_EQ(read.id, 42);
 }
 
 TEST(ScrFileTest, theWriterRefusesWhatTheFileCannotHold) {
-  scriptrec record;
-  record.script_linecount = 1;
-  record.script_lines[0].action = Statement(4, {Num(0), {kKindPcVariable, 70000, 0}});
-  EXPECT_THROW(ScrEncode(record), LimitError);
-  record.script_lines[0].action = Statement(4, {Num(0), {kKindPcFlag, -1, 0}});
-  EXPECT_THROW(ScrEncode(record), LimitError);
-  record.script_lines[0].action = Statement(4, {Num(70000), {kKindPcFlag, 65535, 0}});
-  EXPECT_NO_THROW(ScrEncode(record));
-  record.script_linecount = 302;
-  EXPECT_THROW(ScrEncode(record), LimitError);
+  GameScript record;
+  record.line_count = 1;
+  record.lines[0].action = Statement(4, {Num(0), {kKindPcVariable, 70000, 0}});
+  EXPECT_THROW(EncodeGameScript(record), LimitError);
+  record.lines[0].action = Statement(4, {Num(0), {kKindPcFlag, -1, 0}});
+  EXPECT_THROW(EncodeGameScript(record), LimitError);
+  record.lines[0].action = Statement(4, {Num(70000), {kKindPcFlag, 65535, 0}});
+  EXPECT_NO_THROW(EncodeGameScript(record));
+  record.line_count = 302;
+  EXPECT_THROW(EncodeGameScript(record), LimitError);
   EXPECT_THROW(record.set_description(std::string(41, 'x')), LimitError);
 }
 
@@ -172,10 +172,10 @@ TEST(ScrFileTest, descriptionsEndAtTheFirstNulOrAfterFortyBytes) {
   std::string after_nul = "short";
   after_nul += '\0';
   after_nul += "hidden";
-  scriptrec record = Read(Bytes().Header(0, after_nul).text());
+  GameScript record = Read(Bytes().Header(0, after_nul).text());
   EXPECT_EQ(record.description(), "short");
   // Bytes after the NUL are kept as the file holds them.
-  EXPECT_EQ(ScrEncode(record).substr(8, 12), after_nul);
+  EXPECT_EQ(EncodeGameScript(record).substr(8, 12), after_nul);
 }
 
 TEST(ScrFileTest, theScriptNumberComesFromTheFirstFiveCharactersOfTheFileName) {
@@ -196,40 +196,40 @@ TEST(ScrFileTest, theScriptNumberComesFromTheFirstFiveCharactersOfTheFileName) {
       {"", 0},
       {"00001", 1},
   };
-  for (const auto& [name, id] : cases) EXPECT_EQ(ScrScriptIdFromName(name), id) << name;
+  for (const auto& [name, id] : cases) EXPECT_EQ(ScriptIdFromFileName(name), id) << name;
 }
 
 class ScrLoadTest : public ::testing::Test {
  protected:
   // Loads a distinct three-line script so that a failed load shows what it replaced.
   void SetUp() override {
-    scriptrec previous;
-    previous.script_localflags = 99;
-    previous.script_counters = {9, 9, 9, 9};
+    GameScript previous;
+    previous.local_flags = 99;
+    previous.counters = {9, 9, 9, 9};
     previous.set_description("previous");
-    previous.script_flags = 5;
-    previous.script_linecount = 3;
-    previous.script_maxlinealloc = 99;
-    for (int i = 0; i < 3; ++i) previous.script_lines[i].action = Statement(90 + i, {Num(i)});
-    ScrWriteFile(folder_.path() / "00001old.scr", previous);
-    lib_.ScrLoad("00001old.scr");
+    previous.flags = 5;
+    previous.line_count = 3;
+    previous.max_line_alloc = 99;
+    for (int i = 0; i < 3; ++i) previous.lines[i].action = Statement(90 + i, {Num(i)});
+    WriteGameScriptFile(folder_.path() / "00001old.scr", previous);
+    lib_.Load("00001old.scr");
   }
 
   testing::TempFolder folder_;
   ScriptedUi ui_;
   FixedClock clock_{LocalTime{}};
   Env env_{ui_, clock_, folder_.path()};
-  ScrLib lib_{env_};
+  GameScriptLibrary lib_{env_};
 };
 
 TEST_F(ScrLoadTest, aFileOfJustTheHeaderLoadsAsAnEmptyScript) {
   folder_.Write("00002.scr", Bytes().Header(0, "empty").text());
   ASSERT_EQ(folder_.Read("00002.scr").size(), 64u);
-  lib_.ScrLoad("00002.scr");
-  EXPECT_EQ(lib_.script().script_linecount, 0);
+  lib_.Load("00002.scr");
+  EXPECT_EQ(lib_.script().line_count, 0);
   EXPECT_EQ(lib_.script().ValidLineCount(), 0);
   EXPECT_EQ(lib_.script().description(), "empty");
-  EXPECT_EQ(lib_.script().script_id, 2);
+  EXPECT_EQ(lib_.script().id, 2);
 }
 
 TEST_F(ScrLoadTest, aFileThatEndsEarlyFailsWithTheHeaderAndWholeLinesReplaced) {
@@ -237,32 +237,32 @@ TEST_F(ScrLoadTest, aFileThatEndsEarlyFailsWithTheHeaderAndWholeLinesReplaced) {
   bytes.resize(bytes.size() - 68);  // line 1 ends inside its action
   folder_.Write("00003cut.scr", bytes);
   try {
-    lib_.ScrLoad("00003cut.scr");
+    lib_.Load("00003cut.scr");
     FAIL() << "no error";
   } catch (const IoError& error) {
     EXPECT_NE(std::string(error.what()).find("00003cut.scr"), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("line 1 of 3"), std::string::npos) << error.what();
   }
-  const scriptrec& script = lib_.script();
+  const GameScript& script = lib_.script();
   EXPECT_EQ(script.description(), "cut");
-  EXPECT_EQ(script.script_linecount, 3);
-  EXPECT_EQ(script.script_maxlinealloc, 7);
-  EXPECT_EQ(script.script_id, 3);
-  EXPECT_EQ(script.script_lines[0].action.opcode, 7);
-  EXPECT_EQ(script.script_lines[1].condition.operandKinds[7], 3);  // read before the end
-  EXPECT_EQ(script.script_lines[1].action.opcode, 8);
-  EXPECT_EQ(script.script_lines[2].action.opcode, 92);  // the previous script's
+  EXPECT_EQ(script.line_count, 3);
+  EXPECT_EQ(script.max_line_alloc, 7);
+  EXPECT_EQ(script.id, 3);
+  EXPECT_EQ(script.lines[0].action.opcode, 7);
+  EXPECT_EQ(script.lines[1].condition.operand_kinds[7], 3);  // read before the end
+  EXPECT_EQ(script.lines[1].action.opcode, 8);
+  EXPECT_EQ(script.lines[2].action.opcode, 92);  // the previous script's
 }
 
 TEST_F(ScrLoadTest, aFileThatEndsInsideTheHeaderKeepsTheRestOfThePreviousScript) {
   folder_.Write("00004.scr", Bytes().Header(0, "partial").text().substr(0, 20));
-  EXPECT_THROW(lib_.ScrLoad("00004.scr"), IoError);
-  const scriptrec& script = lib_.script();
-  EXPECT_EQ(script.script_localflags, 0x80000005u);
-  EXPECT_EQ(script.script_flags, 0);
-  EXPECT_EQ(script.script_linecount, 3);
-  EXPECT_EQ(script.script_maxlinealloc, 99);
-  EXPECT_EQ(script.script_lines[0].action.opcode, 90);
+  EXPECT_THROW(lib_.Load("00004.scr"), IoError);
+  const GameScript& script = lib_.script();
+  EXPECT_EQ(script.local_flags, 0x80000005u);
+  EXPECT_EQ(script.flags, 0);
+  EXPECT_EQ(script.line_count, 3);
+  EXPECT_EQ(script.max_line_alloc, 99);
+  EXPECT_EQ(script.lines[0].action.opcode, 90);
 }
 
 // One past the table, with every declared line present, and counts far
@@ -276,35 +276,35 @@ TEST_F(ScrLoadTest, aFileDeclaringMoreLinesThanTheTableHoldsIsRefusedBeforeAnyLi
     for (int i = 0; i < present; ++i) bytes += Bytes().PlainLine(6).text();
     folder_.Write("00005.scr", bytes);
     try {
-      lib_.ScrLoad("00005.scr");
+      lib_.Load("00005.scr");
       ADD_FAILURE() << "no error";
     } catch (const LimitError& error) {
       EXPECT_EQ(std::string(error.what()),
                 "\"00005.scr\" declares " + std::to_string(declared) + " lines; a script holds at most 301");
     }
-    const scriptrec& script = lib_.script();
+    const GameScript& script = lib_.script();
     EXPECT_EQ(script.description(), "too long");
-    EXPECT_EQ(script.script_flags, 4);
-    EXPECT_EQ(script.script_linecount, 0);
-    EXPECT_EQ(script.script_lines[0].action.opcode, 90) << "a line was read";
+    EXPECT_EQ(script.flags, 4);
+    EXPECT_EQ(script.line_count, 0);
+    EXPECT_EQ(script.lines[0].action.opcode, 90) << "a line was read";
   }
 }
 
 TEST_F(ScrLoadTest, aNegativeLineCountReadsNoLinesAndStays) {
   folder_.Write("00006.scr", Bytes().Header(-4).PlainLine(1).text());
-  lib_.ScrLoad("00006.scr");
-  EXPECT_EQ(lib_.script().script_linecount, -4);
+  lib_.Load("00006.scr");
+  EXPECT_EQ(lib_.script().line_count, -4);
   EXPECT_EQ(lib_.script().ValidLineCount(), 0);
-  EXPECT_EQ(lib_.script().script_lines[0].action.opcode, 90);
+  EXPECT_EQ(lib_.script().lines[0].action.opcode, 90);
 }
 
 TEST_F(ScrLoadTest, aMissingFileIsAnIoErrorAfterTheFlagsWereReset) {
-  EXPECT_THROW(lib_.ScrLoad("00009none.scr"), IoError);
-  EXPECT_THROW(lib_.ScrLoad("scr"), IoError);
+  EXPECT_THROW(lib_.Load("00009none.scr"), IoError);
+  EXPECT_THROW(lib_.Load("scr"), IoError);
   folder_.Write("scr/readme.txt", "");
-  EXPECT_THROW(lib_.ScrLoad("scr"), IoError);
-  EXPECT_EQ(lib_.script().script_flags, 0);
-  EXPECT_EQ(lib_.script().script_id, 1);
+  EXPECT_THROW(lib_.Load("scr"), IoError);
+  EXPECT_EQ(lib_.script().flags, 0);
+  EXPECT_EQ(lib_.script().id, 1);
   EXPECT_EQ(lib_.script().description(), "previous");
 }
 
@@ -312,9 +312,9 @@ TEST_F(ScrLoadTest, windowsStyleNamesResolveAgainstTheWorkingFolderWithoutRegard
   folder_.Write("scr/00042Guard.SCR", Bytes().Header(1).PlainLine(4).text());
   folder_.Write("dlg/keep.txt", "");
   env_.set_working_folder(folder_.path() / "dlg");
-  lib_.ScrLoad("..\\SCR\\00042guard.scr");
-  EXPECT_EQ(lib_.script().script_id, 42);
-  EXPECT_EQ(lib_.script().script_lines[0].action.opcode, 4);
+  lib_.Load("..\\SCR\\00042guard.scr");
+  EXPECT_EQ(lib_.script().id, 42);
+  EXPECT_EQ(lib_.script().lines[0].action.opcode, 4);
 }
 
 }  // namespace

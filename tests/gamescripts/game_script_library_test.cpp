@@ -15,23 +15,23 @@ class ScrLibTest : public ::testing::Test {
   ScriptedUi ui_;
   FixedClock clock_{LocalTime{2026, 3, 4, 17, 8, 9}};
   Env env_{ui_, clock_, folder_.path()};
-  ScrLib lib_{env_};
+  GameScriptLibrary lib_{env_};
 };
 
 TEST_F(ScrLibTest, startsWithAnEmptyScriptAndEmptyTables) {
-  EXPECT_EQ(lib_.script().script_linecount, 0);
-  EXPECT_EQ(lib_.script().script_localflags, 0u);
-  EXPECT_EQ(lib_.script().script_counters, (std::array<std::uint8_t, 4>{}));
-  EXPECT_EQ(lib_.ScrFlagsText(), "");
-  EXPECT_EQ(lib_.ScrTemplate(0, "action"), "");
+  EXPECT_EQ(lib_.script().line_count, 0);
+  EXPECT_EQ(lib_.script().local_flags, 0u);
+  EXPECT_EQ(lib_.script().counters, (std::array<std::uint8_t, 4>{}));
+  EXPECT_EQ(lib_.FlagsText(), "");
+  EXPECT_EQ(lib_.Template(0, "action"), "");
 }
 
 TEST_F(ScrLibTest, theLogHasItsHeaderAndTwoLinesPerEntry) {
   folder_.Write("logs/SCRLog.log", "the last run's entries");
-  lib_.ScrLogStart((folder_.path() / "logs").string());
+  lib_.StartLog((folder_.path() / "logs").string());
   clock_.Set(LocalTime{2026, 3, 4, 17, 8, 10});
-  lib_.ScrLogWrite("..\\scr\\00123lock.scr", 4, "Unhandled condition: x (7)");
-  lib_.ScrLogWrite("/home/me/00123lock.scr", 0, "second");
+  lib_.Log("..\\scr\\00123lock.scr", 4, "Unhandled condition: x (7)");
+  lib_.Log("/home/me/00123lock.scr", 0, "second");
 
   EXPECT_EQ(folder_.Read("logs/SCRLog.log"),
             "MorSCRLib event log - Started on 2026-03-04 17:08:09\r\n" + std::string(59, '-') +
@@ -42,16 +42,16 @@ TEST_F(ScrLibTest, theLogHasItsHeaderAndTwoLinesPerEntry) {
 
 TEST_F(ScrLibTest, aFolderWrittenTheWindowsWayWorksForTheLog) {
   folder_.Write("Program/keep.txt", "");
-  lib_.ScrLogStart("program");
+  lib_.StartLog("program");
   EXPECT_EQ(folder_.Read("Program/SCRLog.log").substr(0, 9), "MorSCRLib");
 }
 
 TEST_F(ScrLibTest, logFileFailuresAreIoErrors) {
-  EXPECT_THROW(lib_.ScrLogStart((folder_.path() / "missing" / "folder").string()), IoError);
-  lib_.ScrLogStart(folder_.path().string());
+  EXPECT_THROW(lib_.StartLog((folder_.path() / "missing" / "folder").string()), IoError);
+  lib_.StartLog(folder_.path().string());
   std::filesystem::remove(folder_.path() / "SCRLog.log");
   std::filesystem::create_directory(folder_.path() / "SCRLog.log");  // appending now fails
-  EXPECT_THROW(lib_.ScrLogWrite("a.scr", 1, "x"), IoError);
+  EXPECT_THROW(lib_.Log("a.scr", 1, "x"), IoError);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gamescripts/game_script_file.h"
 #include "platform/errors.h"
 #include "script_fixtures.h"
-#include "gamescripts/game_script_file.h"
 
 namespace quorrin {
 namespace {
@@ -14,7 +14,7 @@ using testing::Num;
 using testing::Statement;
 
 TEST(ScrSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
-  scriptrec script = ScrCompileSource(
+  GameScript script = CompileGameScriptSource(
       "# The ferryman\n"
       "desc Tam the ferryman\n"
       "flags 3\r\n"
@@ -25,27 +25,27 @@ TEST(ScrSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
       "line then 3 n-2\n"
       "line if 4 gv12 n5 | then 11 c1 n2 l3 | else 20 pv40@2 pf7@1 o7 o5:3 gf9\n");
   EXPECT_EQ(script.description(), "Tam the ferryman");
-  EXPECT_EQ(script.script_flags, 3);
-  EXPECT_EQ(script.script_counters, (std::array<std::uint8_t, 4>{1, 0, 0, 5}));
-  EXPECT_EQ(script.script_localflags, 5u);
-  ASSERT_EQ(script.script_linecount, 3);
-  EXPECT_EQ(script.script_lines[0].condition, Statement(10));
-  EXPECT_EQ(script.script_lines[0].action, Statement(4, {Num(20)}));
-  EXPECT_EQ(script.script_lines[0].elseAction, Statement(4, {Num(10)}));
-  EXPECT_EQ(script.script_lines[1].condition.opcode, 0);
-  EXPECT_EQ(script.script_lines[1].action, Statement(3, {Num(-2)}));
-  EXPECT_EQ(script.script_lines[2].condition, Statement(4, {GlobalVar(12), Num(5)}));
-  EXPECT_EQ(script.script_lines[2].action, Statement(11, {{kKindCounter, 1, 0}, Num(2), {kKindLocal, 3, 0}}));
+  EXPECT_EQ(script.flags, 3);
+  EXPECT_EQ(script.counters, (std::array<std::uint8_t, 4>{1, 0, 0, 5}));
+  EXPECT_EQ(script.local_flags, 5u);
+  ASSERT_EQ(script.line_count, 3);
+  EXPECT_EQ(script.lines[0].condition, Statement(10));
+  EXPECT_EQ(script.lines[0].action, Statement(4, {Num(20)}));
+  EXPECT_EQ(script.lines[0].else_action, Statement(4, {Num(10)}));
+  EXPECT_EQ(script.lines[1].condition.opcode, 0);
+  EXPECT_EQ(script.lines[1].action, Statement(3, {Num(-2)}));
+  EXPECT_EQ(script.lines[2].condition, Statement(4, {GlobalVar(12), Num(5)}));
+  EXPECT_EQ(script.lines[2].action, Statement(11, {{kKindCounter, 1, 0}, Num(2), {kKindLocal, 3, 0}}));
   EXPECT_EQ(
-      script.script_lines[2].elseAction,
+      script.lines[2].else_action,
       Statement(
           20,
           {{kKindPcVariable, 40, 2}, {kKindPcFlag, 7, 1}, {7, 0, 0}, {5, 3, 0}, {kKindGlobalFlag, 9, 0}}));
   // What it compiles to survives the file format.
-  scriptrec read;
-  std::istringstream in(ScrEncode(script));
-  ScrRead(in, "01042tam.scr", read);
-  EXPECT_EQ(read.script_lines[2], script.script_lines[2]);
+  GameScript read;
+  std::istringstream in(EncodeGameScript(script));
+  ReadGameScript(in, "01042tam.scr", read);
+  EXPECT_EQ(read.lines[2], script.lines[2]);
 }
 
 TEST(ScrSourceTest, refusesWhatItCannotReadNamingTheLine) {
@@ -54,7 +54,7 @@ TEST(ScrSourceTest, refusesWhatItCannotReadNamingTheLine) {
                              "desc " /* 41 bytes follow */
                              "12345678901234567890123456789012345678901\n"}) {
     try {
-      ScrCompileSource(std::string("# ok\n") + source);
+      CompileGameScriptSource(std::string("# ok\n") + source);
       ADD_FAILURE() << source;
     } catch (const LimitError& error) {
       EXPECT_NE(std::string(error.what()).find("line 2"), std::string::npos) << error.what();

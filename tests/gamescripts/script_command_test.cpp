@@ -18,20 +18,20 @@ using testing::Statement;
 class ScriptCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    scriptrec script;
-    script.script_localflags = 5;
-    script.script_counters = {0, 1, 2, 3};
+    GameScript script;
+    script.local_flags = 5;
+    script.counters = {0, 1, 2, 3};
     script.set_description(
         "Ferryman at the \xE9"
         "cluse");
-    script.script_flags = 3;
-    script.script_linecount = 3;
-    script.script_lines[0] = {Statement(10, {Obj(5, 3)}), Statement(4, {Num(20)}), Statement(4, {Num(10)})};
-    script.script_lines[1] = {Statement(4, {GlobalVar(12), Num(2)}),
-                              Statement(11, {{0, 1, 0}, Num(2), {2, 3, 0}}), Statement(0)};
-    script.script_lines[2] = {Statement(0), Statement(20, {Num(5), Obj(0)}), Statement(99)};
+    script.flags = 3;
+    script.line_count = 3;
+    script.lines[0] = {Statement(10, {Obj(5, 3)}), Statement(4, {Num(20)}), Statement(4, {Num(10)})};
+    script.lines[1] = {Statement(4, {GlobalVar(12), Num(2)}), Statement(11, {{0, 1, 0}, Num(2), {2, 3, 0}}),
+                       Statement(0)};
+    script.lines[2] = {Statement(0), Statement(20, {Num(5), Obj(0)}), Statement(99)};
     script_file_ = (folder_.path() / "00321ferry.scr").string();
-    ScrWriteFile(script_file_, script);
+    WriteGameScriptFile(script_file_, script);
   }
 
   CliRun Show(const std::vector<std::string>& extra) {

@@ -23,9 +23,9 @@ inline ScriptStatement Statement(std::int32_t opcode, std::initializer_list<Oper
   statement.opcode = opcode;
   std::size_t k = 0;
   for (const auto& operand : operands) {
-    statement.operandKinds[k] = operand.kind;
-    statement.operandValues[k] = operand.value;
-    statement.operandFocus[k] = operand.focus;
+    statement.operand_kinds[k] = operand.kind;
+    statement.operand_values[k] = operand.value;
+    statement.operand_focus[k] = operand.focus;
     ++k;
   }
   return statement;

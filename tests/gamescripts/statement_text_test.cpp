@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
 #include "gamescripts/script_fixtures.h"
+#include "platform/errors.h"
 
 namespace quorrin {
 namespace {
@@ -14,25 +14,25 @@ using testing::Obj;
 using testing::Operand;
 using testing::Statement;
 
-ScrVocabulary TestWords() {
-  ScrVocabulary vocabulary;
-  for (int i = 0; i < kScrValueSlots; ++i) vocabulary.ScrValueWords[i] = testing::kTestValueWords[i];
-  for (int i = 0; i < kScrFocusSlots; ++i) vocabulary.ScrFocusWords[i] = testing::TestFocusWord(i);
+OpcodeVocabulary TestWords() {
+  OpcodeVocabulary vocabulary;
+  for (int i = 0; i < kValueWordSlots; ++i) vocabulary.value_words[i] = testing::kTestValueWords[i];
+  for (int i = 0; i < kFocusWordSlots; ++i) vocabulary.focus_words[i] = testing::TestFocusWord(i);
   return vocabulary;
 }
 
 TEST(StatementTextTest, fillsTheConditionTemplateFromTheLeft) {
-  ScrVocabulary vocabulary;
-  vocabulary.ScrConditionNames[6] = "(obj) has (num) of (num)";
-  vocabulary.ScrFocusWords[7] = "Q";
-  vocabulary.ScrValueWords[1] = "W";
+  OpcodeVocabulary vocabulary;
+  vocabulary.condition_templates[6] = "(obj) has (num) of (num)";
+  vocabulary.focus_words[7] = "Q";
+  vocabulary.value_words[1] = "W";
   ScriptStatement condition = Statement(6, {{7, 0, 0}, {1, 12, 0}, {3, 5, 0}});
-  EXPECT_EQ(ScrStatementText(vocabulary, condition, "IF (obj) has (num) of (num)", "condition"),
+  EXPECT_EQ(StatementText(vocabulary, condition, "IF (obj) has (num) of (num)", "condition"),
             "IF Q has W 12 of 5");
 }
 
 TEST(StatementTextTest, operandTextsByPlaceholderAndKind) {
-  const ScrVocabulary vocabulary = TestWords();
+  const OpcodeVocabulary vocabulary = TestWords();
   struct Case {
     const char* placeholder;
     Operand operand;
@@ -58,55 +58,54 @@ TEST(StatementTextTest, operandTextsByPlaceholderAndKind) {
   };
   for (const auto& c : cases) {
     ScriptStatement statement = Statement(0, {c.operand});
-    EXPECT_EQ(ScrOperandText(vocabulary, statement, 0, c.placeholder), c.text)
+    EXPECT_EQ(OperandText(vocabulary, statement, 0, c.placeholder), c.text)
         << c.placeholder << " kind " << int{c.operand.kind};
   }
 }
 
 TEST(StatementTextTest, anOperandTextThatIsExactlyLocalObjectShowsItsValueWhateverItsKind) {
-  ScrVocabulary vocabulary = TestWords();
-  vocabulary.ScrValueWords[1] = "Local";
-  vocabulary.ScrFocusWords[0] = "Object";  // "Local Object" only through the blank between
-  EXPECT_EQ(ScrOperandText(vocabulary, Statement(0, {{1, 0, 0}}), 0, "(num)"), "Local 0");
-  vocabulary.ScrFocusWords[0] = "Local Object";
-  EXPECT_EQ(ScrOperandText(vocabulary, Statement(0, {{0, 9, 0}}), 0, "(obj)"), "Local Object 9");
+  OpcodeVocabulary vocabulary = TestWords();
+  vocabulary.value_words[1] = "Local";
+  vocabulary.focus_words[0] = "Object";  // "Local Object" only through the blank between
+  EXPECT_EQ(OperandText(vocabulary, Statement(0, {{1, 0, 0}}), 0, "(num)"), "Local 0");
+  vocabulary.focus_words[0] = "Local Object";
+  EXPECT_EQ(OperandText(vocabulary, Statement(0, {{0, 9, 0}}), 0, "(obj)"), "Local Object 9");
 }
 
 TEST(StatementTextTest, whatTheTemplateAndTheTextDoNotShare) {
-  ScrVocabulary vocabulary = TestWords();
-  vocabulary.ScrActionNames[20] = "give_(num)_to_(obj)";
-  vocabulary.ScrActionNames[11] = "set (num) to (num) plus (num)";
-  vocabulary.ScrActionNames[12] = "(num) (obj)";
+  OpcodeVocabulary vocabulary = TestWords();
+  vocabulary.action_templates[20] = "give_(num)_to_(obj)";
+  vocabulary.action_templates[11] = "set (num) to (num) plus (num)";
+  vocabulary.action_templates[12] = "(num) (obj)";
   ScriptStatement three = Statement(11, {GlobalVar(1), Num(2), Num(3)});
 
   // Underscores join the template's words, so it has no placeholders to fill.
-  EXPECT_EQ(
-      ScrStatementText(vocabulary, Statement(20, {Num(5), Obj(0)}), "[2] give_(num)_to_(obj)", "action"),
-      "[2] give (num) to (obj)");
+  EXPECT_EQ(StatementText(vocabulary, Statement(20, {Num(5), Obj(0)}), "[2] give_(num)_to_(obj)", "action"),
+            "[2] give (num) to (obj)");
   // A text with fewer placeholders than the template: the rest change nothing.
-  EXPECT_EQ(ScrStatementText(vocabulary, three, "THEN set (num)", "action"), "THEN set Global Variable 1");
+  EXPECT_EQ(StatementText(vocabulary, three, "THEN set (num)", "action"), "THEN set Global Variable 1");
   // The template decides the placeholder word; the text only where it goes.
-  EXPECT_EQ(ScrStatementText(vocabulary, Statement(12, {Num(4), Obj(1)}), "(obj) x(num)", "action"),
+  EXPECT_EQ(StatementText(vocabulary, Statement(12, {Num(4), Obj(1)}), "(obj) x(num)", "action"),
             "4 xListener");
   // An opcode without a template fills nothing and keeps the text.
-  EXPECT_EQ(ScrStatementText(vocabulary, Statement(99), "THEN a_(num)", "action"), "THEN a (num)");
-  EXPECT_EQ(ScrStatementText(vocabulary, three, "(num) (num) (num)", "condition"), "(num) (num) (num)");
+  EXPECT_EQ(StatementText(vocabulary, Statement(99), "THEN a_(num)", "action"), "THEN a (num)");
+  EXPECT_EQ(StatementText(vocabulary, three, "(num) (num) (num)", "condition"), "(num) (num) (num)");
 }
 
 TEST(StatementTextTest, anOperandTextHoldingAPlaceholderIsFilledByTheNextOperand) {
-  ScrVocabulary vocabulary = TestWords();
-  vocabulary.ScrFocusWords[9] = "box of (num)";
-  vocabulary.ScrActionNames[5] = "open (obj) then (num)";
-  EXPECT_EQ(ScrStatementText(vocabulary, Statement(5, {Obj(9), Num(7)}), "open (obj) then (num)", "action"),
+  OpcodeVocabulary vocabulary = TestWords();
+  vocabulary.focus_words[9] = "box of (num)";
+  vocabulary.action_templates[5] = "open (obj) then (num)";
+  EXPECT_EQ(StatementText(vocabulary, Statement(5, {Obj(9), Num(7)}), "open (obj) then (num)", "action"),
             "open box of 7 then (num)");
 }
 
 TEST(StatementTextTest, placeholdersPastTheEighthStayAsWritten) {
-  ScrVocabulary vocabulary = TestWords();
+  OpcodeVocabulary vocabulary = TestWords();
   std::string nine = "(num) (num) (num) (num) (num) (num) (num) (num) (num)";
-  vocabulary.ScrActionNames[6] = nine;
+  vocabulary.action_templates[6] = nine;
   ScriptStatement statement = Statement(6, {Num(1), Num(2), Num(3), Num(4), Num(5), Num(6), Num(7), Num(8)});
-  EXPECT_EQ(ScrStatementText(vocabulary, statement, nine, "action"), "1 2 3 4 5 6 7 8 (num)");
+  EXPECT_EQ(StatementText(vocabulary, statement, nine, "action"), "1 2 3 4 5 6 7 8 (num)");
 }
 
 TEST(FlagsTextTest, namesTheSetBitsWithBitTwoFirst) {
@@ -121,39 +120,39 @@ TEST(FlagsTextTest, namesTheSetBitsWithBitTwoFirst) {
        "flags MAGICAL_TRAP NONMAGICAL_TRAP AUTO_REMOVE DEATH_SPEECH SURRENDER_SPEECH RADIUS_TWO RADIUS_THREE "
        "RADIUS_FIVE TELEPORT_TRIGGER "},
   };
-  for (const auto& [flags, text] : cases) EXPECT_EQ(ScrFlagsText(flags), text) << flags;
+  for (const auto& [flags, text] : cases) EXPECT_EQ(ScriptFlagsText(flags), text) << flags;
 }
 
 class LineTextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vocabulary_ = TestWords();
-    vocabulary_.ScrConditionNames[10] = "(obj) has met the player";
-    vocabulary_.ScrActionNames[4] = "open the dialogue at line (num)";
-    vocabulary_.ScrActionNames[1] = "end the script";
-    script_.script_linecount = 3;
+    vocabulary_.condition_templates[10] = "(obj) has met the player";
+    vocabulary_.action_templates[4] = "open the dialogue at line (num)";
+    vocabulary_.action_templates[1] = "end the script";
+    script_.line_count = 3;
     // Line 0: a condition with both actions.
-    script_.script_lines[0] = {Statement(10, {Obj(1)}), Statement(4, {Num(20)}), Statement(4, {Num(10)})};
+    script_.lines[0] = {Statement(10, {Obj(1)}), Statement(4, {Num(20)}), Statement(4, {Num(10)})};
     // Line 1: a condition without an alternative.
-    script_.script_lines[1] = {Statement(10, {Obj(5, 3)}), Statement(1), Statement(0)};
+    script_.lines[1] = {Statement(10, {Obj(5, 3)}), Statement(1), Statement(0)};
     // Line 2: no condition; its alternative is never shown.
-    script_.script_lines[2] = {Statement(0), Statement(4, {GlobalVar(12)}), Statement(1)};
+    script_.lines[2] = {Statement(0), Statement(4, {GlobalVar(12)}), Statement(1)};
   }
 
-  ScrVocabulary vocabulary_;
-  scriptrec script_;
+  OpcodeVocabulary vocabulary_;
+  GameScript script_;
 };
 
 TEST_F(LineTextsTest, linesReadAsTheScriptWindowShowsThem) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 0),
+  EXPECT_EQ(ScriptLineTexts(vocabulary_, script_, 0),
             (Lines{"[0] IF Listener has met the player", "THEN open the dialogue at line 20",
                    "ELSE open the dialogue at line 10", ""}));
-  EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 1),
+  EXPECT_EQ(ScriptLineTexts(vocabulary_, script_, 1),
             (Lines{"[1] IF Local Object 3 has met the player", "THEN end the script", ""}));
-  EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 2),
+  EXPECT_EQ(ScriptLineTexts(vocabulary_, script_, 2),
             (Lines{"[2] open the dialogue at line Global Variable 12", ""}));
-  EXPECT_EQ(ScrScriptTexts(vocabulary_, script_),
+  EXPECT_EQ(ScriptListing(vocabulary_, script_),
             (Lines{"[0] IF Listener has met the player", "THEN open the dialogue at line 20",
                    "ELSE open the dialogue at line 10", "", "[1] IF Local Object 3 has met the player",
                    "THEN end the script", "", "[2] open the dialogue at line Global Variable 12", ""}));
@@ -161,20 +160,20 @@ TEST_F(LineTextsTest, linesReadAsTheScriptWindowShowsThem) {
 
 TEST_F(LineTextsTest, missingTemplatesShowNothingOrTheirOpcodeNumbers) {
   using Lines = std::vector<std::string>;
-  ScrVocabulary empty;
-  EXPECT_EQ(ScrLineTexts(empty, script_, 0), (Lines{"[0] IF ", "THEN ", "ELSE ", ""}));
-  EXPECT_EQ(ScrLineTexts(empty, script_, 0, MissingTemplate::kOpcodeNumber),
+  OpcodeVocabulary empty;
+  EXPECT_EQ(ScriptLineTexts(empty, script_, 0), (Lines{"[0] IF ", "THEN ", "ELSE ", ""}));
+  EXPECT_EQ(ScriptLineTexts(empty, script_, 0, MissingTemplate::kOpcodeNumber),
             (Lines{"[0] IF condition 10", "THEN action 4", "ELSE action 4", ""}));
-  EXPECT_EQ(ScrLineTexts(vocabulary_, script_, 2, MissingTemplate::kOpcodeNumber),
+  EXPECT_EQ(ScriptLineTexts(vocabulary_, script_, 2, MissingTemplate::kOpcodeNumber),
             (Lines{"[2] open the dialogue at line Global Variable 12", ""}));
 }
 
 TEST_F(LineTextsTest, onlyValidLinesCanBeShown) {
-  EXPECT_THROW(ScrLineTexts(vocabulary_, script_, 3), LimitError);
-  EXPECT_THROW(ScrLineTexts(vocabulary_, script_, -1), LimitError);
-  script_.script_linecount = -2;
-  EXPECT_THROW(ScrLineTexts(vocabulary_, script_, 0), LimitError);
-  EXPECT_TRUE(ScrScriptTexts(vocabulary_, script_).empty());
+  EXPECT_THROW(ScriptLineTexts(vocabulary_, script_, 3), LimitError);
+  EXPECT_THROW(ScriptLineTexts(vocabulary_, script_, -1), LimitError);
+  script_.line_count = -2;
+  EXPECT_THROW(ScriptLineTexts(vocabulary_, script_, 0), LimitError);
+  EXPECT_TRUE(ScriptListing(vocabulary_, script_).empty());
 }
 
 }  // namespace

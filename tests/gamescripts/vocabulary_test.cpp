@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "gamescripts/script_fixtures.h"
 #include "platform/errors.h"
 #include "platform/scripted_ui.h"
-#include "gamescripts/script_fixtures.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "text/mes_file.h"
@@ -23,7 +23,7 @@ class VocabularyTest : public ::testing::Test {
   ScriptedUi ui_;
   FixedClock clock_{LocalTime{}};
   Env env_{ui_, clock_, folder_.path()};
-  ScrVocabulary vocabulary_;
+  OpcodeVocabulary vocabulary_;
 };
 
 TEST_F(VocabularyTest, theFourTablesLoadFromTheSemesFolder) {
@@ -31,68 +31,68 @@ TEST_F(VocabularyTest, theFourTablesLoadFromTheSemesFolder) {
   folder_.Write(
       "game/semes/condition.mes",
       MesText({{0, "no condition"}, {1, "it is daytime"}, {52, "last"}, {53, "beyond the loaded range"}}));
-  ScrLoadVocabulary("game", env_, vocabulary_);
+  LoadOpcodeVocabulary("game", env_, vocabulary_);
   EXPECT_TRUE(ui_.messages().empty());
-  EXPECT_EQ(vocabulary_.ScrActionNames[0], "do nothing");
-  EXPECT_EQ(vocabulary_.ScrActionNames[20], "give_(num)_to_(obj)");
-  EXPECT_EQ(vocabulary_.ScrActionNames[21], "");
-  EXPECT_EQ(vocabulary_.ScrConditionNames[0], "");
-  EXPECT_EQ(vocabulary_.ScrConditionNames[1], "it is daytime");
-  EXPECT_EQ(vocabulary_.ScrConditionNames[52], "last");
-  EXPECT_EQ(vocabulary_.ScrConditionNames[53], "");
-  EXPECT_EQ(vocabulary_.ScrFocusWords[5], "Local Object");
-  EXPECT_EQ(vocabulary_.ScrFocusWords[23], "Focus23");
-  EXPECT_EQ(vocabulary_.ScrValueWords[6], "PC Flag");
+  EXPECT_EQ(vocabulary_.action_templates[0], "do nothing");
+  EXPECT_EQ(vocabulary_.action_templates[20], "give_(num)_to_(obj)");
+  EXPECT_EQ(vocabulary_.action_templates[21], "");
+  EXPECT_EQ(vocabulary_.condition_templates[0], "");
+  EXPECT_EQ(vocabulary_.condition_templates[1], "it is daytime");
+  EXPECT_EQ(vocabulary_.condition_templates[52], "last");
+  EXPECT_EQ(vocabulary_.condition_templates[53], "");
+  EXPECT_EQ(vocabulary_.focus_words[5], "Local Object");
+  EXPECT_EQ(vocabulary_.focus_words[23], "Focus23");
+  EXPECT_EQ(vocabulary_.value_words[6], "PC Flag");
 }
 
 TEST_F(VocabularyTest, withoutASemesFolderTheDataSemesFolderIsTriedAfterOneMessage) {
   testing::WriteTestVocabulary(folder_, "game/data/semes");
-  ScrLoadVocabulary("game", env_, vocabulary_);
+  LoadOpcodeVocabulary("game", env_, vocabulary_);
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kPlain);
   EXPECT_EQ(ui_.events()[0].text, "game\\semes doesn't exist. Trying game\\data\\semes");
-  EXPECT_EQ(vocabulary_.ScrActionNames[4], "open the dialogue at line (num)");
-  EXPECT_EQ(vocabulary_.ScrConditionNames[10], "(obj) has met the player");
-  EXPECT_EQ(vocabulary_.ScrFocusWords[0], "Self");
-  EXPECT_EQ(vocabulary_.ScrValueWords[0], "Counter");
+  EXPECT_EQ(vocabulary_.action_templates[4], "open the dialogue at line (num)");
+  EXPECT_EQ(vocabulary_.condition_templates[10], "(obj) has met the player");
+  EXPECT_EQ(vocabulary_.focus_words[0], "Self");
+  EXPECT_EQ(vocabulary_.value_words[0], "Counter");
 }
 
 TEST_F(VocabularyTest, actionsAreTakenByNumberUpToTheCountOfEntryLines) {
   testing::WriteTestVocabulary(folder_);
   folder_.Write("semes/action.mes", MesText({{0, "a0"}, {1, "a1"}, {2, "a2"}, {5, "a5"}}));
-  ScrLoadVocabulary(folder_.path().string(), env_, vocabulary_);
-  EXPECT_EQ(vocabulary_.ScrActionNames[2], "a2");
-  EXPECT_EQ(vocabulary_.ScrActionNames[3], "");
-  EXPECT_EQ(vocabulary_.ScrActionNames[5], "");
+  LoadOpcodeVocabulary(folder_.path().string(), env_, vocabulary_);
+  EXPECT_EQ(vocabulary_.action_templates[2], "a2");
+  EXPECT_EQ(vocabulary_.action_templates[3], "");
+  EXPECT_EQ(vocabulary_.action_templates[5], "");
 }
 
 TEST_F(VocabularyTest, aMissingActionFileLoadsNoActionsButTheRest) {
   testing::WriteTestVocabulary(folder_);
   std::filesystem::remove(folder_.path() / "semes" / "action.mes");
-  ScrLoadVocabulary(folder_.path().string(), env_, vocabulary_);
+  LoadOpcodeVocabulary(folder_.path().string(), env_, vocabulary_);
   EXPECT_EQ(ui_.messages(),
             Lines{"Couldn't find \"" + folder_.path().string() +
                   "\\semes\\action.mes\"\n\rI was looking for it in " + folder_.path().string()});
-  EXPECT_EQ(vocabulary_.ScrActionNames[0], "");
-  EXPECT_EQ(vocabulary_.ScrValueWords[3], "Number");
+  EXPECT_EQ(vocabulary_.action_templates[0], "");
+  EXPECT_EQ(vocabulary_.value_words[3], "Number");
 }
 
 TEST_F(VocabularyTest, aMissingFocusFileStopsTheLoadWithTheTablesBeforeFilled) {
   testing::WriteTestVocabulary(folder_);
   std::filesystem::remove(folder_.path() / "semes" / "focus.mes");
-  vocabulary_.ScrValueWords[0] = "from an earlier load";
-  EXPECT_THROW(ScrLoadVocabulary(folder_.path().string(), env_, vocabulary_), IoError);
+  vocabulary_.value_words[0] = "from an earlier load";
+  EXPECT_THROW(LoadOpcodeVocabulary(folder_.path().string(), env_, vocabulary_), IoError);
   EXPECT_EQ(ui_.messages(),
             Lines{"Couldn't find \"" + folder_.path().string() +
                   "\\semes\\focus.mes\"\n\rI was looking for it in " + folder_.path().string()});
-  EXPECT_EQ(vocabulary_.ScrActionNames[1], "end the script");
-  EXPECT_EQ(vocabulary_.ScrConditionNames[1], "it is daytime");
-  EXPECT_EQ(vocabulary_.ScrFocusWords[0], "");
-  EXPECT_EQ(vocabulary_.ScrValueWords[0], "");
+  EXPECT_EQ(vocabulary_.action_templates[1], "end the script");
+  EXPECT_EQ(vocabulary_.condition_templates[1], "it is daytime");
+  EXPECT_EQ(vocabulary_.focus_words[0], "");
+  EXPECT_EQ(vocabulary_.value_words[0], "");
 }
 
 TEST_F(VocabularyTest, noVocabularyAtAllShowsThreeBoxesThenFails) {
-  EXPECT_THROW(ScrLoadVocabulary("nowhere", env_, vocabulary_), IoError);
+  EXPECT_THROW(LoadOpcodeVocabulary("nowhere", env_, vocabulary_), IoError);
   const std::string where = "\"\n\rI was looking for it in " + folder_.path().string();
   EXPECT_EQ(ui_.messages(), (Lines{"nowhere\\semes doesn't exist. Trying nowhere\\data\\semes",
                                    "Couldn't find \"nowhere\\data\\semes\\action.mes" + where,
@@ -101,7 +101,7 @@ TEST_F(VocabularyTest, noVocabularyAtAllShowsThreeBoxesThenFails) {
 
 // The tables, the error and the boxes of one vocabulary load.
 struct LoadOutcome {
-  ScrVocabulary tables;
+  OpcodeVocabulary tables;
   std::string error;
   std::vector<std::string> messages;
 };
@@ -113,15 +113,15 @@ std::string Describe(const QuorrinError& error) {
   return std::string("other: ") + error.what();
 }
 
-// The load done the plain way, one MesReadEntry per slot in table order.
-void LoadEntryByEntry(const std::string& folder, const Env& env, ScrVocabulary& v) {
+// The load done the plain way, one ReadMesFileEntry per slot in table order.
+void LoadEntryByEntry(const std::string& folder, const Env& env, OpcodeVocabulary& v) {
   const std::string semes = folder + "\\semes\\";
-  int n = MesCountEntries(semes + "action.mes", env);
-  for (int i = 0; i < n && i < kScrActionSlots; ++i)
-    v.ScrActionNames[i] = MesReadEntry(i, semes + "action.mes", env);
-  for (int j = 1; j <= 52; ++j) v.ScrConditionNames[j] = MesReadEntry(j, semes + "condition.mes", env);
-  for (int j = 0; j <= 23; ++j) v.ScrFocusWords[j] = MesReadEntry(j, semes + "focus.mes", env);
-  for (int j = 0; j <= 6; ++j) v.ScrValueWords[j] = MesReadEntry(j, semes + "value.mes", env);
+  int n = CountMesFileEntries(semes + "action.mes", env);
+  for (int i = 0; i < n && i < kActionTemplateSlots; ++i)
+    v.action_templates[i] = ReadMesFileEntry(i, semes + "action.mes", env);
+  for (int j = 1; j <= 52; ++j) v.condition_templates[j] = ReadMesFileEntry(j, semes + "condition.mes", env);
+  for (int j = 0; j <= 23; ++j) v.focus_words[j] = ReadMesFileEntry(j, semes + "focus.mes", env);
+  for (int j = 0; j <= 6; ++j) v.value_words[j] = ReadMesFileEntry(j, semes + "value.mes", env);
 }
 
 template <typename Load>
@@ -189,13 +189,14 @@ TEST(VocabularyEquivalenceTest, readingEachFileOnceGivesWhatReadingEntryByEntryG
     if (files.focus) folder.Write("vocab/semes/focus.mes", *files.focus);
     if (files.value) folder.Write("vocab/semes/value.mes", *files.value);
 
-    LoadOutcome once = LoadIn(
-        folder, [](const std::string& f, const Env& env, ScrVocabulary& v) { ScrLoadVocabulary(f, env, v); });
+    LoadOutcome once = LoadIn(folder, [](const std::string& f, const Env& env, OpcodeVocabulary& v) {
+      LoadOpcodeVocabulary(f, env, v);
+    });
     LoadOutcome by_entry = LoadIn(folder, LoadEntryByEntry);
-    EXPECT_EQ(once.tables.ScrActionNames, by_entry.tables.ScrActionNames) << files.name;
-    EXPECT_EQ(once.tables.ScrConditionNames, by_entry.tables.ScrConditionNames) << files.name;
-    EXPECT_EQ(once.tables.ScrFocusWords, by_entry.tables.ScrFocusWords) << files.name;
-    EXPECT_EQ(once.tables.ScrValueWords, by_entry.tables.ScrValueWords) << files.name;
+    EXPECT_EQ(once.tables.action_templates, by_entry.tables.action_templates) << files.name;
+    EXPECT_EQ(once.tables.condition_templates, by_entry.tables.condition_templates) << files.name;
+    EXPECT_EQ(once.tables.focus_words, by_entry.tables.focus_words) << files.name;
+    EXPECT_EQ(once.tables.value_words, by_entry.tables.value_words) << files.name;
     EXPECT_EQ(once.error, by_entry.error) << files.name;
     EXPECT_EQ(once.messages, by_entry.messages) << files.name;
   }
@@ -214,26 +215,26 @@ TEST(PlaceholderTest, placeholdersAreWholeWordsBetweenBlanksAndColons) {
       {"  ::(obj)::  ", 1, "(obj)", ""},         {"", 0, "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ScrPlaceholderCount(c.template_text), c.count) << c.template_text;
-    EXPECT_EQ(ScrPlaceholderAt(0, c.template_text), c.first) << c.template_text;
-    EXPECT_EQ(ScrPlaceholderAt(1, c.template_text), c.second) << c.template_text;
+    EXPECT_EQ(PlaceholderCount(c.template_text), c.count) << c.template_text;
+    EXPECT_EQ(PlaceholderAt(0, c.template_text), c.first) << c.template_text;
+    EXPECT_EQ(PlaceholderAt(1, c.template_text), c.second) << c.template_text;
   }
-  EXPECT_EQ(ScrPlaceholderAt(2, "(num):(obj)"), "");
-  EXPECT_EQ(ScrPlaceholderAt(-1, "(num):(obj)"), "");
+  EXPECT_EQ(PlaceholderAt(2, "(num):(obj)"), "");
+  EXPECT_EQ(PlaceholderAt(-1, "(num):(obj)"), "");
 }
 
 TEST(TemplateTest, templatesComeFromTheTableTheWordNamesAndNeverFromOutsideIt) {
-  ScrVocabulary vocabulary;
-  vocabulary.ScrActionNames[0] = "first action";
-  vocabulary.ScrActionNames[160] = "last action";
-  vocabulary.ScrConditionNames[80] = "last condition";
-  EXPECT_EQ(vocabulary.ScrTemplate(0, "action"), "first action");
-  EXPECT_EQ(vocabulary.ScrTemplate(160, "action"), "last action");
-  EXPECT_EQ(vocabulary.ScrTemplate(80, "condition"), "last condition");
-  EXPECT_EQ(vocabulary.ScrTemplate(0, "Action"), "");
-  EXPECT_EQ(vocabulary.ScrTemplate(0, "elseAction"), "");
-  for (int opcode : {-1, 161, INT32_MAX, INT32_MIN}) EXPECT_EQ(vocabulary.ScrTemplate(opcode, "action"), "");
-  for (int opcode : {-1, 81}) EXPECT_EQ(vocabulary.ScrTemplate(opcode, "condition"), "");
+  OpcodeVocabulary vocabulary;
+  vocabulary.action_templates[0] = "first action";
+  vocabulary.action_templates[160] = "last action";
+  vocabulary.condition_templates[80] = "last condition";
+  EXPECT_EQ(vocabulary.Template(0, "action"), "first action");
+  EXPECT_EQ(vocabulary.Template(160, "action"), "last action");
+  EXPECT_EQ(vocabulary.Template(80, "condition"), "last condition");
+  EXPECT_EQ(vocabulary.Template(0, "Action"), "");
+  EXPECT_EQ(vocabulary.Template(0, "elseAction"), "");
+  for (int opcode : {-1, 161, INT32_MAX, INT32_MIN}) EXPECT_EQ(vocabulary.Template(opcode, "action"), "");
+  for (int opcode : {-1, 81}) EXPECT_EQ(vocabulary.Template(opcode, "condition"), "");
 }
 
 // Where the registry file is and how keys are matched is the registry's
@@ -253,10 +254,10 @@ TEST(GameFolderTest, theInstallFolderComesFromTheRegistryWithoutItsLastCharacter
   };
   for (const auto& c : cases) {
     testing::ScopedEnv registry("QUORRIN_REGISTRY", folder.Write("registry.ini", c.file).string());
-    EXPECT_EQ(ScrGameFolder(), c.folder) << c.file;
+    EXPECT_EQ(GameFolderFromRegistry(), c.folder) << c.file;
   }
   testing::ScopedEnv registry("QUORRIN_REGISTRY", (folder.path() / "missing.ini").string());
-  EXPECT_EQ(ScrGameFolder(), "");
+  EXPECT_EQ(GameFolderFromRegistry(), "");
 }
 
 }  // namespace

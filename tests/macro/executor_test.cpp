@@ -156,8 +156,8 @@ TEST_F(ExecutorTest, anyAssignmentErrorEndsTheProgram) {
 
 TEST_F(ExecutorTest, runningAgainStartsFromTheVariablesTheFirstRunLeft) {
   Read("int n = 1; n = n + 1;");
-  ExecuteScript(tools(), host_);
-  ExecuteScript(tools(), host_);
+  RunMacroCommands(tools(), host_);
+  RunMacroCommands(tools(), host_);
   EXPECT_EQ(Value("n"), V::Integer(3));
 }
 

@@ -154,8 +154,8 @@ TEST_F(HostFunctionsTest, registerScriptReadsTheFileIntoTheMacroScriptState) {
   EXPECT_EQ(registered, (std::vector<std::array<std::string, 3>>{{"One", "macros/one.scp", "the first"},
                                                                  {"Two", "macros/two.scp", "x"}}));
   // Each registration replaces the variables of the one before.
-  EXPECT_FALSE(VariableExists("first", host_.MacroScriptState()));
-  EXPECT_EQ(GetVarData("second", host_.MacroScriptState()), V::Integer(2));
+  EXPECT_FALSE(VariableExists("first", host_.registered_scripts_state()));
+  EXPECT_EQ(GetVariableOrWarn("second", host_.registered_scripts_state()), V::Integer(2));
   EXPECT_EQ(ui_.messages(), Lines{"MacroScript \"macros/gone.scp\" does not exist! It has been ignored."});
 }
 
@@ -169,16 +169,16 @@ TEST_F(HostFunctionsTest, shortcutSectionsAreFilledAndImported) {
   Run(R"(AddSectionDesc("Greetings"); AddReplaceString(hi, "Hello there", "a greeting");
          AddReplaceString(bye, Farewell, NULL); SetRestriction(bye, 3, 2); SetRestriction(nope, 9, 1);
          EndSection(); AddSectionDesc(Empty); EndSection(); Import_Shortcuts(); Import_Shortcuts();)");
-  ASSERT_EQ(host_.CurrentSection(), 2);
-  const opcodemacro& first = host_.MacroSections()[0];
+  ASSERT_EQ(host_.current_section(), 2);
+  const ShortcutSection& first = host_.shortcut_sections()[0];
   EXPECT_EQ(first.description, "Greetings");
   ASSERT_EQ(first.count, 2);
-  EXPECT_EQ(first.entries[1].macrodesc, "");  // NULL leaves no description
-  EXPECT_TRUE(first.entries[1].macrorestrict);
-  EXPECT_EQ(first.entries[1].macroopcode, 3);
+  EXPECT_EQ(first.entries[1].description, "");  // NULL leaves no description
+  EXPECT_TRUE(first.entries[1].restricted);
+  EXPECT_EQ(first.entries[1].restriction_opcode, 3);
   // A word no entry holds marks entry 0.
-  EXPECT_TRUE(first.entries[0].macrorestrict);
-  EXPECT_EQ(first.entries[0].macroopcode, 9);
+  EXPECT_TRUE(first.entries[0].restricted);
+  EXPECT_EQ(first.entries[0].restriction_opcode, 9);
 
   EXPECT_EQ(Value("sectioncnt"), V::Integer(2));
   EXPECT_EQ(Value("macrosectiondesc[0]"), V::Text("Greetings"));
@@ -206,20 +206,20 @@ TEST_F(HostFunctionsTest, replaceShortcutsRewritesTheScriptViewWithFinishedSecti
 TEST_F(HostFunctionsTest, sectionTablesRefuseToGrowPastTheirEnd) {
   EXPECT_THROW(Run("int i; AddSectionDesc(s); for (i = 0 to 502) { AddReplaceString(w, r, d); }"),
                LimitError);
-  EXPECT_EQ(host_.MacroSections()[0].count, 501);
+  EXPECT_EQ(host_.shortcut_sections()[0].count, 501);
   EXPECT_THROW(Run("int i; for (i = 0 to 252) { EndSection(); }"), LimitError);
-  EXPECT_EQ(host_.CurrentSection(), 251);
+  EXPECT_EQ(host_.current_section(), 251);
   EXPECT_THROW(Run("AddSectionDesc(s);"), LimitError);
 }
 
 TEST_F(HostFunctionsTest, importScriptDataDefinesTheLoadedScriptsValues) {
   GameScriptData data;
-  data.script_linecount = 12;
-  data.script_id = 345;
-  data.script_desc = "Guard at the gate";
-  data.script_flags = "flags magical trap";
-  data.script_localflags = 0x8001;
-  data.script_maxlinealloc = 20;
+  data.line_count = 12;
+  data.id = 345;
+  data.description_bytes = "Guard at the gate";
+  data.flags = "flags magical trap";
+  data.local_flags = 0x8001;
+  data.max_line_alloc = 20;
   host_.set_script_data([&] { return data; });
   Run("ImportScriptData();");
   EXPECT_EQ(Value("script_linecount"), V::Integer(12));
@@ -228,7 +228,7 @@ TEST_F(HostFunctionsTest, importScriptDataDefinesTheLoadedScriptsValues) {
   EXPECT_EQ(Value("script_flags"), V::Text("flags magical trap"));
   EXPECT_EQ(Value("script_localflags"), V::Integer(0x8001));
   EXPECT_EQ(Value("script_maxlinealloc"), V::Integer(20));
-  EXPECT_EQ(VariableType("script_maxlinealloc", tools()), kTypeChar);
+  EXPECT_EQ(VariableTypeCode("script_maxlinealloc", tools()), kTypeChar);
 
   ui_.Clear();
   Run("ImportScriptData(); ImportScriptData();");
@@ -239,7 +239,7 @@ TEST_F(HostFunctionsTest, importScriptDataDefinesTheLoadedScriptsValues) {
   }
   EXPECT_EQ(ui_.messages(), twice);
 
-  data.script_localflags = 0x80000000u;
+  data.local_flags = 0x80000000u;
   EXPECT_THROW(Run("ImportScriptData();"), ConversionError);
   host_.set_script_data(nullptr);
   EXPECT_THROW(Run("ImportScriptData();"), InvalidOperation);

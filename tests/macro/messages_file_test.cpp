@@ -17,17 +17,17 @@ namespace {
 
 class MessagesFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { RunScriptFile(DataFolder().string() + "/messages.scp", messages_, env_); }
+  void SetUp() override { ReadMacroFile(DataFolder().string() + "/messages.scp", messages_, env_); }
 
   ScriptedUi ui_;
   FixedClock clock_{LocalTime{}};
   Env env_{ui_, clock_, "."};
-  perl_rec messages_{ui_};
+  MacroState messages_{ui_};
 };
 
 TEST_F(MessagesFileTest, readsWithoutAnyMessage) {
   EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
-  EXPECT_GT(messages_.variableCount(), 0);
+  EXPECT_GT(messages_.variable_count(), 0);
 }
 
 // Each report with arguments in the order the program passes them, and the
@@ -99,7 +99,7 @@ TEST_F(MessagesFileTest, everyReportReadsAsASentenceWithItsArguments) {
   };
   for (const auto& key : keys) {
     ASSERT_TRUE(VariableExists(key.name, messages_)) << key.name;
-    EXPECT_EQ(Format(GetVarData(key.name, messages_).ToText(), key.args), key.text) << key.name;
+    EXPECT_EQ(Format(GetVariableOrWarn(key.name, messages_).ToText(), key.args), key.text) << key.name;
   }
   const std::pair<const char*, const char*> plain[] = {
       {"MissingRightBrace", "Two closing braces in a row ('}}'): a brace is missing in this record."},
@@ -108,15 +108,15 @@ TEST_F(MessagesFileTest, everyReportReadsAsASentenceWithItsArguments) {
        "Quorrin\r\n\r\nPlay Morvane NPC dialogues without the game:\r\ntest characters, world variables, the "
        "NPC's script, speech.\r\n\r\nA tool for dialogue writers."},
   };
-  for (const auto& [name, text] : plain) EXPECT_EQ(GetVarData(name, messages_).ToText(), text) << name;
+  for (const auto& [name, text] : plain) EXPECT_EQ(GetVariableOrWarn(name, messages_).ToText(), text) << name;
 }
 
 TEST_F(MessagesFileTest, limitsAndSwitchesAreNumbers) {
   for (const char* name : {"NPC_LINE_MAX_LENGTH", "PLAYER_LINE_MAX_LENGTH"}) {
-    EXPECT_GT(GetVarData(name, messages_).ToInteger(), 0) << name;
+    EXPECT_GT(GetVariableOrWarn(name, messages_).ToInteger(), 0) << name;
   }
   for (const char* name : {"EXTENDED_DLGTRACE_INFO", "INIT_SOUND"}) {
-    EXPECT_NO_THROW(GetVarData(name, messages_).ToBoolean()) << name;
+    EXPECT_NO_THROW(GetVariableOrWarn(name, messages_).ToBoolean()) << name;
   }
 }
 
@@ -128,7 +128,7 @@ TEST_F(MessagesFileTest, everyGenericLineListHasElements) {
     lists.push_back(std::string(code) + "_dumb");
   }
   for (const auto& list : lists) {
-    int count = GetVarData(list + "_cnt", messages_).ToInteger();
+    int count = GetVariableOrWarn(list + "_cnt", messages_).ToInteger();
     EXPECT_GT(count, 0) << list;
     for (int k = 0; k < count; ++k) {
       EXPECT_FALSE(VariableText(list + "[" + std::to_string(k) + "]", messages_).empty()) << list << k;

@@ -16,18 +16,18 @@ using V = ScriptValue;
 
 class ReaderTest : public ::testing::Test {
  protected:
-  void Read(std::string_view text) { ReadScriptText(text, "test.scp", state_); }
-  V Value(std::string_view name) { return GetVarData(name, state_); }
+  void Read(std::string_view text) { ReadMacroText(text, "test.scp", state_); }
+  V Value(std::string_view name) { return GetVariableOrWarn(name, state_); }
   const command& Command(int i) { return state_.commands.at(static_cast<std::size_t>(i)); }
   const V& Operand(int slot) { return state_.operands.at(static_cast<std::size_t>(slot)).value; }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
-    for (int i = 0; i < state_.variableCount(); ++i) names.push_back(state_.variableAt(i).name);
+    for (int i = 0; i < state_.variable_count(); ++i) names.push_back(state_.variable_at(i).name);
     return names;
   }
 
   ScriptedUi ui_;
-  perl_rec state_{ui_};
+  MacroState state_{ui_};
 };
 
 TEST_F(ReaderTest, declarationFormsAndTheirQuirks) {
@@ -79,16 +79,16 @@ TEST_F(ReaderTest, operandTokensAreTypedByTheirDigitsAndLetters) {
   state_.set_diagnostics(&diagnostics);
   Read("int x; x = 0; ShowMessage(12, 3.25, 0.1, ab1, abc, ab12c, \"50 %%\", \"%0.3d\");");
   const command& call = Command(1);
-  ASSERT_EQ(call.argc(), 8);
-  EXPECT_EQ(Operand(call.args(0)), V::Integer(12));
-  EXPECT_EQ(Operand(call.args(1)), V::Float(3.25));
-  EXPECT_EQ(Operand(call.args(2)), V::Float(static_cast<double>(0.1f)));
-  EXPECT_EQ(Operand(call.args(2)).ToText(), "0.100000001490116");
-  EXPECT_EQ(Operand(call.args(3)), V());  // two letters, one digit
-  EXPECT_EQ(Operand(call.args(4)), V::Text("abc"));
-  EXPECT_EQ(Operand(call.args(5)), V::Text("ab12c"));
-  EXPECT_EQ(Operand(call.args(6)), V::Text("50 %%"));  // would be empty but for the %
-  EXPECT_EQ(Operand(call.args(7)), V::Text("%0.3d"));
+  ASSERT_EQ(call.arg_count(), 8);
+  EXPECT_EQ(Operand(call.arg_slot(0)), V::Integer(12));
+  EXPECT_EQ(Operand(call.arg_slot(1)), V::Float(3.25));
+  EXPECT_EQ(Operand(call.arg_slot(2)), V::Float(static_cast<double>(0.1f)));
+  EXPECT_EQ(Operand(call.arg_slot(2)).ToText(), "0.100000001490116");
+  EXPECT_EQ(Operand(call.arg_slot(3)), V());  // two letters, one digit
+  EXPECT_EQ(Operand(call.arg_slot(4)), V::Text("abc"));
+  EXPECT_EQ(Operand(call.arg_slot(5)), V::Text("ab12c"));
+  EXPECT_EQ(Operand(call.arg_slot(6)), V::Text("50 %%"));  // would be empty but for the %
+  EXPECT_EQ(Operand(call.arg_slot(7)), V::Text("%0.3d"));
   EXPECT_EQ(ui_.messages(), (std::vector<std::string>{"Float!", "Float!"}));
   EXPECT_EQ(diagnostics.str(), "3.25\n0.100000001490116\n");
   // "50%" still goes through the float row and is no number.
@@ -98,21 +98,21 @@ TEST_F(ReaderTest, operandTokensAreTypedByTheirDigitsAndLetters) {
 
 TEST_F(ReaderTest, hostCallsTakeTheTokenBeforeEachCommaOrTheClosingParenthesis) {
   Read("ShowMessage(\"a\", x); InitItems(); NewScript(-5); Compile(a b, c);");
-  ASSERT_EQ(state_.commandCount, 4);
+  ASSERT_EQ(state_.command_count, 4);
   EXPECT_EQ(Command(0).kind(), 8197);
-  ASSERT_EQ(Command(0).argc(), 2);
-  EXPECT_EQ(Operand(Command(0).args(0)), V::Text("a"));
-  EXPECT_EQ(Operand(Command(0).args(1)), V::Text("x"));
+  ASSERT_EQ(Command(0).arg_count(), 2);
+  EXPECT_EQ(Operand(Command(0).arg_slot(0)), V::Text("a"));
+  EXPECT_EQ(Operand(Command(0).arg_slot(1)), V::Text("x"));
   EXPECT_EQ(Command(1).kind(), 8207);
-  EXPECT_EQ(Command(1).argc(), 0);
-  EXPECT_EQ(Command(2).argc(), 1);
-  EXPECT_EQ(Operand(Command(2).args(0)), V::Integer(5));
+  EXPECT_EQ(Command(1).arg_count(), 0);
+  EXPECT_EQ(Command(2).arg_count(), 1);
+  EXPECT_EQ(Operand(Command(2).arg_slot(0)), V::Integer(5));
   EXPECT_EQ(Command(3).kind(), 8195);
-  EXPECT_EQ(Command(3).argc(), 2);
-  EXPECT_EQ(Operand(Command(3).args(0)), V::Text("b"));
+  EXPECT_EQ(Command(3).arg_count(), 2);
+  EXPECT_EQ(Operand(Command(3).arg_slot(0)), V::Text("b"));
   // Names are case-sensitive.
   Read("showmessage(\"a\");");
-  EXPECT_EQ(state_.commandCount, 0);
+  EXPECT_EQ(state_.command_count, 0);
 }
 
 TEST_F(ReaderTest, assignmentsAreRecognisedAfterASemicolonOrAParenthesisBeforeEquals) {
@@ -121,17 +121,17 @@ TEST_F(ReaderTest, assignmentsAreRecognisedAfterASemicolonOrAParenthesisBeforeEq
   Read("int x; char s; x = 2 + 3 * 4; { x = 1; } if (x = 1) x = 5; s = a - b / c;");
   // x = 2 + 3 * 4 (after ;), the if, x = 5 (after ")" with "="), s = ... ;
   // the one right after "{" is passed over. The if has no block of its own.
-  ASSERT_EQ(state_.commandCount, 4);
+  ASSERT_EQ(state_.command_count, 4);
   const command& first = Command(0);
   EXPECT_EQ(first.kind(), kStmtAssignment);
-  ASSERT_EQ(first.argc(), 4);
-  EXPECT_EQ(Operand(first.args(0)), V::Text("x"));
-  EXPECT_EQ(first.ops(2), kOpAdd);
-  EXPECT_EQ(first.ops(3), kOpMultiply);
+  ASSERT_EQ(first.arg_count(), 4);
+  EXPECT_EQ(Operand(first.arg_slot(0)), V::Text("x"));
+  EXPECT_EQ(first.operator_before(2), kOpAdd);
+  EXPECT_EQ(first.operator_before(3), kOpMultiply);
   EXPECT_EQ(Command(1).kind(), kStmtIf);
   EXPECT_EQ(Command(2).kind(), kStmtAssignment);
-  EXPECT_EQ(Command(3).ops(2), kOpSubtract);
-  EXPECT_EQ(Command(3).ops(3), kOpDivide);
+  EXPECT_EQ(Command(3).operator_before(2), kOpSubtract);
+  EXPECT_EQ(Command(3).operator_before(3), kOpDivide);
   EXPECT_EQ(diagnostics.str(), "multiplu!\n");
   EXPECT_EQ(ui_.messages(),
             (std::vector<std::string>{
@@ -146,24 +146,24 @@ TEST_F(ReaderTest, ifConditionsAndTheirBlock) {
   Read("int x; int y; x = 0; if (x = 5 & y not NULL, x leq 3 and x lseq -2 ) { x = 1; y = 2; } x = 3;");
   const command& c = Command(1);
   ASSERT_EQ(c.kind(), kStmtIf);
-  ASSERT_EQ(c.condCount(), 4);
-  EXPECT_EQ(c.condKind(0), kCondEqual);
-  EXPECT_EQ(c.condKind(1), kCondNot);
-  EXPECT_EQ(c.condKind(2), kCondLeq);
-  EXPECT_EQ(c.condKind(3), kCondLseq);
-  EXPECT_EQ(Operand(c.condLeft(0)), V::Text("x"));
-  EXPECT_EQ(Operand(c.condRight(0)), V::Integer(5));
-  EXPECT_EQ(Operand(c.condRight(1)), V::Text("NULL"));
-  EXPECT_EQ(Operand(c.condRight(3)), V::Text("-"));  // the minus is its own token
-  EXPECT_EQ(c.thenTarget(), 2);
-  EXPECT_EQ(c.elseTarget(), 3);  // x = 1 follows "{" and is passed over; y = 2 is command 2
+  ASSERT_EQ(c.cond_count(), 4);
+  EXPECT_EQ(c.cond_comparison(0), kCondEqual);
+  EXPECT_EQ(c.cond_comparison(1), kCondNot);
+  EXPECT_EQ(c.cond_comparison(2), kCondLeqMeansGreaterOrEqual);
+  EXPECT_EQ(c.cond_comparison(3), kCondLseqMeansGreater);
+  EXPECT_EQ(Operand(c.cond_left_slot(0)), V::Text("x"));
+  EXPECT_EQ(Operand(c.cond_right_slot(0)), V::Integer(5));
+  EXPECT_EQ(Operand(c.cond_right_slot(1)), V::Text("NULL"));
+  EXPECT_EQ(Operand(c.cond_right_slot(3)), V::Text("-"));  // the minus is its own token
+  EXPECT_EQ(c.then_target(), 2);
+  EXPECT_EQ(c.else_target(), 3);  // x = 1 follows "{" and is passed over; y = 2 is command 2
   EXPECT_TRUE(ui_.messages().empty());
 }
 
 TEST_F(ReaderTest, conditionsWithoutAComparisonAreReportedAndNeverHold) {
   Read("int x; if (x ! 1) { } if (x) { }");
-  EXPECT_EQ(Command(0).condKind(0), 0);
-  EXPECT_EQ(Command(1).condKind(0), 0);
+  EXPECT_EQ(Command(0).cond_comparison(0), 0);
+  EXPECT_EQ(Command(1).cond_comparison(0), 0);
   EXPECT_EQ(ui_.messages(), (std::vector<std::string>{
                                 "Parse error: Ifval type \"!\" not supported..",
                                 "Parse error: Condition \"x\" has no comparison",
@@ -173,8 +173,8 @@ TEST_F(ReaderTest, conditionsWithoutAComparisonAreReportedAndNeverHold) {
 TEST_F(ReaderTest, anIfWhoseBlockIsNeverClosedEndsTheScriptWhenItFails) {
   Read("int a; int b; a = 0; if (a = 1) { if (b = 2) { ; a = 3; } } ; a = 4;");
   // The inner if takes the first "}"; the outer one is never closed.
-  EXPECT_EQ(Command(2).elseTarget(), 4);
-  EXPECT_EQ(Command(1).elseTarget(), state_.commandCount);
+  EXPECT_EQ(Command(2).else_target(), 4);
+  EXPECT_EQ(Command(1).else_target(), state_.command_count);
   EXPECT_EQ(ui_.messages(),
             std::vector<std::string>{"Parse error: The block of the if at statement 1 is never "
                                      "closed; when its condition fails the script ends"});
@@ -184,8 +184,8 @@ TEST_F(ReaderTest, anIfLeftOpenWhenAnErrorStopsReadingEndsTheScriptWhenItFails) 
   // The call with twelve arguments stops reading inside the if's block; the
   // loading error is the one box.
   Read("int a; a = 0; if (a = 1) { ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12); } a = 4;");
-  ASSERT_EQ(state_.commandCount, 2);
-  EXPECT_EQ(Command(1).elseTarget(), 2);
+  ASSERT_EQ(state_.command_count, 2);
+  EXPECT_EQ(Command(1).else_target(), 2);
   EXPECT_EQ(ui_.messages(),
             std::vector<std::string>{"ERROR loading test.scp\r\nA statement may hold at most 11 arguments"});
 
@@ -193,7 +193,7 @@ TEST_F(ReaderTest, anIfLeftOpenWhenAnErrorStopsReadingEndsTheScriptWhenItFails) 
   Read("int a; if (a = 1) { int b = 12abc; }");
   EXPECT_EQ(ui_.messages(),
             std::vector<std::string>{"ERROR loading test.scp\r\n'12abc' is not a valid integer value"});
-  EXPECT_EQ(Command(0).elseTarget(), 1);
+  EXPECT_EQ(Command(0).else_target(), 1);
 }
 
 TEST_F(ReaderTest, aScriptErrorInsideAnOpenIfIsTheOnlyBox) {
@@ -206,21 +206,21 @@ TEST_F(ReaderTest, aWordOfAHundredThousandBracketsReads) {
   const std::string brackets(100000, '[');
   Read("int i = 1; int x; x = " + brackets + "; print(" + brackets + "i);");
   EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front().substr(0, 200);
-  EXPECT_EQ(state_.commandCount, 2);
-  EXPECT_EQ(Operand(Command(1).args(0)), V::Text(brackets + "i"));
+  EXPECT_EQ(state_.command_count, 2);
+  EXPECT_EQ(Operand(Command(1).arg_slot(0)), V::Text(brackets + "i"));
 }
 
 TEST_F(ReaderTest, forLoopsAndTheirBody) {
   Read("int i; int n; for (i = 0 to 3) { ; n = i; } for (k = 1 downto n) { } for (i = 0 upto 2) { }");
   const command& loop = Command(0);
   ASSERT_EQ(loop.kind(), kStmtFor);
-  ASSERT_EQ(loop.argc(), 3);
-  EXPECT_EQ(Operand(loop.args(0)), V::Text("i"));
-  EXPECT_EQ(Operand(loop.args(1)), V::Integer(0));
-  EXPECT_EQ(Operand(loop.args(2)), V::Integer(3));
-  EXPECT_EQ(loop.loopStart(), 1);
-  EXPECT_EQ(loop.loopEnd(), 2);
-  EXPECT_EQ(Operand(Command(2).args(2)), V::Text("n"));
+  ASSERT_EQ(loop.arg_count(), 3);
+  EXPECT_EQ(Operand(loop.arg_slot(0)), V::Text("i"));
+  EXPECT_EQ(Operand(loop.arg_slot(1)), V::Integer(0));
+  EXPECT_EQ(Operand(loop.arg_slot(2)), V::Integer(3));
+  EXPECT_EQ(loop.loop_start(), 1);
+  EXPECT_EQ(loop.loop_end(), 2);
+  EXPECT_EQ(Operand(Command(2).arg_slot(2)), V::Text("n"));
   EXPECT_EQ(ui_.messages(), (std::vector<std::string>{
                                 "Parse error: Undeclared variable 'k'",
                                 "Parse error: 'to' or 'downto' expected - but 'upto' found.",
@@ -233,24 +233,24 @@ TEST_F(ReaderTest, outputAndFileStatementsCompileTheirArguments) {
       "sprintf(path, \"%s\\%s\", a, b); fopen(out.txt, rewrite); fopen(x, sideways); "
       "fprintf(\"a=%d\\n\", c); fprint(c); fclose; input(c);");
   std::vector<std::int32_t> kinds;
-  for (int i = 0; i < state_.commandCount; ++i) kinds.push_back(Command(i).kind());
+  for (int i = 0; i < state_.command_count; ++i) kinds.push_back(Command(i).kind());
   EXPECT_EQ(kinds, (std::vector<std::int32_t>{kStmtPrint, kStmtPrintf, kStmtSprintf, kStmtFopen, kStmtFopen,
                                               kStmtFprintf, kStmtFprint, kStmtFclose, kStmtInput}));
-  EXPECT_EQ(Command(0).argc(), 2);
-  EXPECT_EQ(Operand(Command(1).args(0)), V::Text("Count %d lines"));
-  EXPECT_EQ(Operand(Command(2).args(0)), V::Text("path"));
-  EXPECT_EQ(Operand(Command(2).args(1)), V::Text("%s\\%s"));
-  EXPECT_EQ(Command(2).argc(), 4);
-  EXPECT_EQ(Operand(Command(3).args(0)), V::Text("out.txt"));
-  EXPECT_EQ(Operand(Command(3).args(1)), V::Text("REWRITE"));
-  EXPECT_EQ(Operand(Command(5).args(0)), V::Text("a=%d\r\n"));
-  EXPECT_EQ(Command(8).args(0), 0);  // the slot of the variable c
+  EXPECT_EQ(Command(0).arg_count(), 2);
+  EXPECT_EQ(Operand(Command(1).arg_slot(0)), V::Text("Count %d lines"));
+  EXPECT_EQ(Operand(Command(2).arg_slot(0)), V::Text("path"));
+  EXPECT_EQ(Operand(Command(2).arg_slot(1)), V::Text("%s\\%s"));
+  EXPECT_EQ(Command(2).arg_count(), 4);
+  EXPECT_EQ(Operand(Command(3).arg_slot(0)), V::Text("out.txt"));
+  EXPECT_EQ(Operand(Command(3).arg_slot(1)), V::Text("REWRITE"));
+  EXPECT_EQ(Operand(Command(5).arg_slot(0)), V::Text("a=%d\r\n"));
+  EXPECT_EQ(Command(8).arg_slot(0), 0);  // the slot of the variable c
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Parse error: Invalid file open mode \"sideways\""});
 }
 
 TEST_F(ReaderTest, statementWordsInsideLiteralsAreStatementsToo) {
   Read("ShowMessage(\"print\", x);");
-  ASSERT_EQ(state_.commandCount, 2);
+  ASSERT_EQ(state_.command_count, 2);
   EXPECT_EQ(Command(0).kind(), 8197);
   EXPECT_EQ(Command(1).kind(), kStmtPrint);
 }
@@ -269,12 +269,12 @@ TEST_F(ReaderTest, tablesThatWouldOverflowStopReadingWithAClearError) {
   std::string many;
   for (int i = 0; i < 102; ++i) many += "fclose;";
   Read(many);
-  EXPECT_EQ(state_.commandCount, 101);
+  EXPECT_EQ(state_.command_count, 101);
   EXPECT_NE(ui_.messages().back().find("at most 101 statements"), std::string::npos);
   std::string operands = "int x;";
   for (int i = 0; i < 51; ++i) operands += "x = 1;";  // two operands each
   Read(operands);
-  EXPECT_EQ(state_.operandCount, 101);
+  EXPECT_EQ(state_.operand_count, 101);
   EXPECT_NE(ui_.messages().back().find("at most 101 operands"), std::string::npos);
 
   std::string conditions = "int x; if (";
@@ -284,7 +284,7 @@ TEST_F(ReaderTest, tablesThatWouldOverflowStopReadingWithAClearError) {
 
   Read("ShowMessage(1,2,3,4,5,6,7,8,9,10,11,12);");
   EXPECT_NE(ui_.messages().back().find("at most 11 arguments"), std::string::npos);
-  EXPECT_EQ(state_.commandCount, 0);
+  EXPECT_EQ(state_.command_count, 0);
 }
 
 TEST_F(ReaderTest, aScriptOfTenThousandTokensStopsAtTheTokenLimitWithNothingBuilt) {
@@ -293,8 +293,8 @@ TEST_F(ReaderTest, aScriptOfTenThousandTokensStopsAtTheTokenLimitWithNothingBuil
   Read("int x; " + text);
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{
                                 "ERROR loading test.scp\r\nToo many tokens: a script may hold at most 6001"});
-  EXPECT_EQ(state_.variableCount(), 0);
-  EXPECT_EQ(state_.commandCount, 0);
+  EXPECT_EQ(state_.variable_count(), 0);
+  EXPECT_EQ(state_.command_count, 0);
 }
 
 TEST_F(ReaderTest, formsMissingTheirClosingTokenStopAtTheLastToken) {
@@ -307,20 +307,20 @@ TEST_F(ReaderTest, formsMissingTheirClosingTokenStopAtTheLastToken) {
             "Parse error: Expected semicolon in the end of an array definition - but '' found.");
 
   Read("ShowMessage(a, b,");
-  ASSERT_EQ(state_.commandCount, 1);
-  EXPECT_EQ(Command(0).argc(), 2);
+  ASSERT_EQ(state_.command_count, 1);
+  EXPECT_EQ(Command(0).arg_count(), 2);
 
   Read("int x; x = 1 + 2 +");
-  ASSERT_EQ(state_.commandCount, 1);
-  EXPECT_EQ(Command(0).argc(), 3);
+  ASSERT_EQ(state_.command_count, 1);
+  EXPECT_EQ(Command(0).arg_count(), 3);
 
   Read("int x; if (x = 1 & x = 2 &");
-  ASSERT_EQ(state_.commandCount, 1);
-  EXPECT_EQ(Command(0).condCount(), 2);
+  ASSERT_EQ(state_.command_count, 1);
+  EXPECT_EQ(Command(0).cond_count(), 2);
 
   Read("printf(\"%d\", a, b,");
-  ASSERT_EQ(state_.commandCount, 1);
-  EXPECT_EQ(Command(0).argc(), 3);
+  ASSERT_EQ(state_.command_count, 1);
+  EXPECT_EQ(Command(0).arg_count(), 3);
 }
 
 TEST(RunScriptFileTest, aMissingFileLeavesTheStateAsItWas) {
@@ -328,17 +328,17 @@ TEST(RunScriptFileTest, aMissingFileLeavesTheStateAsItWas) {
   ScriptedUi ui;
   FixedClock clock{LocalTime{}};
   Env env(ui, clock, folder.path());
-  perl_rec state(ui);
+  MacroState state(ui);
   folder.Write("tools/first.scp", "int kept = 1;");
-  RunScriptFile("tools\\first.scp", state, env);
-  RunScriptFile("missing.scp", state, env);
+  ReadMacroFile("tools\\first.scp", state, env);
+  ReadMacroFile("missing.scp", state, env);
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Cannot find macroscript file 'missing.scp'!"});
-  EXPECT_EQ(GetVarData("kept", state), V::Integer(1));
+  EXPECT_EQ(GetVariableOrWarn("kept", state), V::Integer(1));
 
   // Reading a file again replaces what the first reading defined.
-  RunScriptFile("tools\\first.scp", state, env);
-  ASSERT_EQ(state.variableCount(), 1);
-  EXPECT_EQ(state.variableAt(0).name, "kept");
+  ReadMacroFile("tools\\first.scp", state, env);
+  ASSERT_EQ(state.variable_count(), 1);
+  EXPECT_EQ(state.variable_at(0).name, "kept");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Cannot find macroscript file 'missing.scp'!"});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A host with both views attached, a scripted Ui, a working folder of its
 // own and an input stream the test fills; scripts are read from text into
-// ToolScripts and run there.
+// tool_state and run there.
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ class RunFixture : public ::testing::Test {
     tools().set_diagnostics(&diagnostics_);
   }
 
-  perl_rec& tools() { return host_.ToolScripts(); }
-  void Read(std::string_view text) { ReadScriptText(text, "test.scp", tools()); }
+  MacroState& tools() { return host_.tool_state(); }
+  void Read(std::string_view text) { ReadMacroText(text, "test.scp", tools()); }
   void Run(std::string_view text) {
     Read(text);
-    ExecuteScript(tools(), host_);
+    RunMacroCommands(tools(), host_);
   }
-  ScriptValue Value(std::string_view name) { return GetVarData(name, tools()); }
+  ScriptValue Value(std::string_view name) { return GetVariableOrWarn(name, tools()); }
   const std::vector<std::string>& ViewLines() const { return view_.lines(); }
 
   ScriptedUi ui_;

@@ -13,16 +13,16 @@ using V = ScriptValue;
 class VariablesTest : public ::testing::Test {
  protected:
   ScriptedUi ui_;
-  perl_rec state_{ui_};
+  MacroState state_{ui_};
 };
 
 TEST_F(VariablesTest, anEmptyStateFindsNothing) {
   EXPECT_FALSE(VariableExists("x", state_));
-  EXPECT_EQ(GetVarData("x", state_), V::Text(""));
+  EXPECT_EQ(GetVariableOrWarn("x", state_), V::Text(""));
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"GetVarData: x failed!"});
   EXPECT_EQ(VariableText("x", state_), "");
-  EXPECT_EQ(VariableType("x", state_), 0);
-  EXPECT_THROW(VariableIndex("x", state_), ProgramEnds);
+  EXPECT_EQ(VariableTypeCode("x", state_), 0);
+  EXPECT_THROW(RequireVariableSlot("x", state_), ProgramEnds);
   EXPECT_EQ(ui_.messages().back(), "Script Error: Cannot find variable \"x\"");
 }
 
@@ -33,16 +33,16 @@ TEST_F(VariablesTest, definitionsTypeTheirValues) {
   DefineVariable("yes", "bool", V::Text("TRUE"), state_);
   DefineVariable("no", "bool", V::Integer(0), state_);
   DefineVariable("maybe", "bool", V::Text("perhaps"), state_);
-  EXPECT_EQ(GetVarData("n", state_), V::Integer(-3));
-  EXPECT_EQ(GetVarData("f", state_), V::Float(2.5));
-  EXPECT_EQ(GetVarData("s", state_), V::Integer(7));
-  EXPECT_EQ(GetVarData("yes", state_), V::Integer(1));
-  EXPECT_EQ(GetVarData("no", state_), V::Integer(0));
-  EXPECT_EQ(GetVarData("maybe", state_), V());
-  EXPECT_EQ(VariableType("n", state_), kTypeInt);
-  EXPECT_EQ(VariableType("yes", state_), kTypeInt);
-  EXPECT_EQ(VariableType("f", state_), kTypeFloat);
-  EXPECT_EQ(VariableType("s", state_), kTypeChar);
+  EXPECT_EQ(GetVariableOrWarn("n", state_), V::Integer(-3));
+  EXPECT_EQ(GetVariableOrWarn("f", state_), V::Float(2.5));
+  EXPECT_EQ(GetVariableOrWarn("s", state_), V::Integer(7));
+  EXPECT_EQ(GetVariableOrWarn("yes", state_), V::Integer(1));
+  EXPECT_EQ(GetVariableOrWarn("no", state_), V::Integer(0));
+  EXPECT_EQ(GetVariableOrWarn("maybe", state_), V());
+  EXPECT_EQ(VariableTypeCode("n", state_), kTypeInt);
+  EXPECT_EQ(VariableTypeCode("yes", state_), kTypeInt);
+  EXPECT_EQ(VariableTypeCode("f", state_), kTypeFloat);
+  EXPECT_EQ(VariableTypeCode("s", state_), kTypeChar);
 
   EXPECT_THROW(DefineVariable("bad", "int", V::Text("12abc"), state_), ConversionError);
   EXPECT_FALSE(VariableExists("bad", state_));
@@ -65,26 +65,26 @@ TEST_F(VariablesTest, aSecondDefinitionIsReportedAndShadowed) {
   DefineVariable("x", "int", V::Integer(2), state_);
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Parse error: Variable \"x\" is already defined!"});
   // Both are kept, and the first one answers.
-  ASSERT_EQ(state_.variableCount(), 2);
-  EXPECT_EQ(state_.variableAt(1).name, "x");
-  EXPECT_EQ(state_.variableAt(1).value, V::Integer(2));
-  EXPECT_EQ(GetVarData("x", state_), V::Integer(1));
+  ASSERT_EQ(state_.variable_count(), 2);
+  EXPECT_EQ(state_.variable_at(1).name, "x");
+  EXPECT_EQ(state_.variable_at(1).value, V::Integer(2));
+  EXPECT_EQ(GetVariableOrWarn("x", state_), V::Integer(1));
 }
 
 TEST_F(VariablesTest, indexWordsNamingVariablesAreReplacedByTheirValues) {
   DefineVariable("datfiles[2]", "char", V::Text("two.dlg"), state_);
   DefineVariable("datfiles[i]", "char", V::Text("literal"), state_);
-  EXPECT_EQ(GetVarData("datfiles[i]", state_), V::Text("literal"));  // no variable i yet
+  EXPECT_EQ(GetVariableOrWarn("datfiles[i]", state_), V::Text("literal"));  // no variable i yet
   DefineVariable("i", "int", V::Integer(2), state_);
-  EXPECT_EQ(GetVarData("datfiles[i]", state_), V::Text("two.dlg"));
+  EXPECT_EQ(GetVariableOrWarn("datfiles[i]", state_), V::Text("two.dlg"));
   EXPECT_EQ(VariableText("datfiles[i]", state_), "two.dlg");
 
   DefineVariable("names[1]", "char", V::Text("one"), state_);
   DefineVariable("n", "int", V::Integer(1), state_);
   EXPECT_TRUE(VariableExists("names[n]", state_));  // the n of "names" stays
   EXPECT_EQ(ResolveVariableName("names[n]", state_), "names[1]");
-  // VariableIndex takes the name exactly.
-  EXPECT_EQ(VariableIndex("datfiles[i]", state_), 1);
+  // RequireVariableSlot takes the name exactly.
+  EXPECT_EQ(RequireVariableSlot("datfiles[i]", state_), 1);
 }
 
 TEST_F(VariablesTest, anIndexWordHasItsOwnIndexResolvedFirst) {
@@ -94,7 +94,7 @@ TEST_F(VariablesTest, anIndexWordHasItsOwnIndexResolvedFirst) {
   DefineVariable("y[7", "int", V::Integer(3), state_);
   DefineVariable("x[3]]]", "char", V::Text("deep"), state_);
   EXPECT_EQ(ResolveVariableName("x[y[z[k]]]", state_), "x[3]]]");
-  EXPECT_EQ(GetVarData("x[y[z[k]]]", state_), V::Text("deep"));
+  EXPECT_EQ(GetVariableOrWarn("x[y[z[k]]]", state_), V::Text("deep"));
   EXPECT_EQ(ResolveVariableName("x[y[z[j]]]", state_), "x[y[z[j]]]");  // no j: nothing resolves
   DefineVariable("t", "char", V::Text("three"), state_);
   EXPECT_THROW(ResolveVariableName("x[z[t]]", state_), ConversionError);  // "z[t" would read a text
@@ -126,9 +126,9 @@ TEST_F(VariablesTest, setVariableTypesTheValueByItsText) {
   };
   for (const auto& c : cases) {
     SetVariable("v", c.given, state_);
-    EXPECT_EQ(GetVarData("v", state_), c.stored) << c.given.ToText();
+    EXPECT_EQ(GetVariableOrWarn("v", state_), c.stored) << c.given.ToText();
   }
-  EXPECT_EQ(VariableType("v", state_), kTypeChar);
+  EXPECT_EQ(VariableTypeCode("v", state_), kTypeChar);
   EXPECT_THROW(SetVariable("v", V::Text("1,000"), state_), ConversionError);
   EXPECT_THROW(SetVariable("v", V::Text("x1"), state_), ConversionError);
   EXPECT_THROW(SetVariable("missing", V::Integer(1), state_), ProgramEnds);
@@ -137,7 +137,7 @@ TEST_F(VariablesTest, setVariableTypesTheValueByItsText) {
 TEST_F(VariablesTest, incrementAddsOneToAWholeNumber) {
   DefineVariable("i", "int", V::Integer(41), state_);
   IncrementVariable("i", state_);
-  EXPECT_EQ(GetVarData("i", state_), V::Integer(42));
+  EXPECT_EQ(GetVariableOrWarn("i", state_), V::Integer(42));
   DefineVariable("t", "char", V::Text("x"), state_);
   EXPECT_THROW(IncrementVariable("t", state_), ConversionError);
   DefineVariable("top", "int", V::Integer(2147483647), state_);
@@ -145,23 +145,23 @@ TEST_F(VariablesTest, incrementAddsOneToAWholeNumber) {
 }
 
 TEST_F(VariablesTest, theTableRefusesTheVariableAfterItsLastSlot) {
-  for (int i = 0; i < perl_rec::kVariableSlots; ++i) {
+  for (int i = 0; i < MacroState::kVariableSlots; ++i) {
     DefineVariable("v" + std::to_string(i), "int", V::Integer(i), state_);
   }
   EXPECT_THROW(DefineVariable("one_more", "int", V::Integer(0), state_), LimitError);
-  EXPECT_EQ(state_.variableCount(), perl_rec::kVariableSlots);
-  EXPECT_EQ(GetVarData("v6000", state_), V::Integer(6000));
+  EXPECT_EQ(state_.variable_count(), MacroState::kVariableSlots);
+  EXPECT_EQ(GetVariableOrWarn("v6000", state_), V::Integer(6000));
 }
 
 TEST_F(VariablesTest, resetEmptiesTheState) {
   DefineVariable("x", "int", V::Integer(1), state_);
   state_.header = "h";
   state_.Reset();
-  EXPECT_EQ(state_.variableCount(), 0);
+  EXPECT_EQ(state_.variable_count(), 0);
   EXPECT_FALSE(VariableExists("x", state_));
   DefineVariable("x", "int", V::Integer(2), state_);
   EXPECT_TRUE(ui_.messages().empty());
-  EXPECT_EQ(GetVarData("x", state_), V::Integer(2));
+  EXPECT_EQ(GetVariableOrWarn("x", state_), V::Integer(2));
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ char TooManyDialogLines = "TooManyDialogLines %d";
 
 class DlgFixture {
  public:
-  DlgFixture() : env_(ui_, clock_, folder_.path()), dlg_(env_) {
+  DlgFixture() : env_(ui_, clock_, folder_.path()), dialogue_library_(env_) {
     folder_.Write("messages.scp", kTestMessages);
-    dlg_.DlgLibInit("messages.scp");
-    dlg_.DlgLogStart(folder_.path());
-    dlg_.set_report_listener([this](const DlgReport& report) {
+    dialogue_library_.LoadProgramTexts("messages.scp");
+    dialogue_library_.StartLog(folder_.path());
+    dialogue_library_.set_report_listener([this](const DialogueReport& report) {
       reports_.push_back(report.text);
       report_lines_.push_back(report.line);
     });
@@ -51,14 +51,14 @@ class DlgFixture {
     folder_.Write(name, text);
     reports_.clear();
     report_lines_.clear();
-    return dlg_.DlgLoadFile(name);
+    return dialogue_library_.LoadFile(name);
   }
 
   testing::TempFolder folder_;
   ScriptedUi ui_;
   FixedClock clock_{LocalTime{2026, 12, 16, 10, 30, 0}};
   Env env_;
-  DlgLib dlg_;
+  DialogueLibrary dialogue_library_;
   std::vector<std::string> reports_;
   std::vector<int> report_lines_;
 };

@@ -71,14 +71,14 @@ UpDownEdit::UpDownEdit(UpDownField& field, std::function<void(int)> click, QWidg
 
 void UpDownEdit::Refresh() { SetText(edit_, Shown(field_.text())); }
 
-TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
+CharacterEditorWindow::CharacterEditorWindow(CharacterEditor& editor, QWidget* parent)
     : QWidget(parent, Qt::Window), editor_(editor) {
   setObjectName("Charcreatewnd");
   setWindowTitle("Edit Character attributes");
   CharacterControls& c = editor.controls();
 
   namebox_ = new QLineEdit(this);
-  connect(namebox_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.namebox = Typed(text); });
+  connect(namebox_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.name = Typed(text); });
 
   auto* attributes = new QGridLayout;
   for (std::size_t i = 0; i < stats_.size(); ++i) {
@@ -91,17 +91,17 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
   genderbox_ = ListOf(kGenderNames, this);
   racebox_ = ListOf(kRaceNames, this);
   armorbox_ = ListOf(kArmorNames, this);
-  connect(genderbox_, &QComboBox::activated, this, [&editor](int index) { editor.genderboxClick(index); });
-  connect(racebox_, &QComboBox::activated, this, [&editor](int index) { editor.RaceboxClick(index); });
-  connect(armorbox_, &QComboBox::activated, this, [&editor](int index) { editor.armorboxClick(index); });
+  connect(genderbox_, &QComboBox::activated, this, [&editor](int index) { editor.ChooseGender(index); });
+  connect(racebox_, &QComboBox::activated, this, [&editor](int index) { editor.ChooseRace(index); });
+  connect(armorbox_, &QComboBox::activated, this, [&editor](int index) { editor.ChooseArmor(index); });
 
   level_ = new UpDownEdit(c.level, nullptr, this);
   magical_ = new UpDownEdit(
-      c.magical_aptitude, [&editor](int step) { editor.UpDown13Click(step); }, this);
+      c.magical_aptitude, [&editor](int step) { editor.StepMagicalAptitude(step); }, this);
   tech_ = new UpDownEdit(
-      c.tech_aptitude, [&editor](int step) { editor.UpDown14Click(step); }, this);
+      c.tech_aptitude, [&editor](int step) { editor.StepTechAptitude(step); }, this);
   money_ = new QLineEdit(this);
-  connect(money_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.moneylabel = Typed(text); });
+  connect(money_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.money_text = Typed(text); });
 
   auto* form = new QGridLayout;
   int row = 0;
@@ -134,8 +134,8 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
   metbefore_ = new QCheckBox("NPC has met player before", settings);
   npcisfollower_ = new QCheckBox("NPC is a follower of player", settings);
   connect(daytime_, &QCheckBox::clicked, this, [&c](bool on) { c.daytime = on; });
-  connect(metbefore_, &QCheckBox::clicked, this, [&c](bool on) { c.metbefore = on; });
-  connect(npcisfollower_, &QCheckBox::clicked, this, [&c](bool on) { c.npcisfollower = on; });
+  connect(metbefore_, &QCheckBox::clicked, this, [&c](bool on) { c.met_before = on; });
+  connect(npcisfollower_, &QCheckBox::clicked, this, [&c](bool on) { c.npc_is_follower = on; });
   reaction_ = new UpDownEdit(c.reaction, nullptr, settings);
   hour_ = new UpDownEdit(c.hour, nullptr, settings);
   minute_ = new UpDownEdit(c.minute, nullptr, settings);
@@ -159,9 +159,9 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
     void (CharacterEditor::*handler)();
   };
   for (const Button& b :
-       {Button{"OK", &CharacterEditor::Button1Click}, Button{"Skills...", &CharacterEditor::Button2Click},
-        Button{"Save Char", &CharacterEditor::Button3Click},
-        Button{"Load Char", &CharacterEditor::Button4Click}}) {
+       {Button{"OK", &CharacterEditor::Accept}, Button{"Skills...", &CharacterEditor::ShowSkills},
+        Button{"Save Char", &CharacterEditor::SaveCharacter},
+        Button{"Load Char", &CharacterEditor::ChooseAndLoadCharacter}}) {
     auto* button = new QPushButton(b.caption, this);
     connect(button, &QPushButton::clicked, this, [&editor, handler = b.handler] { (editor.*handler)(); });
     buttons->addWidget(button);
@@ -181,25 +181,25 @@ TCharcreatewnd::TCharcreatewnd(CharacterEditor& editor, QWidget* parent)
   Refresh();
 }
 
-QPushButton* TCharcreatewnd::button(const char* caption) const {
+QPushButton* CharacterEditorWindow::button(const char* caption) const {
   for (QPushButton* b : findChildren<QPushButton*>()) {
     if (b->text() == caption) return b;
   }
   return nullptr;
 }
 
-void TCharcreatewnd::Refresh() {
+void CharacterEditorWindow::Refresh() {
   const CharacterControls& c = editor_.controls();
-  SetText(namebox_, Shown(c.namebox));
+  SetText(namebox_, Shown(c.name));
   for (UpDownEdit* field : stats_) field->Refresh();
-  genderbox_->setCurrentIndex(c.genderbox);
-  racebox_->setCurrentIndex(c.Racebox);
-  armorbox_->setCurrentIndex(c.armorbox);
+  genderbox_->setCurrentIndex(c.gender_index);
+  racebox_->setCurrentIndex(c.race_index);
+  armorbox_->setCurrentIndex(c.armor_index);
   for (UpDownEdit* field : {level_, magical_, tech_, reaction_, hour_, minute_}) field->Refresh();
-  SetText(money_, Shown(c.moneylabel));
+  SetText(money_, Shown(c.money_text));
   daytime_->setChecked(c.daytime);
-  metbefore_->setChecked(c.metbefore);
-  npcisfollower_->setChecked(c.npcisfollower);
+  metbefore_->setChecked(c.met_before);
+  npcisfollower_->setChecked(c.npc_is_follower);
   if (editor_.visible() && !isVisible()) {
     show();
     raise();
@@ -208,25 +208,26 @@ void TCharcreatewnd::Refresh() {
   }
 }
 
-void TCharcreatewnd::closeEvent(QCloseEvent* event) {
+void CharacterEditorWindow::closeEvent(QCloseEvent* event) {
   editor_.Close();
   event->accept();
 }
 
-Tskillswin::Tskillswin(SkillsWindow& skills, QWidget* parent) : QWidget(parent, Qt::Window), skills_(skills) {
+SkillsWindow::SkillsWindow(SkillsEditor& skills, QWidget* parent)
+    : QWidget(parent, Qt::Window), skills_(skills) {
   setObjectName("skillswin");
   setWindowTitle("Skills");
   auto* grid = new QGridLayout;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     const int index = static_cast<int>(k);
     fields_[k] = new UpDownEdit(
-        skills.fields()[k], [&skills, index](int step) { skills.UpDownChanging(index, step); }, this);
+        skills.fields()[k], [&skills, index](int step) { skills.StepSkill(index, step); }, this);
     fields_[k]->set_confirm([&skills, index] { skills.FieldConfirmed(index); });
     grid->addWidget(new QLabel(Shown(std::string(kSkillNames[k])), this), index % 8, (index / 8) * 2);
     grid->addWidget(fields_[k], index % 8, (index / 8) * 2 + 1);
   }
   auto* ok = new QPushButton("OK", this);
-  connect(ok, &QPushButton::clicked, this, [&skills] { skills.Button1Click(); });
+  connect(ok, &QPushButton::clicked, this, [&skills] { skills.Accept(); });
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(ok, 0, Qt::AlignRight);
@@ -234,7 +235,7 @@ Tskillswin::Tskillswin(SkillsWindow& skills, QWidget* parent) : QWidget(parent, 
   Refresh();
 }
 
-void Tskillswin::Refresh() {
+void SkillsWindow::Refresh() {
   for (UpDownEdit* field : fields_) field->Refresh();
   if (skills_.visible() && !isVisible()) {
     show();
@@ -244,7 +245,7 @@ void Tskillswin::Refresh() {
   }
 }
 
-void Tskillswin::closeEvent(QCloseEvent* event) {
+void SkillsWindow::closeEvent(QCloseEvent* event) {
   skills_.Close();
   event->accept();
 }

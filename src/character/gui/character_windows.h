@@ -1,6 +1,6 @@
 #pragma once
-// The character editor's windows: TCharcreatewnd ("Edit Character
-// attributes") and Tskillswin ("Skills"). They show the editor model's
+// The character editor's windows: CharacterEditorWindow ("Edit Character
+// attributes") and SkillsWindow ("Skills"). They show the editor model's
 // controls and forward every typed text and click to it; the rules live in
 // the model.
 
@@ -39,19 +39,19 @@ class UpDownEdit : public QWidget {
   QToolButton* down_;
 };
 
-class TCharcreatewnd : public QWidget {
+class CharacterEditorWindow : public QWidget {
  public:
-  TCharcreatewnd(CharacterEditor& editor, QWidget* parent = nullptr);
+  CharacterEditorWindow(CharacterEditor& editor, QWidget* parent = nullptr);
   void Refresh();
 
-  QLineEdit* namebox() const { return namebox_; }
+  QLineEdit* name_edit() const { return namebox_; }
   UpDownEdit* stat(int index) const { return stats_.at(static_cast<std::size_t>(index)); }
-  QComboBox* genderbox() const { return genderbox_; }
-  QComboBox* Racebox() const { return racebox_; }
-  QComboBox* armorbox() const { return armorbox_; }
+  QComboBox* gender_list() const { return genderbox_; }
+  QComboBox* race_list() const { return racebox_; }
+  QComboBox* armor_list() const { return armorbox_; }
   UpDownEdit* magical_aptitude() const { return magical_; }
   UpDownEdit* tech_aptitude() const { return tech_; }
-  QLineEdit* moneylabel() const { return money_; }
+  QLineEdit* money_edit() const { return money_; }
   QPushButton* button(const char* caption) const;
 
  protected:
@@ -77,9 +77,9 @@ class TCharcreatewnd : public QWidget {
   Subscriptions subscriptions_;
 };
 
-class Tskillswin : public QWidget {
+class SkillsWindow : public QWidget {
  public:
-  Tskillswin(SkillsWindow& skills, QWidget* parent = nullptr);
+  SkillsWindow(SkillsEditor& skills, QWidget* parent = nullptr);
   void Refresh();
   UpDownEdit* skill(int k) const { return fields_.at(static_cast<std::size_t>(k)); }
 
@@ -87,7 +87,7 @@ class Tskillswin : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  SkillsWindow& skills_;
+  SkillsEditor& skills_;
   std::array<UpDownEdit*, 16> fields_{};
   Subscriptions subscriptions_;
 };

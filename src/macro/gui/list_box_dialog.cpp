@@ -14,7 +14,8 @@ QString Shown(const std::string& text) { return QString::fromStdString(Cp1252ToU
 
 }  // namespace
 
-TForm15::TForm15(QWidget* parent, const std::string& caption, const std::vector<std::string>& items)
+ListBoxDialog::ListBoxDialog(QWidget* parent, const std::string& caption,
+                             const std::vector<std::string>& items)
     : QDialog(parent),
       bevel_(new QFrame(this)),
       list_box_(new QListWidget(this)),
@@ -42,23 +43,23 @@ TForm15::TForm15(QWidget* parent, const std::string& caption, const std::vector<
   cancel_button_->setObjectName("Button2");
   cancel_button_->setGeometry(200, 224, 97, 33);
 
-  connect(ok_button_, &QPushButton::clicked, this, &TForm15::Button1Click);
-  connect(cancel_button_, &QPushButton::clicked, this, &TForm15::Button2Click);
-  connect(list_box_, &QListWidget::itemDoubleClicked, this, &TForm15::ListBox1DblClick);
+  connect(ok_button_, &QPushButton::clicked, this, &ListBoxDialog::OnOkClicked);
+  connect(cancel_button_, &QPushButton::clicked, this, &ListBoxDialog::OnCancelClicked);
+  connect(list_box_, &QListWidget::itemDoubleClicked, this, &ListBoxDialog::OnRowDoubleClicked);
 }
 
-ListChoice TForm15::Choice() const {
+ListChoice ListBoxDialog::Choice() const {
   if (result() != QDialog::Accepted) return ListChoice{};
   QListWidgetItem* current = list_box_->currentItem();
   int index = current != nullptr && current->isSelected() ? list_box_->row(current) : -1;
   return ListChoice{true, index};
 }
 
-void TForm15::Button1Click() { accept(); }
+void ListBoxDialog::OnOkClicked() { accept(); }
 
-void TForm15::Button2Click() { reject(); }
+void ListBoxDialog::OnCancelClicked() { reject(); }
 
-void TForm15::ListBox1DblClick(QListWidgetItem* item) {
+void ListBoxDialog::OnRowDoubleClicked(QListWidgetItem* item) {
   // The first click of a double click selects the row under it.
   list_box_->setCurrentItem(item);
   item->setSelected(true);
@@ -67,7 +68,7 @@ void TForm15::ListBox1DblClick(QListWidgetItem* item) {
 
 ListChoice ChooseFromListBox(QWidget* parent, const std::string& caption,
                              const std::vector<std::string>& items) {
-  TForm15 dialog(parent, caption, items);
+  ListBoxDialog dialog(parent, caption, items);
   dialog.exec();
   return dialog.Choice();
 }

@@ -21,24 +21,24 @@ class QPushButton;
 
 namespace quorrin {
 
-class TForm15 : public QDialog {
+class ListBoxDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TForm15(QWidget* parent, const std::string& caption, const std::vector<std::string>& items);
+  ListBoxDialog(QWidget* parent, const std::string& caption, const std::vector<std::string>& items);
 
   // The answer once the dialog is closed: OK (a button or a double click)
   // with the selected row, or not OK.
   ListChoice Choice() const;
 
-  QListWidget* ListBox1() const { return list_box_; }
-  QPushButton* Button1() const { return ok_button_; }
-  QPushButton* Button2() const { return cancel_button_; }
+  QListWidget* list() const { return list_box_; }
+  QPushButton* ok_button() const { return ok_button_; }
+  QPushButton* cancel_button() const { return cancel_button_; }
 
  private slots:
-  void Button1Click();
-  void Button2Click();
-  void ListBox1DblClick(QListWidgetItem* item);
+  void OnOkClicked();
+  void OnCancelClicked();
+  void OnRowDoubleClicked(QListWidgetItem* item);
 
  private:
   QFrame* bevel_;
