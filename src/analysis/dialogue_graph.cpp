@@ -5,7 +5,6 @@
 #include <fstream>
 #include <set>
 
-#include "engine/world_variables.h"
 #include "gamescripts/game_script_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -17,12 +16,6 @@
 namespace quorrin {
 
 namespace {
-
-constexpr std::int32_t kGoto = 3;
-constexpr std::int32_t kEndRun = 1;
-constexpr std::int32_t kOpenDialogue = 4;
-constexpr std::int32_t kFlashLine = 23;
-constexpr std::int32_t kFlashLineToo = 24;
 
 using State = DialogueGraph::State;
 using StateKind = DialogueGraph::StateKind;
@@ -37,21 +30,14 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
   std::vector<std::int32_t> flashes;
   stops = false;
-  const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
-  for (int k = 1; k <= items; ++k) {
-    std::string x = ExtractWord(k, field, kComma);
-    for (const char* code : {"gf", "gv", "lc", "lf", "qu", "ru", "re"})
-      x = ReplaceAll(code, std::string(code) + " ", x);
-    if (!x.empty() && x.front() == ' ') x.erase(0, 1);
-    if (!x.empty() && x.back() == ' ') x.pop_back();
-    const std::string code = ExtractWord(1, x, kBlank);
-    if (code != "re" && code != "fl") continue;
-    auto number = TryStrToInt(ExtractWord(2, x, kBlank));
+  for (const ActionItem& item : ActionItems(field)) {
+    if (item.code != "re" && item.code != "fl") continue;
+    auto number = TryStrToInt(item.first);
     if (!number) {
       stops = true;
       break;
     }
-    if (code == "fl") flashes.push_back(*number);
+    if (item.code == "fl") flashes.push_back(*number);
   }
   return flashes;
 }
@@ -63,11 +49,6 @@ std::string StateLineText(const DialogueRecord& record) {
 }
 
 }  // namespace
-
-std::filesystem::path ScriptFileOf(const std::filesystem::path& dialogue_file) {
-  const std::string name = dialogue_file.filename().replace_extension(".scr").string();
-  return ResolvePath(dialogue_file.parent_path(), "..\\scr\\" + name);
-}
 
 DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const std::filesystem::path& dialogue_file,
                                        std::string shown_path) {
@@ -100,22 +81,17 @@ DialogueGraph::DialogueGraph(DialogueSource source)
     const DialogueRecord& r = records[static_cast<std::size_t>(i)];
     Presentation& p = presentations_[static_cast<std::size_t>(i)];
     // Generic parameters, read as the presentation reads them.
-    std::string t = ReplaceAll("  ", " ", ReplaceAll("G:", "G: ", r.text));
-    if (ExtractWord(1, t, kBlank) == "G:" && WordCount(t, kComma) >= 2) {
-      t = ReplaceAll("G: ", "", t);
-      const int c = WordCount(t, kComma);
-      for (int k = 2; k <= c && !p.hands_off; ++k) {
-        const std::string parameter = ExtractWord(k, t, kComma);
-        auto code = TryStrToInt(ExtractWord(1, parameter, kBlank));
-        const bool hidden = ExtractWord(2, parameter, kBlank) == "fl";
-        auto target = TryStrToInt(ExtractWord(hidden ? 3 : 2, parameter, kBlank));
-        if (!code || !target) {
-          p.hands_off = true;  // the presentation stops with an error
-        } else if (*code == 9) {
-          p.hands_off = true;
-          p.hand_off_to = FindLine(*target);
-          p.hand_off_hidden = hidden;
-        }
+    std::vector<GenericParameter> parameters;
+    ReadGenericParameters(r.text, parameters);
+    for (std::size_t k = 0; k < parameters.size() && !p.hands_off; ++k) {
+      auto code = TryStrToInt(parameters[k].code);
+      auto target = TryStrToInt(parameters[k].target);
+      if (!code || !target) {
+        p.hands_off = true;  // the presentation stops with an error
+      } else if (*code == kGenericHandOff) {
+        p.hands_off = true;
+        p.hand_off_to = FindLine(*target);
+        p.hand_off_hidden = parameters[k].flash;
       }
     }
     p.flashes = ActionFlashes(r.actions, p.actions_stop);
@@ -189,22 +165,22 @@ void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
   auto take = [&](const ScriptStatement& statement, Branch branch) {
     const std::int32_t value = statement.operand_values[0];
     switch (statement.opcode) {
-      case kEndRun:
+      case kScriptActionEndRun:
         return;
-      case kGoto:
+      case kScriptActionGoto:
         if (!IsLiteral(statement)) {
           return;
         }
         if (value >= 0 && value < count)
           edges.push_back({EdgeKind::kScriptGoto, from, {StateKind::kScript, value}, line, branch});
         return;
-      case kOpenDialogue:
+      case kScriptActionOpenDialogue:
         if (IsLiteral(statement) && FindLine(value) >= 0) {
           edges.push_back({EdgeKind::kScriptOpen, from, {StateKind::kNode, FindLine(value)}, line, branch});
         }
         return;
-      case kFlashLine:
-      case kFlashLineToo:
+      case kScriptActionFlashLine:
+      case kScriptActionFlashLineToo:
         if (IsLiteral(statement) && FindLine(value) >= 0) {
           Edge edge{EdgeKind::kScriptFlash, from, {StateKind::kFlash, FindLine(value)}, line, branch};
           edge.flashed = value;
@@ -307,10 +283,11 @@ void DialogueGraph::Explore() {
     for (const ScriptStatement* statement : {&current.action, &current.else_action}) {
       if (statement == &current.else_action && current.condition.opcode == 0) continue;
       const std::int32_t opcode = statement->opcode;
-      if ((opcode == kGoto || opcode == kOpenDialogue || opcode == kFlashLine || opcode == kFlashLineToo) &&
+      if ((opcode == kScriptActionGoto || opcode == kScriptActionOpenDialogue ||
+           opcode == kScriptActionFlashLine || opcode == kScriptActionFlashLineToo) &&
           !IsLiteral(*statement)) {
         Note("Script line " + IntToStr(line) +
-             (opcode == kGoto ? " goes to a script line" : " presents a dialogue line") +
+             (opcode == kScriptActionGoto ? " goes to a script line" : " presents a dialogue line") +
              " held in a variable; that way is not followed.");
       }
     }
@@ -417,13 +394,15 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
     for (const ScriptStatement* statement : {&current.action, &current.else_action}) {
       if (statement == &current.else_action && current.condition.opcode == 0) continue;
       const std::int32_t opcode = statement->opcode;
-      if (opcode != kOpenDialogue && opcode != kFlashLine && opcode != kFlashLineToo) continue;
+      if (opcode != kScriptActionOpenDialogue && opcode != kScriptActionFlashLine &&
+          opcode != kScriptActionFlashLineToo)
+        continue;
       if (!IsLiteral(*statement) || FindLine(statement->operand_values[0]) >= 0) continue;
-      findings.push_back({source_.script_path, line,
-                          "Script line " + IntToStr(line) +
-                              (opcode == kOpenDialogue ? " opens the dialogue at line " : " presents line ") +
-                              IntToStr(statement->operand_values[0]) +
-                              ", which the dialogue does not have."});
+      findings.push_back(
+          {source_.script_path, line,
+           "Script line " + IntToStr(line) +
+               (opcode == kScriptActionOpenDialogue ? " opens the dialogue at line " : " presents line ") +
+               IntToStr(statement->operand_values[0]) + ", which the dialogue does not have."});
     }
   }
   return findings;
@@ -585,8 +564,8 @@ std::string ShortestPathText(const DialogueGraph& graph, const DialogueGraph::Pa
 }
 
 std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {
-  if (!source.script || source.script->id <= 1000) return std::nullopt;
-  return Format("sound\\speech\\%0.5d", {source.script->id});
+  if (!source.script) return std::nullopt;
+  return SpeechFolderOfScript(source.script->id);
 }
 
 bool HasVoicedLines(const DialogueSource& source) {

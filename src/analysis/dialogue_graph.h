@@ -25,6 +25,7 @@
 
 #include "archive/dat_directory.h"
 #include "engine/dialogue_library.h"
+#include "engine/dialogue_rules.h"
 #include "gamescripts/game_script.h"
 #include "gamescripts/statement_text.h"
 #include "gamescripts/vocabulary.h"
@@ -37,10 +38,6 @@ struct DialogueSource {
   std::optional<GameScript> script;     // the NPC's game script, when there is one
   std::string script_path;              // where the script is (or was looked for)
 };
-
-// The game script that goes with a dialogue: ..\scr\ beside the dialogue's
-// folder, the dialogue's name with ".scr" (letter case as found on disk).
-std::filesystem::path ScriptFileOf(const std::filesystem::path& dialogue_file);
 
 // The loaded line table with the dialogue's script. Throws IoError or
 // LimitError when the script is there but cannot be read.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/dialogue_engine.h"
+#include "engine/dialogue_rules.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -11,18 +12,10 @@ namespace quorrin {
 
 void DialogueEngine::RunActions(std::string_view field, std::int32_t line) {
   if (!field.empty()) tracer_.Append("(Line " + IntToStr(line) + ") Action: " + std::string(field));
-  const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
-  for (int k = 1; k <= items; ++k) {
-    std::string x = ExtractWord(k, field, kComma);
-    // ORDER: the codes are spaced out in this order; `fl` is not among them.
-    for (const char* code : {"gf", "gv", "lc", "lf", "qu", "ru", "re"}) {
-      x = ReplaceAll(code, std::string(code) + " ", x);
-    }
-    if (!x.empty() && x.front() == ' ') x.erase(0, 1);
-    if (!x.empty() && x.back() == ' ') x.pop_back();
-    const std::string code = ExtractWord(1, x, kBlank);
-    const std::string word2 = ExtractWord(2, x, kBlank);
-    const std::string word3 = ExtractWord(3, x, kBlank);
+  for (const ActionItem& item : ActionItems(field)) {
+    const std::string& code = item.code;
+    const std::string& word2 = item.first;
+    const std::string& word3 = item.second;
     if (code == "ru") {
       vars_.SetIfPresent("Rumor " + ReplaceAll("-", "", word2), Contains(word2, "-") ? "0" : "1");
     } else if (code == "re") {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/dialogue_engine.h"
+#include "engine/dialogue_rules.h"
 #include "platform/errors.h"
 #include "text/numbers.h"
 #include "text/words.h"

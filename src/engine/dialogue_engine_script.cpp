@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/dialogue_engine.h"
+#include "engine/dialogue_rules.h"
 #include "platform/errors.h"
 #include "text/format.h"
 #include "text/numbers.h"
@@ -12,11 +13,6 @@
 namespace quorrin {
 
 namespace {
-
-// The action opcodes the run handles itself.
-constexpr std::int32_t kActionEndRun = 1;
-constexpr std::int32_t kActionGoto = 3;
-constexpr std::int32_t kActionStartDialogue = 4;
 
 // The game's words for the operand kinds, used where value.mes is missing so
 // that variable names still match the world variable rows.
@@ -98,9 +94,9 @@ void DialogueEngine::RunScriptFrom(std::int32_t line) {
     const ScriptStatement statement = holds ? current.action : current.else_action;
     std::int32_t target = 0;
     try {
-      if (statement.opcode == kActionGoto || statement.opcode == kActionStartDialogue) {
+      if (statement.opcode == kScriptActionGoto || statement.opcode == kScriptActionOpenDialogue) {
         target = OperandValue(statement, 0);
-      } else if (statement.opcode != kActionEndRun) {
+      } else if (statement.opcode != kScriptActionEndRun) {
         RunScriptAction(statement, line);
       }
     } catch (const QuorrinError& error) {
@@ -109,13 +105,13 @@ void DialogueEngine::RunScriptFrom(std::int32_t line) {
       ++line;
       continue;
     }
-    if (statement.opcode == kActionEndRun) return;
-    if (statement.opcode == kActionStartDialogue) {
+    if (statement.opcode == kScriptActionEndRun) return;
+    if (statement.opcode == kScriptActionOpenDialogue) {
       dialogue_running = true;
       PresentLine(target, false);
       return;
     }
-    if (statement.opcode == kActionGoto) {
+    if (statement.opcode == kScriptActionGoto) {
       line = target;  // the jumping line is not visited again
       continue;
     }
@@ -183,7 +179,7 @@ void DialogueEngine::RunScriptAction(const ScriptStatement& s, int line) {
     case 0:
     case 43:
       return;
-    case 7:
+    case 7:  // the actions that call another script
     case 54:
     case 55:
       tracer_.Append("call script: " + IntToStr(stored(0)));
@@ -221,8 +217,8 @@ void DialogueEngine::RunScriptAction(const ScriptStatement& s, int line) {
       SetOperandVariable(s, 0, Checked(result));
       return;
     }
-    case 23:
-    case 24:
+    case kScriptActionFlashLine:
+    case kScriptActionFlashLineToo:
       PresentLine(OperandValue(s, 0), true);
       return;
     case 29:

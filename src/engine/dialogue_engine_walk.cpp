@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/dialogue_engine.h"
+#include "engine/dialogue_rules.h"
 #include "macro/variables.h"
 #include "platform/errors.h"
 #include "platform/event_log.h"
@@ -163,23 +164,19 @@ void DialogueEngine::PresentLineUnguarded(std::int32_t n, bool hide) {
 
   // Generic parameters: "G: text, code target, ..." where code 9 hands the
   // presentation to another line.
-  bool generic = false;
-  std::string t = ReplaceAll("  ", " ", ReplaceAll("G:", "G: ", r.text));
-  if (ExtractWord(1, t, kBlank) == "G:" && WordCount(t, kComma) >= 2) {
-    t = ReplaceAll("G: ", "", t);
-    const int c = WordCount(t, kComma);
-    for (int k = 2; k <= c; ++k) {
-      const std::string parameter = ExtractWord(k, t, kComma);
-      env_.ui().ShowMessage(MessageKind::kPlain, "Test " + IntToStr(k) + " = " + parameter);
-      const std::int32_t code = StrToInt(ExtractWord(1, parameter, kBlank));
-      const bool flash = ExtractWord(2, parameter, kBlank) == "fl";
-      const std::int32_t target = StrToInt(ExtractWord(flash ? 3 : 2, parameter, kBlank));
-      if (code == 9) {
-        PresentLine(target, flash);
-        return;
-      }
+  std::vector<GenericParameter> parameters;
+  const bool generic = ReadGenericParameters(r.text, parameters);
+  for (std::size_t k = 0; k < parameters.size(); ++k) {
+    const GenericParameter& parameter = parameters[k];
+    // The parameters are counted from 2: the text before them is the first part.
+    env_.ui().ShowMessage(MessageKind::kPlain,
+                          "Test " + IntToStr(static_cast<std::int64_t>(k) + 2) + " = " + parameter.text);
+    const std::int32_t code = StrToInt(parameter.code);
+    const std::int32_t target = StrToInt(parameter.target);
+    if (code == kGenericHandOff) {
+      PresentLine(target, parameter.flash);
+      return;
     }
-    generic = true;
   }
 
   const bool male_variant = character_.gender == 1 || r.female_text_or_gender == r.text;

@@ -1,6 +1,7 @@
 #include "engine/session.h"
 
 #include "audio/sdl_speech_player.h"
+#include "engine/dialogue_rules.h"
 #include "macro/variables.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
@@ -12,9 +13,6 @@
 namespace quorrin {
 
 namespace {
-
-// The action opcodes that call another script.
-bool CallsScript(std::int32_t opcode) { return opcode == 7 || opcode == 54 || opcode == 55; }
 
 // Unsigned, so that the product wraps instead of overflowing: a date of this
 // century already takes it past 32 bits.
@@ -157,7 +155,7 @@ void Session::ChooseAndLoadDialogue() {
     engine_.tracer().Append("Freeing previously allocated sample.");
     audio_.FreeSpeechSample();
   }
-  load.script_folder = "..\\scr\\";
+  load.script_folder = kScriptFolderBesideDialogue;
   load.semes_folder = "..\\semes\\";
   load.mes_folder = "..\\mes\\";
   engine_.character().met_before = false;
@@ -210,7 +208,7 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
 
 void Session::LoadScript(const std::string& dialogue_name) {
   DialogueLoadState& load = engine_.loaded;
-  const std::string script_name = std::filesystem::path(dialogue_name).replace_extension(".scr").string();
+  const std::string script_name = ScriptFileNameOf(dialogue_name);
   const std::string script_path = load.script_folder + script_name;
   std::error_code error;
   if (std::filesystem::is_regular_file(env_.Resolve(script_path), error)) {
@@ -237,13 +235,10 @@ void Session::ListAndRegisterLines() {
 }
 
 void Session::FindSpeech() {
-  // Scripts numbered 1000 and below never have speech.
-  const std::int32_t id = game_script_library_.script().id;
-  if (id <= 1000) return;
-  const std::string folder = Format("sound\\speech\\%0.5d", {id});
-  if (DatFolderExists(folder, speech_archive_)) {
+  const auto folder = SpeechFolderOfScript(game_script_library_.script().id);
+  if (folder && DatFolderExists(*folder, speech_archive_)) {
     engine_.loaded.has_speech = true;
-    engine_.loaded.speech_folder = folder;
+    engine_.loaded.speech_folder = *folder;
   }
 }
 
@@ -269,7 +264,7 @@ void Session::PrepareScript() {
   }
   int unlisted = 0;
   auto note_call = [&](const ScriptStatement& statement, int line) {
-    if (!CallsScript(statement.opcode)) return;
+    if (!CallsAnotherScript(statement.opcode)) return;
     if (load.script_calls.size() >= static_cast<std::size_t>(kMaxScriptCalls)) {
       ++unlisted;
       return;

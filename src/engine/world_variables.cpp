@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/dialogue_rules.h"
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "text/mes_file.h"

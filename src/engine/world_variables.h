@@ -89,6 +89,4 @@ class WorldVariables {
   TextLinesModel descriptions_;
 };
 
-inline constexpr int kMaxFieldItems = 20;
-
 }  // namespace quorrin
