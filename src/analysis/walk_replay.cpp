@@ -1,6 +1,8 @@
 #include "analysis/walk_replay.h"
 
+#include "analysis/headless_session.h"
 #include "analysis/line_diff.h"
+#include "character/character_file.h"
 #include "engine/session.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -10,13 +12,11 @@ namespace quorrin {
 
 namespace {
 
-// Nobody sits at a replay: the file dialog gets the walk's dialogue, the
-// start line selection the walk's start line, and every other dialog is
-// cancelled. The error boxes are kept for the report.
+// Nobody sits at a replay: every dialog the session does not answer itself
+// is cancelled. The error boxes are kept for the report.
 class ReplayUi : public Ui {
  public:
-  ReplayUi(std::string dialogue, std::optional<std::int32_t> start, WalkOutcome& outcome)
-      : dialogue_(std::move(dialogue)), start_(start), outcome_(outcome) {}
+  explicit ReplayUi(WalkOutcome& outcome) : outcome_(outcome) {}
 
   void ShowMessage(MessageKind kind, const std::string& text) override {
     if (kind == MessageKind::kError) outcome_.error_boxes.push_back(text);
@@ -25,41 +25,22 @@ class ReplayUi : public Ui {
     return std::nullopt;
   }
   ListChoice ChooseFromList(const std::string&, const std::vector<std::string>&) override { return {}; }
-  std::optional<std::string> ChooseFile(const FileRequest&) override { return dialogue_; }
-  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override {
-    if (!start_) {
-      outcome_.failures.push_back("the dialogue has no script, and the walk names no start line (start: N)");
-      return std::nullopt;
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].number == *start_) return static_cast<int>(i);
-    }
-    outcome_.failures.push_back("the start line " + IntToStr(*start_) +
-                                " is not an NPC line of the dialogue");
+  std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
+  // Asked only when the walk names no start line.
+  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>&) override {
+    outcome_.failures.push_back("the dialogue has no script, and the walk names no start line (start: N)");
     return std::nullopt;
   }
   void OpenInEditor(const std::string&, const std::string&) override {}
 
  private:
-  std::string dialogue_;
-  std::optional<std::int32_t> start_;
   WalkOutcome& outcome_;
 };
 
-// A failing step is shown as the desktop program's error box would show it,
-// and the walk goes on.
-template <typename Step>
-void Guarded(Ui& ui, Step step) {
-  try {
-    step();
-  } catch (const std::exception& error) {
-    ui.ShowMessage(MessageKind::kError, error.what());
-  }
-}
-
-void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Session& session, Ui& ui,
+void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, HeadlessSession& headless,
               const ReplaySetup& setup, WalkOutcome& outcome) {
-  DialogueEngine& engine = session.engine();
+  Session& session = headless.session();
+  DialogueEngine& engine = headless.engine();
   DialogueLibrary& dlg = session.dialogue_library();
   if (walk.seed) session.env().random().Seed(*walk.seed);
 
@@ -70,14 +51,17 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Se
     if (index != DialogueLibrary::kNotFound) outcome.shown.push_back(index);
   });
 
-  session.ChooseAndLoadDialogue();
+  headless.LoadDialogue();
   for (int i = 0; i < dlg.record_count(); ++i) outcome.records.push_back(dlg.record(i));
 
   if (!walk.character_file.empty()) {
     const std::filesystem::path file = WalkResolvePath(walk.character_file, walk_file);
     try {
-      if (!setup.read_character) throw InvalidOperation("no reader of character files was given");
-      setup.read_character(file, engine.character(), session.env());
+      if (setup.read_character) {
+        setup.read_character(file, engine.character(), session.env());
+      } else {
+        ReadCharacterFile(file, engine.character(), session.env());
+      }
     } catch (const QuorrinError& error) {
       outcome.failures.push_back("the character file " + PathText(file) + " cannot be read: " + error.what());
       return;
@@ -85,21 +69,20 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Se
   }
   for (const auto& [name, value] : walk.members) {
     try {
-      SetCharacterMember(engine.character(), name, value);
+      headless.SetMember(name, value);
     } catch (const QuorrinError& error) {
       outcome.failures.push_back("member " + name + ": " + error.what());
       return;
     }
   }
   for (const auto& [name, value] : walk.sets) {
-    if (!engine.vars().Has(name)) {
+    if (!headless.SetVariable(name, value)) {
       outcome.failures.push_back("set: the dialogue has no world variable row '" + name + "'");
       return;
     }
-    engine.vars().SetIfPresent(name, value);
   }
 
-  Guarded(ui, [&] { engine.BeginTest(); });
+  headless.BeginTest();
   for (std::size_t k = 0; k < walk.choices.size(); ++k) {
     const std::int32_t number = walk.choices[k];
     const std::string which =
@@ -108,7 +91,7 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Se
       outcome.failures.push_back(which + ": the dialogue has ended");
       return;
     }
-    const int position = OptionPosition(engine, number);
+    const int position = headless.PositionOfOption(number);
     if (position < 0) {
       outcome.failures.push_back(which + " is not listed after NPC line " + IntToStr(last_shown) + "; " +
                                  (engine.option_count == 0 ? std::string("no option is listed")
@@ -116,7 +99,7 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, Se
       return;
     }
     outcome.chosen.push_back(OptionIndex(dlg, last_shown, number));
-    Guarded(ui, [&] { engine.ChooseOption(position); });
+    headless.ChooseOption(position);
   }
 }
 
@@ -135,22 +118,27 @@ WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk
   }
   // The session keeps its logs, settings and transcript there.
   std::filesystem::create_directories(setup.program_folder, error);
-  ReplayUi ui(PathText(outcome.dialogue), walk.start, outcome);
-  SessionSetup session_setup;
-  session_setup.program_folder = setup.program_folder;
-  session_setup.messages_file = setup.messages_file;
-  session_setup.game_folder = setup.game_folder;
-  session_setup.vocabulary_optional = true;
-  Session session(ui, clock, std::move(session_setup));
+  ReplayUi ui(outcome);
+  HeadlessSession::Setup headless_setup;
+  headless_setup.session.program_folder = setup.program_folder;
+  headless_setup.session.messages_file = setup.messages_file;
+  headless_setup.session.game_folder = setup.game_folder;
+  headless_setup.session.vocabulary_optional = true;
+  headless_setup.dialogue = outcome.dialogue;
+  headless_setup.start_line = walk.start;
+  headless_setup.missing_start_line = [&outcome](std::int32_t line) {
+    outcome.failures.push_back("the start line " + IntToStr(line) + " is not an NPC line of the dialogue");
+  };
+  HeadlessSession headless(ui, clock, std::move(headless_setup));
   try {
-    session.Start();
-    PlayWalk(walk, walk_file, session, ui, setup, outcome);
+    headless.Start();
+    PlayWalk(walk, walk_file, headless, setup, outcome);
   } catch (const ProgramEnds& end) {
     outcome.failures.push_back("the program ended: " + end.reason());
   }
-  outcome.transcript = ReadTranscriptLines(session.program_folder() / "dialog_transcript.txt");
-  outcome.variables = VariableLines(session.engine().vars());
-  Guarded(ui, [&] { session.Shutdown(); });
+  outcome.transcript = ReadTranscriptLines(headless.transcript_file());
+  outcome.variables = VariableLines(headless.engine().vars());
+  headless.Shutdown();
   return outcome;
 }
 
@@ -164,13 +152,6 @@ std::vector<std::string> VariableLines(const WorldVariables& variables) {
   std::vector<std::string> lines;
   for (const auto& row : variables.rows()) lines.push_back(row.name + "=" + row.value);
   return lines;
-}
-
-int OptionPosition(DialogueEngine& engine, std::int32_t number) {
-  for (int position = 0; position < engine.option_count; ++position) {
-    if (engine.listed_options[static_cast<std::size_t>(position)].number == number) return position;
-  }
-  return -1;
 }
 
 std::string ListedOptionsText(DialogueEngine& engine) {

@@ -31,9 +31,8 @@ struct ReplaySetup {
   std::filesystem::path messages_file;
   // The game's folder (the speech archive); none: from the registry.
   std::optional<std::string> game_folder;
-  // Reads a character file into the test character. Character files belong
-  // to the character module, which builds on this one, so the caller lends
-  // its reader; without one a walk that names a character file fails.
+  // Reads a character file into the test character; by default as "Load
+  // Char" reads it.
   std::function<void(const std::filesystem::path&, TestCharacter&, const Env&)> read_character;
 };
 
@@ -61,8 +60,6 @@ std::vector<std::string> ReadTranscriptLines(const std::filesystem::path& file);
 // The world variables as a walk records them.
 std::vector<std::string> VariableLines(const WorldVariables& variables);
 
-// The list position of the listed option with line number `number`, or -1.
-int OptionPosition(DialogueEngine& engine, std::int32_t number);
 // The listed options for a message: 101 "I need to cross.", 102 "Not today."
 std::string ListedOptionsText(DialogueEngine& engine);
 // The table index of the option numbered `number` among the options of the

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "analysis/headless_session.h"
 #include "analysis/walk_file.h"
 #include "analysis/walk_replay.h"
 #include "audio/sdl_speech_player.h"
@@ -44,28 +45,6 @@ struct PlayOptions {
   std::string record;
 };
 
-// The terminal, except that the dialogue file and, when given, the start
-// line are already known.
-class PlayUi : public TerminalUi {
- public:
-  PlayUi(std::istream& in, std::ostream& err, std::string file, std::optional<int> start)
-      : TerminalUi(in, err), file_(std::move(file)), start_(start) {}
-
-  std::optional<std::string> ChooseFile(const FileRequest&) override { return file_; }
-  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override {
-    if (!start_) return TerminalUi::ChooseStartLine(rows);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].number == *start_) return static_cast<int>(i);
-    }
-    ShowMessage(MessageKind::kWarning, "Line " + IntToStr(*start_) + " is not an NPC line of this dialogue.");
-    return std::nullopt;
-  }
-
- private:
-  std::string file_;
-  std::optional<int> start_;
-};
-
 class Walk {
  public:
   Walk(CliContext& context, const PlayOptions& options) : context_(context), options_(options) {}
@@ -76,15 +55,22 @@ class Walk {
     // process as the signal would have.
     ShutdownSignals stop_signals;
     const std::filesystem::path dialogue = context_.env.Resolve(options_.file);
-    PlayUi ui(context_.in, context_.err, dialogue.string(), options_.start);
-    SessionSetup setup;
-    setup.program_folder = context_.program_folder();
-    if (!context_.game_folder_option.empty()) setup.game_folder = context_.game_folder_option;
-    setup.player = std::make_unique<SdlSpeechPlayer>();
-    setup.vocabulary_optional = true;
-    Session session(ui, context_.clock, std::move(setup));
+    TerminalUi ui(context_.in, context_.err);
+    HeadlessSession::Setup setup;
+    setup.session.program_folder = context_.program_folder();
+    if (!context_.game_folder_option.empty()) setup.session.game_folder = context_.game_folder_option;
+    setup.session.player = std::make_unique<SdlSpeechPlayer>();
+    setup.session.vocabulary_optional = true;
+    setup.dialogue = dialogue;
+    if (options_.start) setup.start_line = *options_.start;
+    setup.missing_start_line = [&ui](std::int32_t line) {
+      ui.ShowMessage(MessageKind::kWarning,
+                     "Line " + IntToStr(line) + " is not an NPC line of this dialogue.");
+    };
+    HeadlessSession headless(ui, context_.clock, std::move(setup));
+    Session& session = headless.session();
     CharacterEditor editor(session);
-    session.Start();
+    headless.Start();
     DialogueEngine& engine = session.engine();
     // A recorded walk needs the seed its generic lines were drawn with.
     std::optional<std::uint32_t> seed = options_.seed;
@@ -101,14 +87,14 @@ class Walk {
                    << TerminalText(text) << '\n';
     });
 
-    session.ChooseAndLoadDialogue();
+    headless.LoadDialogue();
     // Loading a dialogue only clears metbefore, which character files do not
     // hold, so the loaded character is the one the walk meets.
-    if ((!options_.character.empty() && !LoadCharacter(editor)) || !SetUp(engine)) {
-      session.Shutdown();
+    if ((!options_.character.empty() && !LoadCharacter(editor)) || !SetUp(headless)) {
+      headless.Shutdown();
       return;
     }
-    Guarded([&] { engine.BeginTest(); });
+    if (!headless.BeginTest()) context_.status = 1;
     std::size_t next_choice = 0;
     while (engine.dialogue_running && engine.option_count > 0 && ShutdownSignals::Received() == 0) {
       ShowOptions(engine);
@@ -123,17 +109,17 @@ class Walk {
       if (choice >= 1 && choice <= engine.option_count) {
         chosen_.push_back(engine.listed_options[static_cast<std::size_t>(choice - 1)].number);
       }
-      Guarded([&] { engine.ChooseOption(choice - 1); });
+      if (!headless.ChooseOption(choice - 1)) context_.status = 1;
     }
     if (!engine.dialogue_running) context_.out << "(the dialogue has ended)\n";
-    const auto transcript = session.program_folder() / "dialog_transcript.txt";
+    const auto transcript = headless.transcript_file();
     std::error_code error;
     if (std::filesystem::exists(transcript, error)) {
       context_.out << "\nTranscript (" << transcript.string() << "):\n"
                    << TerminalText(ReadWholeFile(transcript));
     }
     if (!options_.record.empty()) Record(dialogue, seed, engine, transcript);
-    session.Shutdown();
+    headless.Shutdown();
   }
 
  private:
@@ -189,19 +175,18 @@ class Walk {
 
   // --member and --set, after the dialogue is loaded (which forgets that
   // the NPC has met the player) and after the character file.
-  bool SetUp(DialogueEngine& engine) {
+  bool SetUp(HeadlessSession& headless) {
     try {
       for (const auto& text : options_.members) {
         members_.push_back(SplitAssignment(text));
-        SetCharacterMember(engine.character(), members_.back().first, members_.back().second);
+        headless.SetMember(members_.back().first, members_.back().second);
       }
       for (const auto& text : options_.sets) {
         sets_.push_back(SplitAssignment(text));
         const auto& [name, value] = sets_.back();
-        if (!engine.vars().Has(name)) {
+        if (!headless.SetVariable(name, value)) {
           throw InvalidOperation("The dialogue has no world variable row '" + name + "'.");
         }
-        engine.vars().SetIfPresent(name, value);
       }
       return true;
     } catch (const QuorrinError& failure) {

@@ -76,9 +76,6 @@ ReplaySetup SetupFor(CliContext& context) {
   ReplaySetup setup;
   setup.program_folder = context.program_folder();
   if (!context.game_folder_option.empty()) setup.game_folder = context.game_folder_option;
-  setup.read_character = [](const std::filesystem::path& file, TestCharacter& character, const Env& env) {
-    ReadCharacterFile(file, character, env);
-  };
   return setup;
 }
 

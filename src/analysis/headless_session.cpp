@@ -1,0 +1,66 @@
+#include "analysis/headless_session.h"
+
+#include "platform/files.h"
+
+namespace quorrin {
+
+std::optional<int> DialogueChoosingUi::ChooseStartLine(const std::vector<StartLineRow>& rows) {
+  if (!start_line_) return inner_.ChooseStartLine(rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].number == *start_line_) return static_cast<int>(i);
+  }
+  if (missing_start_line_) missing_start_line_(*start_line_);
+  return std::nullopt;
+}
+
+HeadlessSession::HeadlessSession(Ui& ui, const Clock& clock, Setup setup)
+    : dialogue_(std::move(setup.dialogue)),
+      ui_(ui),
+      choosing_ui_(ui, PathText(dialogue_), setup.start_line, std::move(setup.missing_start_line)),
+      session_(choosing_ui_, clock, std::move(setup.session)) {}
+
+std::filesystem::path HeadlessSession::transcript_file() const {
+  return session_.program_folder() / "dialog_transcript.txt";
+}
+
+void HeadlessSession::SetMember(std::string_view name, std::string_view value) {
+  SetCharacterMember(engine().character(), name, value);
+}
+
+bool HeadlessSession::SetVariable(const std::string& name, std::string_view value) {
+  if (!engine().vars().Has(name)) return false;
+  engine().vars().SetIfPresent(name, value);
+  return true;
+}
+
+bool HeadlessSession::BeginTest() {
+  return Guarded([this] { engine().BeginTest(); });
+}
+
+bool HeadlessSession::ChooseOption(int position) {
+  return Guarded([this, position] { engine().ChooseOption(position); });
+}
+
+int HeadlessSession::PositionOfOption(std::int32_t number) {
+  DialogueEngine& e = engine();
+  for (int position = 0; position < e.option_count; ++position) {
+    if (e.listed_options[static_cast<std::size_t>(position)].number == number) return position;
+  }
+  return -1;
+}
+
+void HeadlessSession::Shutdown() {
+  Guarded([this] { session_.Shutdown(); });
+}
+
+bool HeadlessSession::Guarded(const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& error) {
+    ui_.ShowMessage(MessageKind::kError, error.what());
+    return false;
+  }
+}
+
+}  // namespace quorrin
