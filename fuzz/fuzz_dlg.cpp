@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DialogueRecord& line = library.record(i);
     const int found = library.IndexOfLine(line.number);
     if (found < 0 || found > i) fuzz::Fail("record " + std::to_string(i) + " is not found by its number");
-    if (line.kind != DLG_NPC_LINE && line.kind != DLG_PLAYER_OPTION) {
+    if (line.kind != DialogueRecordKind::kNpcLine && line.kind != DialogueRecordKind::kPlayerOption) {
       fuzz::Fail("record " + std::to_string(i) + " has the kind " + std::to_string(line.kind));
     }
   }

@@ -32,15 +32,15 @@ std::string Escaped(const std::string& text, std::size_t length = kLabelLength) 
 std::string ShortNeeds(const DialogueRecord& option) {
   std::string text;
   auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-  if (option.female_text_or_gender == "1") {
+  if (option.gender_restriction() == "1") {
     add("male");
-  } else if (option.female_text_or_gender == "0") {
+  } else if (option.gender_restriction() == "0") {
     add("female");
-  } else if (!option.female_text_or_gender.empty()) {
-    add("gender " + option.female_text_or_gender);
+  } else if (!option.gender_restriction().empty()) {
+    add("gender " + option.gender_restriction());
   }
   if (!option.minimum_iq.empty() && option.minimum_iq != "1") add("IQ " + option.minimum_iq);
-  if (!option.speech_or_conditions.empty()) add(option.speech_or_conditions);
+  if (!option.conditions().empty()) add(option.conditions());
   return text;
 }
 
@@ -82,7 +82,7 @@ class DotWriter {
     const DialogueRecord& r = records_[static_cast<std::size_t>(index)];
     const bool reached = graph_.Reached(index);
     std::string label = IntToStr(r.number) + ": " + Escaped(r.text);
-    if (r.kind == DLG_PLAYER_OPTION) {
+    if (r.is_option()) {
       const std::string needs = ShortNeeds(r);
       if (!needs.empty()) label += "\\n[" + Escaped(needs, kNeedsLength) + "]";
       out_ +=
@@ -97,9 +97,8 @@ class DotWriter {
             (reached ? "style=\"rounded,filled\", fillcolor=\"#fff2cc\""
                      : "style=\"rounded,dashed\", color=\"#cc0000\", fontcolor=\"#cc0000\"") +
             "];\n";
-    for (int j = index + 1; j < static_cast<int>(records_.size()) &&
-                            records_[static_cast<std::size_t>(j)].kind == DLG_PLAYER_OPTION;
-         ++j) {
+    for (int j = index + 1;
+         j < static_cast<int>(records_.size()) && records_[static_cast<std::size_t>(j)].is_option(); ++j) {
       out_ += "  " + RecordId(index) + " -> " + RecordId(j) + ";\n";
     }
     for (const auto& edge : graph_.Successors(State{StateKind::kNode, index})) {

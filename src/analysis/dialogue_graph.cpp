@@ -96,14 +96,13 @@ DialogueGraph::DialogueGraph(DialogueSource source)
     }
     p.flashes = ActionFlashes(r.actions, p.actions_stop);
     p.listable_end = i + 1;
-    while (p.listable_end < count &&
-           records[static_cast<std::size_t>(p.listable_end)].kind == DLG_PLAYER_OPTION) {
+    while (p.listable_end < count && records[static_cast<std::size_t>(p.listable_end)].is_option()) {
       const DialogueRecord& option = records[static_cast<std::size_t>(p.listable_end)];
       // A link that is no number ends the listing at that option.
       if (!option.link.empty() && !TryStrToInt(option.link)) break;
       ++p.listable_end;
     }
-    if (r.kind == DLG_PLAYER_OPTION) {
+    if (r.is_option()) {
       OptionFacts& o = options_[static_cast<std::size_t>(i)];
       o.link = r.link.empty() ? std::optional<std::int32_t>(0) : TryStrToInt(r.link);
       o.flashes = ActionFlashes(r.actions, o.actions_stop);
@@ -117,8 +116,8 @@ DialogueGraph::DialogueGraph(DialogueSource source)
       Note("The script " + source_.script_path + " has no lines: it never opens the dialogue.");
     }
   } else {
-    auto first = std::find_if(records.begin(), records.end(),
-                              [](const DialogueRecord& r) { return r.kind == DLG_NPC_LINE; });
+    auto first =
+        std::find_if(records.begin(), records.end(), [](const DialogueRecord& r) { return r.is_npc_line(); });
     if (first != records.end()) {
       roots_.push_back({StateKind::kNode, static_cast<int>(first - records.begin())});
       Note("No script (looked for " + source_.script_path +
@@ -150,7 +149,7 @@ int DialogueGraph::StateId(const State& state) const {
 
 int DialogueGraph::OwnerOf(int index) const {
   int i = index;
-  while (i >= 0 && source_.records[static_cast<std::size_t>(i)].kind == DLG_PLAYER_OPTION) --i;
+  while (i >= 0 && source_.records[static_cast<std::size_t>(i)].is_option()) --i;
   return i;
 }
 
@@ -304,7 +303,8 @@ bool DialogueGraph::Reached(int index) const {
 }
 
 bool DialogueGraph::Listed(int index) const {
-  if (source_.records[static_cast<std::size_t>(index)].kind != DLG_PLAYER_OPTION) return false;
+  if (source_.records[static_cast<std::size_t>(index)].kind != DialogueRecordKind::kPlayerOption)
+    return false;
   const int owner = OwnerOf(index);
   if (owner < 0 || !Reached(State{StateKind::kNode, owner})) return false;
   const Presentation& p = presentations_[static_cast<std::size_t>(owner)];
@@ -339,7 +339,7 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
 
   for (int i = 0; i < count; ++i) {
     const DialogueRecord& r = records[static_cast<std::size_t>(i)];
-    if (r.kind == DLG_NPC_LINE) {
+    if (r.is_npc_line()) {
       if (Reached(i)) continue;
       if (FindLine(r.number) != i) {
         add(r, "NPC line " + IntToStr(r.number) +
@@ -374,8 +374,7 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
     }
     if (o.link && *o.link == 0) {
       bool other_way = false;
-      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].kind == DLG_PLAYER_OPTION;
-           ++j) {
+      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].is_option(); ++j) {
         const OptionFacts& other = options_[static_cast<std::size_t>(j)];
         if (j != i && (!other.link || *other.link != 0)) other_way = true;
       }
@@ -448,8 +447,8 @@ std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t numb
 
 std::string OptionNeeds(const DialogueRecord& option) {
   std::vector<std::string> needs;
-  if (!option.female_text_or_gender.empty()) {
-    const std::string& g = option.female_text_or_gender;
+  if (!option.gender_restriction().empty()) {
+    const std::string& g = option.gender_restriction();
     needs.push_back("gender " + g + (g == "1" ? " (male)" : g == "0" ? " (female)" : ""));
   }
   if (!option.minimum_iq.empty() && !Contains(option.minimum_iq, ",")) {
@@ -461,7 +460,7 @@ std::string OptionNeeds(const DialogueRecord& option) {
                                 : " (IN " + IntToStr(*value) + " or more)";
     needs.push_back("minimum IQ " + iq + gloss);
   }
-  if (!option.speech_or_conditions.empty()) needs.push_back("conditions " + option.speech_or_conditions);
+  if (!option.conditions().empty()) needs.push_back("conditions " + option.conditions());
   std::string text;
   for (const auto& need : needs) text += (text.empty() ? "" : "; ") + need;
   return text;
@@ -570,7 +569,7 @@ std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {
 
 bool HasVoicedLines(const DialogueSource& source) {
   return std::any_of(source.records.begin(), source.records.end(), [](const DialogueRecord& r) {
-    return r.kind == DLG_NPC_LINE && !r.speech_or_conditions.empty() && r.text != "G:";
+    return r.is_npc_line() && !r.speech_sample().empty() && r.text != "G:";
   });
 }
 
@@ -578,11 +577,11 @@ std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source,
                                                    const DatArchive& speech_archive) {
   std::vector<DialogueFinding> findings;
   for (const DialogueRecord& r : source.records) {
-    if (r.kind != DLG_NPC_LINE || r.speech_or_conditions.empty() || r.text == "G:") continue;
-    const std::string sample = folder + "\\v" + r.speech_or_conditions + "_m.mp3";
+    if (!r.is_npc_line() || r.speech_sample().empty() || r.text == "G:") continue;
+    const std::string sample = folder + "\\v" + r.speech_sample() + "_m.mp3";
     if (DatFileExists(sample, speech_archive)) continue;
     findings.push_back({source.path, r.source_line,
-                        "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_or_conditions +
+                        "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_sample() +
                             "), but the speech archive has no " + sample + "."});
   }
   return findings;

@@ -37,11 +37,11 @@ bool HeadlessSession::BeginTest() {
   return Guarded([this] { engine().BeginTest(); });
 }
 
-bool HeadlessSession::ChooseOption(int position) {
+bool HeadlessSession::ChooseOption(ListPosition position) {
   return Guarded([this, position] { engine().ChooseOption(position); });
 }
 
-int HeadlessSession::PositionOfOption(std::int32_t number) {
+ListPosition HeadlessSession::PositionOfOption(LineNumber number) {
   DialogueEngine& e = engine();
   for (int position = 0; position < e.option_count; ++position) {
     if (e.listed_options[static_cast<std::size_t>(position)].number == number) return position;

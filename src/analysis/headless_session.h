@@ -89,9 +89,9 @@ class HeadlessSession {
   // "Begin Dialog Test" and a choice by list position. A step that fails is
   // shown as the desktop program's error box would show it; false then.
   bool BeginTest();
-  bool ChooseOption(int position);
+  bool ChooseOption(ListPosition position);
   // The list position of the listed option with line number `number`, or -1.
-  int PositionOfOption(std::int32_t number);
+  ListPosition PositionOfOption(LineNumber number);
   // The close step: settings saved, extracted copies deleted, sound off. A
   // failure is shown, never thrown.
   void Shutdown();

@@ -33,7 +33,7 @@ std::vector<DialogueCoverage> CoverageCollector::Result() const {
     for (std::size_t i = 0; i < entry.records.size(); ++i) {
       const DialogueRecord& record = entry.records[i];
       const int index = static_cast<int>(i);
-      const bool option = record.kind == DLG_PLAYER_OPTION;
+      const bool option = record.is_option();
       if (!option) {
         has_owner = true;
         owner = record.number;

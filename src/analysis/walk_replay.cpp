@@ -166,15 +166,15 @@ std::string ListedOptionsText(DialogueEngine& engine) {
   return text;
 }
 
-int OptionIndex(const DialogueLibrary& dlg, std::int32_t node, std::int32_t number) {
+RecordIndex OptionIndex(const DialogueLibrary& dlg, LineNumber node, LineNumber number) {
   const int start = dlg.IndexOfLine(node);
   if (start != DialogueLibrary::kNotFound) {
-    for (int j = start + 1; j < dlg.record_count() && dlg.record(j).kind == DLG_PLAYER_OPTION; ++j) {
+    for (int j = start + 1; j < dlg.record_count() && dlg.record(j).is_option(); ++j) {
       if (dlg.record(j).number == number) return j;
     }
   }
   for (int j = 0; j < dlg.record_count(); ++j) {
-    if (dlg.record(j).kind == DLG_PLAYER_OPTION && dlg.record(j).number == number) return j;
+    if (dlg.record(j).is_option() && dlg.record(j).number == number) return j;
   }
   return -1;
 }

@@ -43,8 +43,8 @@ struct WalkOutcome {
   // The line table as the replay loaded it, and the table indexes of the NPC
   // lines presented (flashed ones included) and of the options chosen.
   std::vector<DialogueRecord> records;
-  std::vector<int> shown;
-  std::vector<int> chosen;
+  std::vector<RecordIndex> shown;
+  std::vector<RecordIndex> chosen;
   std::vector<std::string> error_boxes;  // error messages shown on the way
   // Why the walk could not be played as recorded (a choice that is not
   // listed, a missing file...). Empty when every step could be taken.
@@ -65,7 +65,7 @@ std::string ListedOptionsText(DialogueEngine& engine);
 // The table index of the option numbered `number` among the options of the
 // NPC line numbered `node` (the first record so numbered when it is not one
 // of them), or -1.
-int OptionIndex(const DialogueLibrary& dlg, std::int32_t node, std::int32_t number);
+RecordIndex OptionIndex(const DialogueLibrary& dlg, LineNumber node, LineNumber number);
 
 // What differs between the recording and the replay, as lines for a
 // terminal: the failures, the error boxes, and unified diffs of the

@@ -53,7 +53,7 @@ void Path(CliContext& context, const std::string& file, std::int32_t number) {
   }
   const auto path = graph->ShortestPath(number);
   const DialogueRecord& record = graph->source().records[static_cast<std::size_t>(index)];
-  const std::string what = (record.kind == DLG_PLAYER_OPTION ? "Option " : "Line ") + IntToStr(number);
+  const std::string what = (record.is_option() ? "Option " : "Line ") + IntToStr(number);
   if (!path) {
     context.out << what << " of " << TerminalText(file) << " cannot be reached.\n";
     for (const auto& finding : graph->Findings()) {

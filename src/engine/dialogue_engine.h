@@ -59,10 +59,10 @@ struct EngineServices {
 
 // A player option as listed under the NPC line (position 0 is the first).
 struct ListedOption {
-  std::int32_t link = 0;    // the line it leads to; negative: back into the script there
-  std::string actions;      // its action field, run when it is chosen
-  std::int32_t number = 0;  // its own line number
-  std::string text;         // as drawn, without the "(n) " prefix
+  LineNumber link = 0;    // the line it leads to; negative: back into the script there
+  std::string actions;    // its action field, run when it is chosen
+  LineNumber number = 0;  // its own line number
+  std::string text;       // as drawn, without the "(n) " prefix
 };
 
 class DialogueEngine {
@@ -91,7 +91,7 @@ class DialogueEngine {
   TextLinesModel& options() { return options_; }
   // Told the number of every NPC line presented, flashed ones included, once
   // its text is on screen (recorded walks and coverage listen).
-  Notifier<std::int32_t> line_presented;
+  Notifier<LineNumber> line_presented;
 
   bool extended_trace = false;  // EXTENDED_DLGTRACE_INFO
   bool sound_enabled = false;
@@ -108,7 +108,7 @@ class DialogueEngine {
   // minimum intelligence and condition field restrictions. An error while
   // evaluating (a value that is no number, a missing row, an empty item, a
   // skill index outside 0 to 15) blocks the option and is traced.
-  bool OptionPasses(int index);
+  bool OptionPasses(RecordIndex index);
 
   // Actions ------------------------------------------------------------------
 
@@ -131,10 +131,10 @@ class DialogueEngine {
   // Presents NPC line `number` and, unless `hide_options`, the options that
   // pass. Errors (a value that is no number, an extraction that fails, lines
   // that present each other in a circle) end the presentation.
-  void PresentLine(std::int32_t number, bool hide_options);
+  void PresentLine(LineNumber number, bool hide_options);
   // A double click on the options list at `position`; nothing unless a
   // dialogue is running and the position lists an option.
-  void ChooseOption(int position);
+  void ChooseOption(ListPosition position);
   // Ends the walk of a dialogue that is being replaced: no option of it can
   // be chosen any more, and nothing of it stays on screen.
   void EndWalk();
@@ -156,7 +156,7 @@ class DialogueEngine {
   void TranscriptAppend(std::string_view text) const;
 
   bool dialogue_running = false;
-  std::int32_t current_line = 0;
+  LineNumber current_line = 0;
   int option_count = 0;
   std::array<ListedOption, kMaxOptions> listed_options;
 
@@ -181,7 +181,7 @@ class DialogueEngine {
 
  private:
   bool EvaluateConditionItem(const std::string& item, bool& counted);
-  void PresentLineUnguarded(std::int32_t number, bool hide_options);
+  void PresentLineUnguarded(LineNumber number, bool hide_options);
   // `text` with the "(number) " prefix when line numbers are shown.
   std::string Numbered(std::int32_t number, const std::string& text) const;
   // Shows the NPC line and the options presented last, numbered or not.

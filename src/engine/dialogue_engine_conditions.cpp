@@ -31,22 +31,22 @@ ModeValue ReadModeValue(const std::string& word) {
 
 }  // namespace
 
-bool DialogueEngine::OptionPasses(int index) {
+bool DialogueEngine::OptionPasses(RecordIndex index) {
   const DialogueRecord& r = dialogue_library_.record(index);
   int required = 0;
   int met = 0;
   try {
-    if (!r.female_text_or_gender.empty()) ++required;
+    if (!r.gender_restriction().empty()) ++required;
     if (!r.minimum_iq.empty() && !Contains(r.minimum_iq, ",")) {
       ModeValue iq = ReadModeValue(r.minimum_iq);
       ++required;
       const std::int32_t intelligence = character_.stat_intelligence;
       if (iq.less_than ? intelligence <= iq.value : intelligence >= iq.value) ++met;
     }
-    if (!r.speech_or_conditions.empty()) {
-      const int items = WordCount(r.speech_or_conditions, kComma);
+    if (!r.conditions().empty()) {
+      const int items = WordCount(r.conditions(), kComma);
       for (int k = 1; k <= std::min(items, kMaxFieldItems); ++k) {
-        std::string x = ExtractWord(k, r.speech_or_conditions, kComma);
+        std::string x = ExtractWord(k, r.conditions(), kComma);
         if (!x.empty() && x.front() == ' ') x.erase(0, 1);
         if (!x.empty() && x.back() == ' ') x.pop_back();
         // An item of blanks only is empty, however many blanks it holds.
@@ -65,14 +65,14 @@ bool DialogueEngine::OptionPasses(int index) {
         }
       }
     }
-    if (!r.female_text_or_gender.empty() && StrToInt(r.female_text_or_gender) == character_.gender) ++met;
+    if (!r.gender_restriction().empty() && StrToInt(r.gender_restriction()) == character_.gender) ++met;
   } catch (const std::exception&) {
     tracer_.Append("ERROR Evaluating " + IntToStr(r.number) + ": " + r.text);
     return false;
   }
   const bool result = met == required;
-  if (extended_trace && !r.speech_or_conditions.empty()) {
-    tracer_.Append("(Line " + IntToStr(index) + ") Condition: " + r.speech_or_conditions +
+  if (extended_trace && !r.conditions().empty()) {
+    tracer_.Append("(Line " + IntToStr(index) + ") Condition: " + r.conditions() +
                    (result ? " == TRUE [" : " == FALSE [") + IntToStr(met) + "/" + IntToStr(required) + "]");
   }
   return result;

@@ -113,7 +113,7 @@ void DialogueEngine::ShowPresentedTexts() {
   }
 }
 
-void DialogueEngine::PresentLine(std::int32_t number, bool hide_options) {
+void DialogueEngine::PresentLine(LineNumber number, bool hide_options) {
   if (presentation_depth_ >= kMaxPresentationDepth) {
     // The depth counts the presentations under way of all lines together,
     // not those of this line alone.
@@ -155,7 +155,7 @@ std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::st
   return env_.working_folder() / (file + (use_female ? "_f.mp3" : "_m.mp3"));
 }
 
-void DialogueEngine::PresentLineUnguarded(std::int32_t n, bool hide) {
+void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   current_line = n;
   const int i = dialogue_library_.IndexOfLineOrWarn(n);
   // A line that is not there has had its warning; there is nothing to show.
@@ -179,16 +179,16 @@ void DialogueEngine::PresentLineUnguarded(std::int32_t n, bool hide) {
     }
   }
 
-  const bool male_variant = character_.gender == 1 || r.female_text_or_gender == r.text;
-  std::string s = male_variant ? r.text : r.female_text_or_gender;
+  const bool male_variant = character_.gender == 1 || r.female_text() == r.text;
+  std::string s = male_variant ? r.text : r.female_text();
   const std::string v = s;
   if (generic) s = "G:";
   if (IsGenericCode(s))
     s = GenericLine(s, character_.stat_intelligence, character_.met_before, character_.gender);
 
   bool speech_in_the_way = false;
-  if (loaded.has_speech && !r.speech_or_conditions.empty() && v != "G:") {
-    if (const auto p = ExtractSpeech(r.speech_or_conditions, !male_variant)) {
+  if (loaded.has_speech && !r.speech_sample().empty() && v != "G:") {
+    if (const auto p = ExtractSpeech(r.speech_sample(), !male_variant)) {
       if (male_variant && sound_enabled) audio_.LoadSpeechSample(*p);
       tracer_.Append("Playing " + p->string());
       if (!male_variant && sound_enabled) audio_.LoadSpeechSample(*p);
@@ -221,8 +221,7 @@ void DialogueEngine::PresentLineUnguarded(std::int32_t n, bool hide) {
   int examined = 0;
   int blocked = 0;
   int unlisted = 0;
-  for (int j = i + 1;
-       j < dialogue_library_.record_count() && dialogue_library_.record(j).kind == DLG_PLAYER_OPTION; ++j) {
+  for (int j = i + 1; j < dialogue_library_.record_count() && dialogue_library_.record(j).is_option(); ++j) {
     ++examined;
     if (!OptionPasses(j)) {
       ++blocked;
@@ -256,7 +255,7 @@ void DialogueEngine::PresentLineUnguarded(std::int32_t n, bool hide) {
   }
 }
 
-void DialogueEngine::ChooseOption(int position) {
+void DialogueEngine::ChooseOption(ListPosition position) {
   if (!dialogue_running || position < 0 || position >= option_count) return;
   const auto slot = static_cast<std::size_t>(position);
   TranscriptAppend(character_.name + ": " + options_.lines().at(slot));

@@ -51,7 +51,7 @@ std::string DialogueLibrary::MessageOr(std::string_view key, std::string_view fa
   return VariableExists(key, messages_) ? ProgramText(key) : std::string(fallback);
 }
 
-const DialogueRecord& DialogueLibrary::record(int index) const {
+const DialogueRecord& DialogueLibrary::record(RecordIndex index) const {
   if (index < 0 || index >= line_count_) {
     throw LimitError("No dialogue line at table index " + IntToStr(index));
   }
@@ -226,7 +226,7 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
                                                    IntToStr(words) + " params found.");
     // Only the number and the text could be read; nothing of an earlier file
     // may survive in the rest, so the record becomes a bare NPC line.
-    r.kind = DLG_NPC_LINE;
+    r.kind = DialogueRecordKind::kNpcLine;
     r.female_text_or_gender.clear();
     r.minimum_iq.clear();
     r.speech_or_conditions.clear();
@@ -252,13 +252,13 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
       Report("InvalidGenderField", {r.female_text_or_gender, r.number}, true, path);
     }
     if (r.minimum_iq == "0") Report("InvalidMinimumIQ", {r.number}, true, path);
-    r.kind = DLG_PLAYER_OPTION;
+    r.kind = DialogueRecordKind::kPlayerOption;
     const auto length = static_cast<std::int64_t>(r.text.size());
     if (length > player_line_max_length_) {
       Report("PlayerOptionTooLong", {r.number, length, player_line_max_length_}, true, path);
     }
   } else {
-    r.kind = DLG_NPC_LINE;
+    r.kind = DialogueRecordKind::kNpcLine;
     const auto male_length = static_cast<std::int64_t>(r.text.size());
     const auto female_length = static_cast<std::int64_t>(r.female_text_or_gender.size());
     if (male_length > npc_line_max_length_) {
@@ -277,14 +277,14 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
 // ---------------------------------------------------------------------------
 // Lookups
 
-int DialogueLibrary::IndexOfLine(std::int32_t number) const {
+RecordIndex DialogueLibrary::IndexOfLine(LineNumber number) const {
   for (int i = 0; i < line_count_; ++i) {
     if (lines_[static_cast<std::size_t>(i)]->number == number) return i;
   }
   return kNotFound;
 }
 
-int DialogueLibrary::IndexOfLineOrWarn(std::int32_t number) const {
+RecordIndex DialogueLibrary::IndexOfLineOrWarn(LineNumber number) const {
   int index = IndexOfLine(number);
   if (index == kNotFound) {
     env_.ui().ShowMessage(MessageKind::kPlain, "Warning! dialog line " + IntToStr(number) +
@@ -300,7 +300,7 @@ int DialogueLibrary::IndexOfLineOrWarn(std::int32_t number) const {
 void DialogueLibrary::CheckLinks(std::string_view path) {
   for (int i = 0; i < line_count_; ++i) {
     const DialogueRecord& option = *lines_[static_cast<std::size_t>(i)];
-    if (option.kind != DLG_PLAYER_OPTION || option.link.empty() || option.link == "0") {
+    if (option.kind != DialogueRecordKind::kPlayerOption || option.link.empty() || option.link == "0") {
       continue;
     }
     auto link = TryStrToInt(option.link);
@@ -317,7 +317,7 @@ void DialogueLibrary::CheckLinks(std::string_view path) {
       continue;
     }
     const DialogueRecord& linked = *lines_[static_cast<std::size_t>(target)];
-    if (linked.kind == DLG_PLAYER_OPTION) {
+    if (linked.is_option()) {
       Report("LinkRefersToPlayerOption", {option.number, linked.number}, false, path);
       ++link_error_count_;
     }

@@ -36,22 +36,45 @@
 
 namespace quorrin {
 
-inline constexpr std::int32_t DLG_NPC_LINE = 5;
-inline constexpr std::int32_t DLG_PLAYER_OPTION = 6;
+// Three kinds of number point at dialogue records, and mixing them up is an
+// easy mistake; each has a name of its own:
+// A line number as the file writes it ({12}{...}): links, "fl 12", start lines.
+using LineNumber = std::int32_t;
+// A position in the loaded line table, 0 for the file's first record.
+using RecordIndex = int;
+// A position among the options listed under the NPC line, 0 for the first.
+using ListPosition = int;
 
-// One record of a dialogue file.
+// The fourth field decides the kind: empty for an NPC line.
+enum class DialogueRecordKind : std::int32_t { kNpcLine = 5, kPlayerOption = 6 };
+
+// One record of a dialogue file. Fields 3 and 5 mean different things for
+// the two kinds: read them through the accessors that say which.
 struct DialogueRecord {
-  std::int32_t kind = DLG_NPC_LINE;
-  std::int32_t number = 0;
+  DialogueRecordKind kind = DialogueRecordKind::kNpcLine;
+  LineNumber number = 0;
   std::string text;                   // field 2; an empty field is one blank
   std::string female_text_or_gender;  // field 3
-  std::string minimum_iq;             // field 4
+  std::string minimum_iq;             // field 4; non-empty makes the record an option
   std::string speech_or_conditions;   // field 5
-  std::string link;                   // field 6; "0" for an option without a link
-  std::string actions;                // field 7
+  // Field 6 of an option: the line it leads to, a negative number for "back
+  // into the script at that script line", "0" for the end of the dialogue.
+  std::string link;
+  std::string actions;  // field 7
   // Where the record stands in its file: the line feeds read before its
   // seventh closing brace, counted from 0 as the event log counts them.
   int source_line = 0;
+
+  bool is_npc_line() const { return kind == DialogueRecordKind::kNpcLine; }
+  bool is_option() const { return kind == DialogueRecordKind::kPlayerOption; }
+  // An NPC line's text for a female player character (field 3).
+  const std::string& female_text() const { return female_text_or_gender; }
+  // An NPC line's speech sample number (field 5).
+  const std::string& speech_sample() const { return speech_or_conditions; }
+  // An option's gender restriction (field 3): empty, "M" or "F".
+  const std::string& gender_restriction() const { return female_text_or_gender; }
+  // An option's condition items (field 5).
+  const std::string& conditions() const { return speech_or_conditions; }
 };
 
 // One report written to the event log, for listeners such as quorrin-cli check.
@@ -74,7 +97,9 @@ struct DialogueErrorLogModel {
 class DialogueLibrary {
  public:
   static constexpr int kLineSlots = 1001;
-  static constexpr int kNotFound = 999;
+  // What a lookup answers for a line number no record has. 999 is a slot of
+  // the table, so a load keeps at most kMaxRecords records.
+  static constexpr RecordIndex kNotFound = 999;
   static constexpr int kMaxRecords = 999;
   // The UTF-8 warnings of one load list at most this many lines; one more
   // entry tells how many lines were not listed.
@@ -98,11 +123,11 @@ class DialogueLibrary {
 
   // The lowest table index whose record has the number, or kNotFound: then
   // IndexOfLineOrWarn shows its warning first.
-  int IndexOfLineOrWarn(std::int32_t number) const;
-  int IndexOfLine(std::int32_t number) const;
+  RecordIndex IndexOfLineOrWarn(LineNumber number) const;
+  RecordIndex IndexOfLine(LineNumber number) const;
 
   int record_count() const { return line_count_; }
-  const DialogueRecord& record(int index) const;
+  const DialogueRecord& record(RecordIndex index) const;
 
   MacroState& program_texts() { return messages_; }
   const MacroState& program_texts() const { return messages_; }

@@ -228,7 +228,7 @@ void Session::ListAndRegisterLines() {
   start_lines.clear();
   for (int i = 0; i < dialogue_library_.record_count(); ++i) {
     const DialogueRecord& r = dialogue_library_.record(i);
-    if (r.kind == DLG_NPC_LINE) start_lines.push_back({r.number, r.text});
+    if (r.is_npc_line()) start_lines.push_back({r.number, r.text});
     if (!r.speech_or_conditions.empty()) engine_.vars().AddRowsNamedIn(r.speech_or_conditions);
     if (!r.actions.empty()) engine_.vars().AddRowsNamedIn(r.actions);
   }

@@ -129,7 +129,7 @@ void Session::ForgetArchiveDialogue() {
   load.has_speech = false;
   load.start_line = 0;
   for (int i = 0; i < dialogue_library_.record_count(); ++i) {
-    if (dialogue_library_.record(i).kind == DLG_NPC_LINE) {
+    if (dialogue_library_.record(i).is_npc_line()) {
       load.start_line = dialogue_library_.record(i).number;
       break;
     }
@@ -201,11 +201,11 @@ void Session::ShowDialogueStats() {
   for (int i = 0; i < dialogue_library_.record_count(); ++i) {
     const DialogueRecord& r = dialogue_library_.record(i);
     const auto length = static_cast<std::int64_t>(r.text.size());
-    if (r.kind == DLG_PLAYER_OPTION) {
+    if (r.is_option()) {
       option_sum += length;
       ++options;
       longest_option = std::max(longest_option, length);
-    } else if (r.kind == DLG_NPC_LINE) {
+    } else if (r.is_npc_line()) {
       npc_sum += length;
       ++npc_lines;
       longest_npc = std::max(longest_npc, length);

@@ -63,7 +63,7 @@ class DialogueGraphTest : public ::testing::Test {
            ShortestPathText(graph, *path, line, vocabulary_, MissingTemplate::kOpcodeNumber);
   }
 
-  testing::DlgFixture fixture_;
+  testing::DialogueFixture fixture_;
   OpcodeVocabulary vocabulary_;
 };
 

@@ -86,7 +86,7 @@ std::vector<std::string> NpcTexts(const std::filesystem::path& dialogue, const s
   std::vector<std::string> texts;
   for (int i = 0; i < dlg.record_count(); ++i) {
     const DialogueRecord& line = dlg.record(i);
-    if (line.kind != DLG_NPC_LINE) continue;
+    if (line.kind != DialogueRecordKind::kNpcLine) continue;
     for (const std::string& text : {line.text, line.female_text_or_gender}) {
       if (!text.empty() && text.rfind("G:", 0) != 0 && !DialogueEngine::IsGenericCode(text))
         texts.push_back(text);

@@ -5,13 +5,13 @@
 namespace quorrin {
 namespace {
 
-using testing::DlgFixture;
+using testing::DialogueFixture;
 
 const std::string kHeader =
     "MorDLGLib event log - Started on 2026-12-16 10:30:00\r\n" + std::string(59, '-') + "\r\n\r\n";
 
 TEST(DlgChecksTest, aCleanFileLogsNoErrorsAndShowsNothing) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{1}{Hi}{Hi}{}{}{}{}\n{2}{Bye}{}{1}{}{0}{}\n{3}{Back}{}{1}{}{-12}{}\n");
   EXPECT_TRUE(f.ui_.messages().empty());
   EXPECT_EQ(f.folder_.Read("debuglog.log"),
@@ -20,7 +20,7 @@ TEST(DlgChecksTest, aCleanFileLogsNoErrorsAndShowsNothing) {
 }
 
 TEST(DlgChecksTest, aRecordProblemIsLoggedSummarisedAndShownInTheErrorWindow) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{}{Hi}{Hi}{}{}{}{}");
   const std::string log = kHeader + "2026-12-16 10:30:00 (test.dlg, line 0) \r\nMissingLineNumber 1\r\n";
   EXPECT_EQ(f.folder_.Read("debuglog.log"), log);
@@ -44,7 +44,7 @@ class DlgLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(DlgLinkTest, linksAreCheckedAfterReading) {
   const LinkCase& c = GetParam();
-  DlgFixture f;
+  DialogueFixture f;
   f.Load(c.file);
   EXPECT_EQ(f.reports_, c.reports);
   std::vector<std::string> messages = f.ui_.messages();
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Links, DlgLinkTest, ::testing::ValuesIn(kLinks),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DlgChecksTest, linkReportsCarryTheLineCountOfTheWholeFile) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{1}{Hi}{Hi}{}{}{}{}\n{3}{Yes}{}{1}{}{abc}{}\n\n");
   EXPECT_EQ(f.report_lines_, std::vector<int>{3});
   // Not counted: the summary finds nothing and logs "No errors." after the entry.
@@ -83,7 +83,7 @@ TEST(DlgChecksTest, linkReportsCarryTheLineCountOfTheWholeFile) {
 }
 
 TEST(DlgChecksTest, theLogCollectsEveryLoadAndTheWindowShowsItWhole) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{}{Hi}{Hi}{}{}{}{}", "first.dlg");
   f.Load("{1}{Hi}{}{}{}{}{}", "second.dlg");
   const std::string& memo = f.dialogue_library_.error_log_model().memo.text();
@@ -101,7 +101,7 @@ std::string Utf8Warning(int line) {
 // three bytes, which the game shows as "Ã©" and "â€”". Line 3 is Windows-1252
 // and passes; the last line has no line feed.
 TEST(DlgChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
-  DlgFixture f;
+  DialogueFixture f;
   EXPECT_TRUE(
       f.Load("{1}{Hi}{Hi}{}{}{}{}\n"
              "{2}{Caf\xC3\xA9?}{Caf\xC3\xA9?}{}{}{}{}\n"
@@ -129,7 +129,7 @@ TEST(DlgChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
 }
 
 TEST(DlgChecksTest, utf8WarningsSitBesideErrorsAndListAHundredLinesAtMost) {
-  DlgFixture f;
+  DialogueFixture f;
   std::string file = "{}{Hi}{Hi}{}{}{}{}\n";
   for (int n = 2; n <= 106; ++n) file += "{" + std::to_string(n) + "}{\xC3\xA9}{\xC3\xA9}{}{}{}{}\n";
   f.Load(file);

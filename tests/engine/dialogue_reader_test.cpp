@@ -6,13 +6,13 @@
 namespace quorrin {
 namespace {
 
-using testing::DlgFixture;
+using testing::DialogueFixture;
 
 struct RecordCase {
   const char* name;
   const char* file;
   // The expected record at index 0 (kind, number, the seven fields' members).
-  std::int32_t kind;
+  std::int32_t kind;  // 5 an NPC line, 6 a player option
   std::int32_t number;
   const char* text;
   const char* gender;
@@ -23,15 +23,15 @@ struct RecordCase {
   std::vector<std::string> reports;
 };
 
-class DlgRecordTest : public ::testing::TestWithParam<RecordCase> {};
+class DialogueRecordTest : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(DlgRecordTest, readsTheRecordAndReportsItsProblems) {
+TEST_P(DialogueRecordTest, readsTheRecordAndReportsItsProblems) {
   const RecordCase& c = GetParam();
-  DlgFixture f;
+  DialogueFixture f;
   ASSERT_TRUE(f.Load(c.file));
   ASSERT_GE(f.dialogue_library_.record_count(), 1);
   const DialogueRecord& r = f.dialogue_library_.record(0);
-  EXPECT_EQ(r.kind, c.kind);
+  EXPECT_EQ(static_cast<std::int32_t>(r.kind), c.kind);
   EXPECT_EQ(r.number, c.number);
   EXPECT_EQ(r.text, c.text);
   EXPECT_EQ(r.female_text_or_gender, c.gender);
@@ -134,11 +134,11 @@ const RecordCase kRecords[] = {
     {"comment_cuts_the_line", "{4}{and/or}{x}{}{}{}{}\n}{x}{}{}{}{}", 5, 4, "and", "x", "", "", "", "", {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Records, DlgRecordTest, ::testing::ValuesIn(kRecords),
+INSTANTIATE_TEST_SUITE_P(Records, DialogueRecordTest, ::testing::ValuesIn(kRecords),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DlgReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{3}{Hi}  {Hi}{}{}{}{}");
   EXPECT_EQ(
       f.ui_.messages(),
@@ -148,7 +148,7 @@ TEST(DlgReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
 }
 
 TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load(
       "{1}{A}{A}{}{}{}{}\n"
       "// {5}{x}{x}{}{}{}{}\n"
@@ -165,7 +165,7 @@ TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
 }
 
 TEST(DlgReaderTest, numbersAfterAPredecessorCountOnFromIt) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{7}{A}{A}{}{}{}{}{}{B}{B}{}{}{}{}{abc}{C}{C}{}{}{}{}");
   EXPECT_EQ(f.dialogue_library_.record(1).number, 8);
   EXPECT_EQ(f.dialogue_library_.record(2).number, 9);
@@ -173,14 +173,14 @@ TEST(DlgReaderTest, numbersAfterAPredecessorCountOnFromIt) {
 }
 
 TEST(DlgReaderTest, reportsCarryThePhysicalLineOfTheRecordsLastBrace) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{1}{A}{A}{}{}{}{}\r\n\r\n{2}{B}\r\n{}{}{}{}{}\r\n{3}{C}{0}{1}{}{}{}");
   EXPECT_EQ(f.reports_, (std::vector<std::string>{"MissingFemaleNPCLine 2"}));
   EXPECT_EQ(f.report_lines_, std::vector<int>{3});
 }
 
 TEST(DlgReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{1}{A}{A}{}{}{}{}{2}{B}{B}{}{}{}{}{1}{C}{C}{}{}{}{}");
   EXPECT_EQ(f.dialogue_library_.IndexOfLineOrWarn(1), 0);
   EXPECT_EQ(f.dialogue_library_.IndexOfLine(2), 1);
@@ -193,14 +193,14 @@ TEST(DlgReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
 }
 
 TEST(DlgReaderTest, aShorterSecondFileHidesTheRecordsOfTheFirst) {
-  DlgFixture f;
+  DialogueFixture f;
   f.Load("{1}{A}{A}{}{}{}{}{2}{Go}{}{1}{x}{1}{y}{3}{C}{C}{}{}{}{}");
   f.Load("{9}{Z}{Z}{}{}{}{}{10}{Hi}  {Hi}{}{}{}{}", "second.dlg");
   EXPECT_EQ(f.dialogue_library_.record_count(), 2);
   EXPECT_EQ(f.dialogue_library_.IndexOfLine(3), DialogueLibrary::kNotFound);
   // The reused slot of the option keeps nothing of it.
   const DialogueRecord& reused = f.dialogue_library_.record(1);
-  EXPECT_EQ(reused.kind, DLG_NPC_LINE);
+  EXPECT_EQ(reused.kind, DialogueRecordKind::kNpcLine);
   EXPECT_EQ(reused.minimum_iq, "");
   EXPECT_EQ(reused.speech_or_conditions, "");
   EXPECT_EQ(reused.actions, "");
@@ -245,7 +245,7 @@ TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DlgFixture f;
+    DialogueFixture f;
     ASSERT_TRUE(f.Load(c.file));
     EXPECT_EQ(f.dialogue_library_.record_count(), DialogueLibrary::kMaxRecords);
     EXPECT_EQ(f.dialogue_library_.record(0).text, c.first_text);
@@ -258,13 +258,13 @@ TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) 
 }
 
 TEST(DlgReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {
-  DlgFixture f;
+  DialogueFixture f;
   EXPECT_THROW(f.dialogue_library_.LoadFile("nowhere.dlg"), ProgramEnds);
   EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{"Couldn't open nowhere.dlg: File not found"});
 }
 
 TEST(DlgReaderTest, anErrorWhileReadingEndsTheLoadAndKeepsWhatWasRead) {
-  DlgFixture f;
+  DialogueFixture f;
   // A report text whose placeholder does not fit its argument stops the load.
   std::string broken = testing::kTestMessages;
   broken.replace(broken.find("MissingFemaleNPCLine %d"), 23, "%s has no female text");

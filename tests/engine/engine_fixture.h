@@ -8,7 +8,7 @@
 
 namespace quorrin::testing {
 
-class EngineFixture : public DlgFixture {
+class EngineFixture : public DialogueFixture {
  public:
   explicit EngineFixture(std::unique_ptr<SpeechPlayer> player = nullptr) : audio_(ui_, std::move(player)) {
     engine_.program_folder = folder_.path();

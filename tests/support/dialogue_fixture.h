@@ -34,9 +34,9 @@ char LinkErrorsFound = "LinkErrorsFound %d %s %s";
 char TooManyDialogLines = "TooManyDialogLines %d";
 )";
 
-class DlgFixture {
+class DialogueFixture {
  public:
-  DlgFixture() : env_(ui_, clock_, folder_.path()), dialogue_library_(env_) {
+  DialogueFixture() : env_(ui_, clock_, folder_.path()), dialogue_library_(env_) {
     folder_.Write("messages.scp", kTestMessages);
     dialogue_library_.LoadProgramTexts("messages.scp");
     dialogue_library_.StartLog(folder_.path());
