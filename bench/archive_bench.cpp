@@ -115,11 +115,11 @@ void BM_DatOpenArchive80000(benchmark::State& state) {
 }
 BENCHMARK(BM_DatOpenArchive80000)->Unit(benchmark::kMillisecond);
 
-void BM_DatFileExists80000(benchmark::State& state) {
+void BM_DatHasEntry80000(benchmark::State& state) {
   Fixture& data = Data();
   DatArchive header;
   data.lib.ReadDirectory(header, PathText(data.folder / "names.dat"));
-  DatFileExists("", header);  // builds the index outside the measurement
+  DatHasEntry(header, "");  // builds the index outside the measurement
   std::vector<std::string> asked;
   for (int i = 0; i < 1000; ++i) {
     std::string name = SpeechName((i * 7919) % kEntries);
@@ -128,11 +128,11 @@ void BM_DatFileExists80000(benchmark::State& state) {
   }
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DatFileExists(asked[next], header));
+    benchmark::DoNotOptimize(DatHasEntry(header, asked[next]));
     next = (next + 1) % asked.size();
   }
 }
-BENCHMARK(BM_DatFileExists80000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DatHasEntry80000)->Unit(benchmark::kNanosecond);
 
 // zlib alone: the stream inflated from memory into memory.
 void BareInflate(const std::string& stream, std::vector<unsigned char>& out, benchmark::State& state) {

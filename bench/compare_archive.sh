@@ -3,7 +3,7 @@
 # three figures:
 #   1. listing an 80,000-entry archive with `quorrin-cli dat list`, against
 #      `unzip -Z1` listing a zip of the same 80,000 names (ratio <= 1.00);
-#   2. one DatFileExists on that directory (well under a millisecond);
+#   2. one DatHasEntry on that directory (well under a millisecond);
 #   3. extracting a 50 MB zlib entry against a bare zlib inflate of the same
 #      stream in memory (speed ratio >= 0.90).
 # Builds with the benchmarks in build-bench/ (or $QUORRIN_BUILD) and installs
@@ -57,7 +57,7 @@ csv_field() {
   awk -F, -v want="$1" '/^name,/ { for (i = 1; i <= NF; i++) if ($i == want) c = i; next }
                         /^"/ && c { print $c; exit }'
 }
-exists_csv="$(bench_csv BM_DatFileExists80000)"
+exists_csv="$(bench_csv BM_DatHasEntry80000)"
 extract_csv="$(bench_csv BM_ExtractAgainstBareInflate50MB)"
 exists_ns=$(csv_field real_time <<<"$exists_csv")
 bare_ms=$(csv_field '"bare_ms"' <<<"$extract_csv")
@@ -68,6 +68,6 @@ echo
 awk -v a="$list_ms" -v b="$unzip_ms" 'BEGIN {
   printf "1. list 80,000 entries: quorrin-cli dat list %.1f ms, unzip -Z1 %.1f ms, time ratio %.2f (goal <= 1.00)\n", a, b, a / b }'
 awk -v ns="$exists_ns" 'BEGIN {
-  printf "2. DatFileExists on 80,000 entries: %.0f ns per call (goal: well under 1 ms)\n", ns }'
+  printf "2. DatHasEntry on 80,000 entries: %.0f ns per call (goal: well under 1 ms)\n", ns }'
 awk -v bare="$bare_ms" -v ex="$extract_ms" -v r="$ratio" 'BEGIN {
   printf "3. extract a 50 MB zlib entry: %.1f ms, bare inflate in memory %.1f ms, speed ratio %.2f (goal >= 0.90)\n", ex, bare, r }'

@@ -42,7 +42,7 @@ void Check(std::vector<DatEntry> entries) {
     const std::string& name = header.entry(i).name;
     std::optional<int> found = DatFindEntry(header, name);
     if (!found || *found > i) fuzz::Fail("entry " + std::to_string(i) + " is not found by its name");
-    if (!DatFolderExists(DatFolderPart(name), header)) fuzz::Fail("the folder of an entry is not found");
+    if (!DatHasFolder(header, DatFolderPart(name))) fuzz::Fail("the folder of an entry is not found");
   }
 }
 

@@ -42,7 +42,9 @@ std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
   return flashes;
 }
 
-bool IsLiteral(const ScriptStatement& statement) { return statement.operand_kinds[0] == kKindNumber; }
+bool IsLiteral(const ScriptStatement& statement) {
+  return statement.operand_kinds[0] == OperandKind::kNumber;
+}
 
 std::string StateLineText(const DialogueRecord& record) {
   return IntToStr(record.number) + " " + Quoted(record.text);
@@ -579,7 +581,7 @@ std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source,
   for (const DialogueRecord& r : source.records) {
     if (!r.is_npc_line() || r.speech_sample().empty() || r.text == "G:") continue;
     const std::string sample = folder + "\\v" + r.speech_sample() + "_m.mp3";
-    if (DatFileExists(sample, speech_archive)) continue;
+    if (DatHasEntry(speech_archive, sample)) continue;
     findings.push_back({source.path, r.source_line,
                         "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_sample() +
                             "), but the speech archive has no " + sample + "."});

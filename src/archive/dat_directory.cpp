@@ -52,11 +52,11 @@ std::optional<int> DatFindEntry(const DatArchive& header, std::string_view name)
   return header.FindLowerCased(AsciiLower(name));
 }
 
-bool DatFileExists(std::string_view name, const DatArchive& header) {
+bool DatHasEntry(const DatArchive& header, std::string_view name) {
   return DatFindEntry(header, name).has_value();
 }
 
-bool DatFolderExists(std::string_view folder, const DatArchive& header) {
+bool DatHasFolder(const DatArchive& header, std::string_view folder) {
   return header.HasLowerCasedFolder(AsciiLower(folder));
 }
 

@@ -95,10 +95,10 @@ std::string_view DatFolderPart(std::string_view name);
 // match in directory order). Case is ignored.
 std::optional<int> DatFindEntry(const DatArchive& header, std::string_view name);
 // True when some entry's filename equals `name` without regard to case.
-bool DatFileExists(std::string_view name, const DatArchive& header);
+bool DatHasEntry(const DatArchive& header, std::string_view name);
 // True when some entry lies directly in `folder` (compared with the entry's
 // folder part, case ignored): "sound\speech\00123" matches
 // "SOUND\Speech\00123\v1_m.mp3" but not an entry in a subfolder of it.
-bool DatFolderExists(std::string_view folder, const DatArchive& header);
+bool DatHasFolder(const DatArchive& header, std::string_view folder);
 
 }  // namespace quorrin

@@ -78,7 +78,7 @@ std::vector<DialogueFinding> SpeechArchiveCheck::Check(const DialogueSource& sou
     notes.push_back("Voiced lines are not checked: " + why_not + ".");
     return {};
   }
-  if (!DatFolderExists(*folder, *archive)) {
+  if (!DatHasFolder(*archive, *folder)) {
     notes.push_back("The speech archive has no folder " + *folder + " at all: the dialogue plays no speech.");
   }
   return MissingSpeechFindings(source, *folder, *archive);

@@ -29,7 +29,7 @@ struct DatSession {
 
 // The entry a name typed on the command line means.
 std::string EntryName(const std::string& typed, const DatArchive& header) {
-  if (DatFileExists(typed, header)) return typed;
+  if (DatHasEntry(header, typed)) return typed;
   std::string with_backslashes = typed;
   std::replace(with_backslashes.begin(), with_backslashes.end(), '/', '\\');
   return with_backslashes;

@@ -38,7 +38,7 @@ std::string DialogueEngine::OperandName(const ScriptStatement& statement, int k)
 }
 
 std::int32_t DialogueEngine::OperandValue(const ScriptStatement& statement, int k) const {
-  if (statement.operand_kinds.at(static_cast<std::size_t>(k)) == kKindNumber) {
+  if (statement.operand_kinds.at(static_cast<std::size_t>(k)) == OperandKind::kNumber) {
     return statement.operand_values.at(static_cast<std::size_t>(k));
   }
   return StrToInt(vars_.GetOrWarn(OperandName(statement, k)));
@@ -53,8 +53,8 @@ void DialogueEngine::SetOperandVariable(const ScriptStatement& statement, int k,
 void DialogueEngine::RegisterOperand(const ScriptStatement& statement, int k) {
   const int kind = statement.operand_kinds.at(static_cast<std::size_t>(k));
   const std::string value = IntToStr(statement.operand_values.at(static_cast<std::size_t>(k)));
-  if (kind == kKindGlobalVariable) vars_.AddRowsNamedIn("gv " + value + " 0");
-  if (kind == kKindGlobalFlag) vars_.AddRowsNamedIn("gf " + value + " 0");
+  if (kind == OperandKind::kGlobalVariable) vars_.AddRowsNamedIn("gv " + value + " 0");
+  if (kind == OperandKind::kGlobalFlag) vars_.AddRowsNamedIn("gf " + value + " 0");
 }
 
 void DialogueEngine::ReportUnhandled(std::string_view key, const ScriptStatement& statement,
@@ -134,7 +134,8 @@ bool DialogueEngine::EvaluateScriptCondition(int line, bool register_mode) {
       case 5: {
         RegisterOperand(c, 0);
         RegisterOperand(c, 1);
-        const bool reversed = c.operand_kinds[0] == kKindNumber && c.operand_kinds[1] != kKindNumber;
+        const bool reversed =
+            c.operand_kinds[0] == OperandKind::kNumber && c.operand_kinds[1] != OperandKind::kNumber;
         if (reversed) {
           // A number on the left and a variable on the right: compared the
           // other way round, so "5 = Global Variable 2" means what it says.
@@ -199,7 +200,7 @@ void DialogueEngine::RunScriptAction(const ScriptStatement& s, int line) {
     case 12:
     case 13:
     case 14: {
-      if (s.operand_kinds[0] == kKindGlobalVariable) RegisterOperand(s, 0);
+      if (s.operand_kinds[0] == OperandKind::kGlobalVariable) RegisterOperand(s, 0);
       const std::int64_t a = OperandValue(s, 1);
       if (s.opcode == 10) {
         SetOperandVariable(s, 0, a);

@@ -139,7 +139,7 @@ std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::st
   // A female character hears the female sample where the archive has one.
   const std::string file = "v" + speech_number;
   const std::string female_name = loaded.speech_folder + "\\" + file + "_f.mp3";
-  const bool use_female = female && DatFileExists(female_name, speech_archive_);
+  const bool use_female = female && DatHasEntry(speech_archive_, female_name);
   const std::string name = use_female ? female_name : loaded.speech_folder + "\\" + file + "_m.mp3";
   // Every speech copy of this run goes, wherever it was extracted to.
   dat_library_.DeleteExtractedCopies(speech_archive_);

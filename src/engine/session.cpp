@@ -236,7 +236,7 @@ void Session::ListAndRegisterLines() {
 
 void Session::FindSpeech() {
   const auto folder = SpeechFolderOfScript(game_script_library_.script().id);
-  if (folder && DatFolderExists(*folder, speech_archive_)) {
+  if (folder && DatHasFolder(speech_archive_, *folder)) {
     engine_.loaded.has_speech = true;
     engine_.loaded.speech_folder = *folder;
   }

@@ -93,14 +93,14 @@ void Session::SelectDialogueFromArchive() {
                                     NameFile{"semes\\globalvars.mes", &load.global_var_names_found},
                                     NameFile{"mes\\gamequestlog.mes", &load.quest_names_found},
                                     NameFile{"mes\\game_rd_npc_m2m.mes", &load.rumor_names_found}}) {
-    if (!DatFileExists(name_file.entry, dat_archive_)) continue;
+    if (!DatHasEntry(dat_archive_, name_file.entry)) continue;
     *name_file.found = true;
     dat_library_.ExtractEntry(dat_archive_, name_file.entry);
   }
 
   const std::string script_name = std::filesystem::path(plain).replace_extension(".scr").string();
   const std::string script_entry = "scr\\" + script_name;
-  if (DatFileExists(script_entry, dat_archive_)) {
+  if (DatHasEntry(dat_archive_, script_entry)) {
     const auto script_copy = dat_library_.ExtractEntry(dat_archive_, script_entry);
     game_script_library_.Load(script_copy ? PlainFileName(PathText(*script_copy)) : script_name);
     load.script_file_name = script_name;

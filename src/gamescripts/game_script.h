@@ -17,15 +17,21 @@ inline constexpr int kScriptMaxLines = 301;
 inline constexpr int kScriptOperands = 8;
 inline constexpr int kScriptDescLength = 40;
 
-// Operand kind bytes of number operands, indexes into value_words. Kinds
-// from kKindPcVariable up keep a 16-bit value and a focus index in their cell.
-inline constexpr int kKindCounter = 0;
-inline constexpr int kKindGlobalVariable = 1;
-inline constexpr int kKindLocal = 2;
-inline constexpr int kKindNumber = 3;
-inline constexpr int kKindGlobalFlag = 4;
-inline constexpr int kKindPcVariable = 5;
-inline constexpr int kKindPcFlag = 6;
+// The kind byte of a number operand, an index into value_words. Kinds from
+// kPcVariable up keep a 16-bit value and a focus index in their cell. The
+// byte comes from the file and may hold any value, so statements keep it as
+// a byte and compare it with these names.
+struct OperandKind {
+  enum : std::uint8_t {
+    kCounter = 0,
+    kGlobalVariable = 1,
+    kLocal = 2,
+    kNumber = 3,
+    kGlobalFlag = 4,
+    kPcVariable = 5,
+    kPcFlag = 6,
+  };
+};
 
 // One condition or action. Operand k belongs to the k-th placeholder of the
 // opcode's template; `operand_focus` means something only for kinds 5 and 6.

@@ -35,7 +35,7 @@ namespace quorrin {
 
 namespace {
 
-constexpr int kCellSplitKind = kKindPcVariable;
+constexpr int kCellSplitKind = OperandKind::kPcVariable;
 constexpr std::int64_t kHeaderSize = 64;
 constexpr std::int64_t kStatementSize = 44;
 constexpr std::int64_t kLineSize = 3 * kStatementSize;

@@ -27,9 +27,13 @@ void ReadOperand(const std::string& token, int k, ScriptStatement& statement, in
     std::uint8_t kind;
   };
   // ORDER: longer prefixes first, so "gv" is not read as "g".
-  static constexpr Prefix kPrefixes[] = {
-      {"gv", kKindGlobalVariable}, {"gf", kKindGlobalFlag}, {"pv", kKindPcVariable}, {"pf", kKindPcFlag},
-      {"n", kKindNumber},          {"c", kKindCounter},     {"l", kKindLocal}};
+  static constexpr Prefix kPrefixes[] = {{"gv", OperandKind::kGlobalVariable},
+                                         {"gf", OperandKind::kGlobalFlag},
+                                         {"pv", OperandKind::kPcVariable},
+                                         {"pf", OperandKind::kPcFlag},
+                                         {"n", OperandKind::kNumber},
+                                         {"c", OperandKind::kCounter},
+                                         {"l", OperandKind::kLocal}};
   const auto slot = static_cast<std::size_t>(k);
   if (token.rfind('o', 0) == 0) {
     const std::string rest = token.substr(1);

@@ -27,15 +27,15 @@ std::string FocusText(const OpcodeVocabulary& vocabulary, int index) {
 
 std::string NumberText(const OpcodeVocabulary& vocabulary, int kind, std::int32_t value, int focus) {
   switch (kind) {
-    case kKindNumber:
+    case OperandKind::kNumber:
       return IntToStr(value);
-    case kKindCounter:
-    case kKindGlobalVariable:
-    case kKindLocal:
-    case kKindGlobalFlag:
+    case OperandKind::kCounter:
+    case OperandKind::kGlobalVariable:
+    case OperandKind::kLocal:
+    case OperandKind::kGlobalFlag:
       return std::string(vocabulary.ValueWord(kind)) + " " + IntToStr(value);
-    case kKindPcVariable:
-    case kKindPcFlag:
+    case OperandKind::kPcVariable:
+    case OperandKind::kPcFlag:
       return std::string(vocabulary.ValueWord(kind)) + " " + IntToStr(value) + " of " +
              FocusText(vocabulary, focus);
     default:

@@ -10,11 +10,11 @@
 #include <iostream>
 
 #include "macro/host_names.h"
-#include "macro/letter_case.h"
 #include "macro/macro_host.h"
 #include "macro/reader.h"
 #include "macro/variables.h"
 #include "platform/errors.h"
+#include "platform/letter_case.h"
 #include "platform/paths.h"
 #include "text/numbers.h"
 #include "text/words.h"

@@ -3,24 +3,16 @@
 #include <filesystem>
 
 #include "macro/host_names.h"
-#include "macro/letter_case.h"
 #include "macro/tokenizer.h"
 #include "macro/variables.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 #include "text/numbers.h"
 
 namespace quorrin {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 class StatementPass {
  public:
@@ -46,7 +38,7 @@ class StatementPass {
     // on one token and none skips positions.
     for (pos_ = 0; pos_ < static_cast<long>(tokens_.size()); ++pos_) {
       const std::string& word = T(0);
-      const std::string lower = Lower(word);
+      const std::string lower = AsciiLower(word);
       if (word == "/*" || word == "*/") {
         ui_.ShowMessage(MessageKind::kPlain, "Comment begin specifier \"/*\" was parsed in! ERROR!");
       }
@@ -275,7 +267,7 @@ class StatementPass {
     if (op == "leq") return kCondLeqMeansGreaterOrEqual;
     if (op == "lseq") return kCondLseqMeansGreater;
     if (op == "<") return kCondLess;
-    if (Lower(op) == "not") return kCondNot;
+    if (AsciiLower(op) == "not") return kCondNot;
     return 0;
   }
 
@@ -319,7 +311,7 @@ class StatementPass {
     Argument(T(2));
     Expect(3, ",", up + ": Expected file open mode");
     Argument(AsciiUpper(T(4)));
-    const std::string mode = Lower(T(4));
+    const std::string mode = AsciiLower(T(4));
     if (mode != "binaryrewrite" && mode != "binaryreset" && mode != "rewrite" && mode != "append" &&
         mode != "reset") {
       ShowParseError(ui_, "Invalid file open mode \"" + T(4) + "\"");

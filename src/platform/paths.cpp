@@ -5,14 +5,6 @@
 
 namespace quorrin {
 
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string PlainFileName(std::string_view name) {
   auto cut = name.find_last_of("\\/");
   return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/letter_case.h"
+
 namespace quorrin {
 
 // Backslashes become separators; a relative name is taken from `base`. Game
@@ -17,8 +19,5 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
 
 // The last component of a name, after the last backslash or slash.
 std::string PlainFileName(std::string_view name);
-
-// Lower-cases ASCII letters only, as the game's file names need.
-std::string AsciiLower(std::string_view text);
 
 }  // namespace quorrin

@@ -113,8 +113,8 @@ TEST_F(DatDirectoryTest, readingAnotherArchiveReplacesTheEntries) {
   lib_.ReadDirectory(header, second);
   EXPECT_EQ(testing::EntryNames(header), std::vector<std::string>{"b\\z.txt"});
   EXPECT_EQ(header.path, second);
-  EXPECT_FALSE(DatFileExists("a\\x.txt", header));
-  EXPECT_TRUE(DatFileExists("B\\Z.TXT", header));
+  EXPECT_FALSE(DatHasEntry(header, "a\\x.txt"));
+  EXPECT_TRUE(DatHasEntry(header, "B\\Z.TXT"));
 }
 
 // A valid archive of one entry, damaged in one place per case. Layout:
@@ -244,13 +244,13 @@ TEST_F(DatLookupTest, findsTheFirstMatchIgnoringCase) {
   EXPECT_EQ(DatFindEntry(header_, "SEMES\\GLOBALFLAGS.MES"), std::optional<int>(0));
   EXPECT_EQ(DatFindEntry(header_, "top.txt"), std::optional<int>(4));
   EXPECT_EQ(DatFindEntry(header_, "sound\\speech\\00123\\V1_M.MP3"), std::optional<int>(1));
-  EXPECT_TRUE(DatFileExists("TOP.TXT", header_));
+  EXPECT_TRUE(DatHasEntry(header_, "TOP.TXT"));
 
   // Whole names only: no trimming, no other separators, no partial names.
   for (const char* missing :
        {"globalflags.mes", "semes/globalflags.mes", " top.txt", "semes\\globalflags", "", "semes"}) {
     EXPECT_EQ(DatFindEntry(header_, missing), std::nullopt) << missing;
-    EXPECT_FALSE(DatFileExists(missing, header_)) << missing;
+    EXPECT_FALSE(DatHasEntry(header_, missing)) << missing;
   }
 }
 
@@ -263,14 +263,14 @@ TEST_F(DatLookupTest, aFolderMatchesOnlyEntriesDirectlyInside) {
                         Case{"sound\\speech\\00124", false}, Case{"sound\\speech\\00124\\deeper", true},
                         Case{"sound\\speech", false}, Case{"sound\\speech\\00123\\", false},
                         Case{"semes", true}, Case{"", true}, Case{"sem", false}}) {
-    EXPECT_EQ(DatFolderExists(c.folder, header_), c.exists) << c.folder;
+    EXPECT_EQ(DatHasFolder(header_, c.folder), c.exists) << c.folder;
   }
 }
 
 TEST_F(DatLookupTest, lookupsFollowTheEntriesAfterAReload) {
-  EXPECT_TRUE(DatFolderExists("semes", header_));
+  EXPECT_TRUE(DatHasFolder(header_, "semes"));
   header_.Assign({});
-  EXPECT_FALSE(DatFolderExists("semes", header_));
+  EXPECT_FALSE(DatHasFolder(header_, "semes"));
   EXPECT_EQ(DatFindEntry(header_, "top.txt"), std::nullopt);
 }
 

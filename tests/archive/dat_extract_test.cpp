@@ -520,7 +520,7 @@ TEST_F(DatExtractTest, aDamagedOrMissingCacheIsRefusedAndTheHeaderKeepsItsEntrie
   EXPECT_THROW(lib_.ReadDirectoryCache(header_, "x", "bad.dat"), IoError);
   EXPECT_THROW(lib_.ReadDirectoryCache(header_, "x", "missing.dat"), IoError);
   EXPECT_EQ(header_.count(), 1);
-  EXPECT_TRUE(DatFileExists("a\\b.txt", header_));
+  EXPECT_TRUE(DatHasEntry(header_, "a\\b.txt"));
 }
 
 }  // namespace

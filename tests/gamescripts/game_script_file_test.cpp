@@ -127,8 +127,9 @@ TEST(ScrFileTest, aScriptSurvivesWritingAndReadingWhole) {
   record.spare = 1;
   for (int i = 0; i < 301; ++i) {
     auto& line = record.lines[i];
-    line.condition = Statement(i % 53, {Obj(5, i), {kKindPcFlag, 65535, 23}, GlobalVar(-i)});
-    line.action = Statement(i, {Num(-1), {kKindPcVariable, i, static_cast<std::uint16_t>(i)}, {200, 3, 9}});
+    line.condition = Statement(i % 53, {Obj(5, i), {OperandKind::kPcFlag, 65535, 23}, GlobalVar(-i)});
+    line.action =
+        Statement(i, {Num(-1), {OperandKind::kPcVariable, i, static_cast<std::uint16_t>(i)}, {200, 3, 9}});
     line.else_action = Statement(-i, {{255, 65535, 65535}});
   }
   testing::TempFolder folder;
@@ -155,11 +156,11 @@ TEST(ScrFileTest, aScriptSurvivesWritingAndReadingWhole) {
 TEST(ScrFileTest, theWriterRefusesWhatTheFileCannotHold) {
   GameScript record;
   record.line_count = 1;
-  record.lines[0].action = Statement(4, {Num(0), {kKindPcVariable, 70000, 0}});
+  record.lines[0].action = Statement(4, {Num(0), {OperandKind::kPcVariable, 70000, 0}});
   EXPECT_THROW(EncodeGameScript(record), LimitError);
-  record.lines[0].action = Statement(4, {Num(0), {kKindPcFlag, -1, 0}});
+  record.lines[0].action = Statement(4, {Num(0), {OperandKind::kPcFlag, -1, 0}});
   EXPECT_THROW(EncodeGameScript(record), LimitError);
-  record.lines[0].action = Statement(4, {Num(70000), {kKindPcFlag, 65535, 0}});
+  record.lines[0].action = Statement(4, {Num(70000), {OperandKind::kPcFlag, 65535, 0}});
   EXPECT_NO_THROW(EncodeGameScript(record));
   record.line_count = 302;
   EXPECT_THROW(EncodeGameScript(record), LimitError);

@@ -35,12 +35,13 @@ TEST(ScrSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
   EXPECT_EQ(script.lines[1].condition.opcode, 0);
   EXPECT_EQ(script.lines[1].action, Statement(3, {Num(-2)}));
   EXPECT_EQ(script.lines[2].condition, Statement(4, {GlobalVar(12), Num(5)}));
-  EXPECT_EQ(script.lines[2].action, Statement(11, {{kKindCounter, 1, 0}, Num(2), {kKindLocal, 3, 0}}));
-  EXPECT_EQ(
-      script.lines[2].else_action,
-      Statement(
-          20,
-          {{kKindPcVariable, 40, 2}, {kKindPcFlag, 7, 1}, {7, 0, 0}, {5, 3, 0}, {kKindGlobalFlag, 9, 0}}));
+  EXPECT_EQ(script.lines[2].action,
+            Statement(11, {{OperandKind::kCounter, 1, 0}, Num(2), {OperandKind::kLocal, 3, 0}}));
+  EXPECT_EQ(script.lines[2].else_action, Statement(20, {{OperandKind::kPcVariable, 40, 2},
+                                                        {OperandKind::kPcFlag, 7, 1},
+                                                        {7, 0, 0},
+                                                        {5, 3, 0},
+                                                        {OperandKind::kGlobalFlag, 9, 0}}));
   // What it compiles to survives the file format.
   GameScript read;
   std::istringstream in(EncodeGameScript(script));

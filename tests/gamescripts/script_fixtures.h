@@ -32,8 +32,8 @@ inline ScriptStatement Statement(std::int32_t opcode, std::initializer_list<Oper
 }
 
 // Operand shorthands with the kinds of the value vocabulary.
-inline Operand Num(std::int32_t value) { return {kKindNumber, value, 0}; }
-inline Operand GlobalVar(std::int32_t n) { return {kKindGlobalVariable, n, 0}; }
+inline Operand Num(std::int32_t value) { return {OperandKind::kNumber, value, 0}; }
+inline Operand GlobalVar(std::int32_t n) { return {OperandKind::kGlobalVariable, n, 0}; }
 inline Operand Obj(std::uint8_t focus_index, std::int32_t value = 0) { return {focus_index, value, 0}; }
 
 // The words of the test vocabulary. Focus word 5 is "Local Object".

@@ -39,16 +39,16 @@ TEST(StatementTextTest, operandTextsByPlaceholderAndKind) {
     const char* text;
   };
   const Case cases[] = {
-      {"(num)", {kKindCounter, 2, 0}, "Counter 2"},
-      {"(num)", {kKindGlobalVariable, 12, 0}, "Global Variable 12"},
-      {"(num)", {kKindLocal, 3, 0}, "Local 3"},
-      {"(num)", {kKindNumber, -1, 0}, "-1"},
-      {"(num)", {kKindGlobalFlag, 0, 0}, "Global Flag 0"},
-      {"(num)", {kKindPcVariable, 40, 2}, "PC Variable 40 of Leader"},
-      {"(num)", {kKindPcFlag, 40, 2}, "PC Flag 40 of Leader"},
-      {"(num)", {kKindPcFlag, 40, 5}, "PC Flag 40 of Local Object"},
-      {"(num)", {kKindPcFlag, 1, 24}, "PC Flag 1 of 24"},  // no focus word: its number
-      {"(num)", {7, 99, 0}, "99"},                         // no value word: the bare value
+      {"(num)", {OperandKind::kCounter, 2, 0}, "Counter 2"},
+      {"(num)", {OperandKind::kGlobalVariable, 12, 0}, "Global Variable 12"},
+      {"(num)", {OperandKind::kLocal, 3, 0}, "Local 3"},
+      {"(num)", {OperandKind::kNumber, -1, 0}, "-1"},
+      {"(num)", {OperandKind::kGlobalFlag, 0, 0}, "Global Flag 0"},
+      {"(num)", {OperandKind::kPcVariable, 40, 2}, "PC Variable 40 of Leader"},
+      {"(num)", {OperandKind::kPcFlag, 40, 2}, "PC Flag 40 of Leader"},
+      {"(num)", {OperandKind::kPcFlag, 40, 5}, "PC Flag 40 of Local Object"},
+      {"(num)", {OperandKind::kPcFlag, 1, 24}, "PC Flag 1 of 24"},  // no focus word: its number
+      {"(num)", {7, 99, 0}, "99"},                                  // no value word: the bare value
       {"(num)", {255, -8, 0}, "-8"},
       {"(obj)", {0, 77, 0}, "Self"},
       {"(obj)", {5, 3, 0}, "Local Object 3"},
