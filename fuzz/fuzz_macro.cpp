@@ -35,7 +35,7 @@ std::string PlainName(const std::string& name) {
 void MakeFileNamesPlain(MacroState& state) {
   const std::int32_t register_script = HostFunctionNumber("RegisterScript");
   for (std::int32_t i = 0; i < state.command_count; ++i) {
-    command& statement = state.commands[static_cast<std::size_t>(i)];
+    MacroCommand& statement = state.commands[static_cast<std::size_t>(i)];
     int k = -1;
     if (statement.kind() == kStmtFopen && statement.arg_count() >= 1) k = 0;
     if (statement.kind() == register_script && statement.arg_count() >= 2) k = 1;

@@ -16,7 +16,8 @@ class QTreeWidget;
 
 namespace quorrin {
 
-// Runs a command of the session the way every window does (command_runner.h).
+// Runs a command of the session the way every window does: Program::Run shows
+// what it throws as an error box and ends the program on ProgramEnds.
 using Runner = std::function<void(const std::function<void()>&)>;
 
 // Shows a window, without taking the focus from a window the user works in.

@@ -4,7 +4,7 @@
 // those copies again. It keeps the event log datlib.log.
 //
 // One DatLibrary lives for the whole run; the headers it fills belong to their
-// callers (the session keeps SpeechArchive and DatArchive). Names of files
+// callers (the session keeps speech_archive() and dat_archive()). Names of files
 // and folders are written as the program writes them ("..\scr\x.scr") and
 // resolve against the Env's working folder; the process's own current folder
 // is never used or changed.

@@ -111,7 +111,7 @@ void AddMacroCommands(CLI::App& app, CliContext& context) {
     int before = context.ui.messages_shown();
     ReadMacroFile(*file, state, context.env);
     for (int slot = 0; slot < state.variable_count(); ++slot) {
-      const variable& v = state.variable_at(slot);
+      const MacroVariable& v = state.variable_at(slot);
       context.out << TerminalText(v.name) << '\t' << TypeWord(v.type_code) << '\t'
                   << TerminalText(OneLine(v.value.ToText())) << '\n';
     }

@@ -35,13 +35,13 @@ struct DialogueLoadState {
   std::string script_folder;     // "..\scr\" beside the dialogue folder
   std::string semes_folder;      // where globalflags.mes and globalvars.mes are
   std::string mes_folder;        // where gamequestlog.mes and game_rd_npc_m2m.mes are
-  bool no_script = false;        // the dialogue has no script: start at StartLine
+  bool no_script = false;        // the dialogue has no script: start at start_line
   std::int32_t start_line = 0;
   bool global_flag_names_found = false;
   bool global_var_names_found = false;
   bool quest_names_found = false;
   bool rumor_names_found = false;  // game_rd_npc_m2m.mes in mes_folder
-  bool has_speech = false;         // the speech archive holds SpeechFolder
+  bool has_speech = false;         // the speech archive holds speech_folder
   std::string speech_folder;       // "sound\speech\%0.5d" of the script number
   // The script's calls of other scripts: (script number, script line).
   std::vector<std::pair<std::int32_t, int>> script_calls;
@@ -81,7 +81,8 @@ class DialogueEngine {
   const WorldVariables& vars() const { return vars_; }
   TextLinesModel& tracer() { return tracer_; }
   const TextLinesModel& tracer() const { return tracer_; }
-  // The "Script Execution Process Window".
+  // The lines of the script execution window (titled "Script Execution
+  // Process Window"; the menu command "Script Execute Log" opens it).
   TextLinesModel& script_execution() { return script_execution_; }
   // "Begin Dialog Test" shows the tracer and the script window.
   ShowRequest show_tracer;
@@ -125,7 +126,7 @@ class DialogueEngine {
 
   // The walk -----------------------------------------------------------------
 
-  // "Begin Dialog Test": starts at StartLine without a script, otherwise in
+  // "Begin Dialog Test": starts at start_line without a script, otherwise in
   // the script at its line 0.
   void BeginTest();
   // Presents NPC line `number` and, unless `hide_options`, the options that

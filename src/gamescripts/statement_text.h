@@ -26,7 +26,7 @@ std::string OperandText(const OpcodeVocabulary& vocabulary, const ScriptStatemen
 
 // `text` with its underscores turned into blanks and its placeholders filled,
 // always the leftmost "(num)" or "(obj)" of the text so far, one per
-// placeholder of the statement's template (ScrTemplate of its opcode and
+// placeholder of the statement's template (OpcodeVocabulary::Template of its opcode and
 // `statement_kind`, "action" or "condition"). The template decides how many
 // operands are filled and which placeholder word each one is. Placeholders
 // past the eighth have no operand and stay as written; operands left over

@@ -45,7 +45,7 @@ ScriptValue Combine(const ScriptValue& a, std::int32_t op, const ScriptValue& b)
 
 // ORDER: the comparison codes of kCond*. "leq" holds for greater or equal
 // and "lseq" for greater: scripts are written against these meanings.
-bool ConditionHolds(const command& statement, int j, const MacroState& state) {
+bool ConditionHolds(const MacroCommand& statement, int j, const MacroState& state) {
   ScriptValue left = GetVariableOrWarn(OperandAt(statement.cond_left_slot(j), state).ToText(), state);
   const ScriptValue& right = OperandAt(statement.cond_right_slot(j), state);
   const std::string right_word = right.ToText();
@@ -74,7 +74,7 @@ bool ConditionHolds(const command& statement, int j, const MacroState& state) {
 }
 
 // if (...): the index of the command to go on with.
-std::int32_t RunIf(const command& statement, const MacroState& state) {
+std::int32_t RunIf(const MacroCommand& statement, const MacroState& state) {
   int holding = 0;
   for (int j = 0; j < statement.cond_count(); ++j) {
     if (ConditionHolds(statement, j, state)) ++holding;
@@ -84,7 +84,7 @@ std::int32_t RunIf(const command& statement, const MacroState& state) {
 
 // for (var = start to end): sets the variable and starts the one loop. The
 // body runs once at least, and end - start times when end is greater.
-LoopState RunFor(const command& statement, std::int32_t index, MacroState& state) {
+LoopState RunFor(const MacroCommand& statement, std::int32_t index, MacroState& state) {
   LoopState loop;
   loop.variable = OperandAt(statement.arg_slot(0), state).ToText();
   ScriptValue start = WordValue(OperandAt(statement.arg_slot(1), state), state);
@@ -98,7 +98,7 @@ LoopState RunFor(const command& statement, std::int32_t index, MacroState& state
   return loop;
 }
 
-void Assign(const command& statement, MacroState& state) {
+void Assign(const MacroCommand& statement, MacroState& state) {
   const std::string target = OperandAt(statement.arg_slot(0), state).ToText();
   ScriptValue running;
   try {
@@ -144,7 +144,7 @@ void RunMacroCommands(MacroState& state, MacroHost& host) {
   std::int32_t counter = 0;
   while (counter <= state.command_count - 1) {
     // A copy: RegisterScript may read a new script into the state being run.
-    const command statement = state.commands.at(static_cast<std::size_t>(counter));
+    const MacroCommand statement = state.commands.at(static_cast<std::size_t>(counter));
     const std::int32_t kind = statement.kind();
     if (kind == kStmtIf) {
       counter = RunIf(statement, state) - 1;

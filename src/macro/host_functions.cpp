@@ -83,7 +83,7 @@ std::string Text(const HostArgs& a, int k) { return Operand(a, k).value.ToText()
 MacroHost::MacroHost(Env& env)
     : env_(&env), tool_scripts_(env.ui()), macro_script_state_(env.ui()), input_(&std::cin) {}
 
-void MacroHost::CallHostFunction(const command& call, const MacroState& running) {
+void MacroHost::CallHostFunction(const MacroCommand& call, const MacroState& running) {
   for (const HostFunctionEntry& entry : kHostFunctions) {
     if (entry.number != call.kind()) continue;
     HostArgs args{running, entry.name, call.arg_count(), {}};

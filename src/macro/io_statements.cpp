@@ -17,23 +17,23 @@ constexpr std::string_view kPrintfTerminators = " ";
 constexpr std::string_view kFprintfTerminators = " '";
 constexpr std::string_view kSprintfTerminators = " /\\";
 
-const ScriptValue& OperandValue(const command& statement, int k, const MacroState& state) {
+const ScriptValue& OperandValue(const MacroCommand& statement, int k, const MacroState& state) {
   return state.operands.at(static_cast<std::size_t>(statement.arg_slot(k))).value;
 }
 
-std::string OperandText(const command& statement, int k, const MacroState& state) {
+std::string OperandText(const MacroCommand& statement, int k, const MacroState& state) {
   return OperandValue(statement, k, state).ToText();
 }
 
 // The value of the variable an argument's word names, or else its own value.
-ScriptValue ArgumentValue(const command& statement, int k, const MacroState& state) {
+ScriptValue ArgumentValue(const MacroCommand& statement, int k, const MacroState& state) {
   const ScriptValue& own = OperandValue(statement, k, state);
   std::string word = own.ToText();
   return VariableExists(word, state) ? GetVariableOrWarn(word, state) : own;
 }
 
 // print's text: every argument joined by the + rule, from the empty text.
-std::string JoinArguments(const command& statement, const MacroState& state) {
+std::string JoinArguments(const MacroCommand& statement, const MacroState& state) {
   ScriptValue text = ScriptValue::Text("");
   for (int k = 0; k < statement.arg_count(); ++k) text = Add(text, ArgumentValue(statement, k, state));
   return text.ToText();
@@ -45,7 +45,7 @@ std::string JoinArguments(const command& statement, const MacroState& state) {
 // formatted with that placeholder. The search starts again from the
 // beginning each time, so a "%" inside an inserted text is taken by the next
 // argument.
-std::string FillPlaceholders(std::string working, const command& statement, int first,
+std::string FillPlaceholders(std::string working, const MacroCommand& statement, int first,
                              std::string_view terminators, const MacroState& state) {
   for (int k = first; k < statement.arg_count(); ++k) {
     std::size_t at = working.find('%');
@@ -88,7 +88,7 @@ void WriteTextFile(MacroRun& run, std::string_view statement_word, const std::st
 }
 
 // print(a, b, ...)
-void Print(const command& statement, MacroRun& run) {
+void Print(const MacroCommand& statement, MacroRun& run) {
   TextLinesModel* view = run.host.ScriptView();
   if (view == nullptr) return;
   std::string line;
@@ -102,7 +102,7 @@ void Print(const command& statement, MacroRun& run) {
 }
 
 // printf(format, a, ...)
-void Printf(const command& statement, MacroRun& run) {
+void Printf(const MacroCommand& statement, MacroRun& run) {
   TextLinesModel* view = run.host.ScriptView();
   if (view == nullptr) return;
   view->Append(
@@ -110,20 +110,20 @@ void Printf(const command& statement, MacroRun& run) {
 }
 
 // sprintf(target, format, a, ...)
-void Sprintf(const command& statement, MacroRun& run) {
+void Sprintf(const MacroCommand& statement, MacroRun& run) {
   std::string text =
       FillPlaceholders(OperandText(statement, 1, run.state), statement, 2, kSprintfTerminators, run.state);
   SetVariable(OperandText(statement, 0, run.state), ScriptValue::Text(text), run.state);
 }
 
 // fprint(a, b, ...)
-void Fprint(const command& statement, MacroRun& run) {
+void Fprint(const MacroCommand& statement, MacroRun& run) {
   RefuseReadMode(run);
   WriteTextFile(run, "FPRINT", JoinArguments(statement, run.state));
 }
 
 // fprintf(format, a, ...)
-void Fprintf(const command& statement, MacroRun& run) {
+void Fprintf(const MacroCommand& statement, MacroRun& run) {
   RefuseReadMode(run);
   std::string text =
       FillPlaceholders(OperandText(statement, 0, run.state), statement, 1, kFprintfTerminators, run.state);
@@ -140,7 +140,7 @@ bool FileExists(const std::filesystem::path& file) {
 }
 
 // fopen(name, mode)
-void Fopen(const command& statement, MacroRun& run) {
+void Fopen(const MacroCommand& statement, MacroRun& run) {
   std::string name = OperandText(statement, 0, run.state);
   run.file_mode = OperandText(statement, 1, run.state);
   const std::string& mode = run.file_mode;
@@ -203,7 +203,7 @@ int VariantTypeCode(const ScriptValue& value) {
 }
 
 // input(name): the reader stored the variable's slot.
-void Input(const command& statement, MacroRun& run) {
+void Input(const MacroCommand& statement, MacroRun& run) {
   std::string line;
   if (!std::getline(run.host.input(), line)) throw IoError("INPUT: no line to read from standard input");
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -222,7 +222,7 @@ void Input(const command& statement, MacroRun& run) {
 
 }  // namespace
 
-bool RunOutputStatement(const command& statement, MacroRun& run) {
+bool RunOutputStatement(const MacroCommand& statement, MacroRun& run) {
   switch (statement.kind()) {
     case kStmtPrint:
       Print(statement, run);

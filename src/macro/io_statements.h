@@ -2,8 +2,8 @@
 // The output, format and file statements of a run: print, printf, sprintf,
 // fprint, fprintf, fopen, fclose and input.
 //
-// Each RunMacroCommands call has its own MacroRun: the text file (`TextFile`)
-// and the mode word of its most recent fopen (`FileMode`, upper case; fclose
+// Each RunMacroCommands call has its own MacroRun: the text file (`text_file`)
+// and the mode word of its most recent fopen (`file_mode`, upper case; fclose
 // leaves it). The binary file belongs to the host and outlives the run.
 //
 // How each statement fails:
@@ -38,6 +38,6 @@ struct MacroRun {
 
 // Runs the command when it is one of the eight statements and returns true;
 // returns false for any other kind.
-bool RunOutputStatement(const command& statement, MacroRun& run);
+bool RunOutputStatement(const MacroCommand& statement, MacroRun& run);
 
 }  // namespace quorrin

@@ -6,21 +6,21 @@
 
 namespace quorrin {
 
-std::int32_t& command::Field(int first, int size, int index, const char* what) {
+std::int32_t& MacroCommand::Field(int first, int size, int index, const char* what) {
   if (index < 0 || index >= size) {
     throw LimitError("A statement may hold at most " + std::to_string(size) + " " + what);
   }
   return words[static_cast<std::size_t>(first + index)];
 }
 
-command& NewCommand(MacroState& state) {
+MacroCommand& NewCommand(MacroState& state) {
   if (state.command_count >= MacroState::kCommandSlots) {
     throw LimitError("Too many statements: a script holds at most " +
                      std::to_string(MacroState::kCommandSlots) + " statements");
   }
   auto slot = static_cast<std::size_t>(state.command_count);
   if (state.commands.size() <= slot) state.commands.resize(slot + 1);
-  state.commands[slot] = command{};
+  state.commands[slot] = MacroCommand{};
   return state.commands[slot];
 }
 
@@ -58,7 +58,7 @@ int NewOperand(std::string_view token, MacroState& state) {
   if (token.find('%') != std::string_view::npos) value = ScriptValue::Text(std::string(token));
 
   // The command being built is the one in slot command_count.
-  command& building = state.commands.at(static_cast<std::size_t>(state.command_count));
+  MacroCommand& building = state.commands.at(static_cast<std::size_t>(state.command_count));
   std::int32_t& arg = building.arg_slot(building.arg_count());
   int slot = AddOperand(std::move(value), state);
   arg = slot;

@@ -52,7 +52,7 @@ inline constexpr int kMaxArgs = 11;
 inline constexpr int kMaxOps = 12;
 inline constexpr int kMaxConditions = 11;
 
-struct command {
+struct MacroCommand {
   std::array<std::int32_t, 63> words{};
 
   std::int32_t& kind() { return words[0]; }
@@ -70,11 +70,11 @@ struct command {
 
   std::int32_t kind() const { return words[0]; }
   std::int32_t arg_count() const { return words[1]; }
-  std::int32_t arg_slot(int k) const { return const_cast<command*>(this)->arg_slot(k); }
-  std::int32_t operator_before(int k) const { return const_cast<command*>(this)->operator_before(k); }
-  std::int32_t cond_left_slot(int j) const { return const_cast<command*>(this)->cond_left_slot(j); }
-  std::int32_t cond_right_slot(int j) const { return const_cast<command*>(this)->cond_right_slot(j); }
-  std::int32_t cond_comparison(int j) const { return const_cast<command*>(this)->cond_comparison(j); }
+  std::int32_t arg_slot(int k) const { return const_cast<MacroCommand*>(this)->arg_slot(k); }
+  std::int32_t operator_before(int k) const { return const_cast<MacroCommand*>(this)->operator_before(k); }
+  std::int32_t cond_left_slot(int j) const { return const_cast<MacroCommand*>(this)->cond_left_slot(j); }
+  std::int32_t cond_right_slot(int j) const { return const_cast<MacroCommand*>(this)->cond_right_slot(j); }
+  std::int32_t cond_comparison(int j) const { return const_cast<MacroCommand*>(this)->cond_comparison(j); }
   std::int32_t cond_count() const { return words[58]; }
   std::int32_t then_target() const { return words[59]; }
   std::int32_t else_target() const { return words[60]; }
@@ -96,7 +96,7 @@ class MacroState;
 // Makes a zeroed command in slot command_count. The statement fills it and
 // commits it by adding 1 to command_count; a statement that stops first leaves
 // it to be overwritten. Throws LimitError when all 101 slots are committed.
-command& NewCommand(MacroState& state);
+MacroCommand& NewCommand(MacroState& state);
 
 // Makes an operand in slot operand_count typed from the token, writes its slot
 // into args[argc] of the command being built (argc itself is the caller's) and

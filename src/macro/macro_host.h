@@ -131,7 +131,7 @@ class MacroHost {
 
   // Runs the host function whose number is call.kind(); any other kind does
   // nothing. Errors the function does not handle reach the caller.
-  void CallHostFunction(const command& call, const MacroState& running);
+  void CallHostFunction(const MacroCommand& call, const MacroState& running);
 
   // The host functions, in the order of their numbers (8192 to 8208).
   void RegisterScript(const HostArgs& a);

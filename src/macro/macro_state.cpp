@@ -11,7 +11,7 @@ int MacroState::FindSlot(const std::string& name) const {
   return it == first_slot_.end() ? -1 : it->second;
 }
 
-void MacroState::AddVariable(variable v) {
+void MacroState::AddVariable(MacroVariable v) {
   if (variable_count() >= kVariableSlots) {
     throw LimitError("Too many variables: a script state holds at most " + std::to_string(kVariableSlots) +
                      " (\"" + v.name + "\" was refused)");

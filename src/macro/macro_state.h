@@ -29,7 +29,7 @@ inline constexpr std::int32_t kTypeFloat = 5120;  // 0x1400
 
 inline constexpr std::size_t kVariableNameLength = 56;
 
-struct variable {
+struct MacroVariable {
   std::string name;
   ScriptValue value;
   std::int32_t type_code = 0;
@@ -55,19 +55,19 @@ class MacroState {
   }
 
   int variable_count() const { return static_cast<int>(variables_.size()); }
-  const variable& variable_at(int slot) const { return variables_.at(static_cast<std::size_t>(slot)); }
-  variable& variable_at(int slot) { return variables_.at(static_cast<std::size_t>(slot)); }
+  const MacroVariable& variable_at(int slot) const { return variables_.at(static_cast<std::size_t>(slot)); }
+  MacroVariable& variable_at(int slot) { return variables_.at(static_cast<std::size_t>(slot)); }
   // The slot of the first variable named exactly `name`, or -1.
   int FindSlot(const std::string& name) const;
   // The length of the longest variable name; no longer name can be found.
   std::size_t LongestName() const { return longest_name_; }
   // Adds a variable in slot variable_count. Throws LimitError when full.
-  void AddVariable(variable v);
+  void AddVariable(MacroVariable v);
 
   // Empties every table; the text of `header` goes too.
   void Reset();
 
-  std::vector<command> commands;
+  std::vector<MacroCommand> commands;
   std::int32_t command_count = 0;
   std::vector<MacroOperand> operands;
   std::int32_t operand_count = 0;
@@ -76,7 +76,7 @@ class MacroState {
  private:
   Ui* ui_;
   std::ostream* diagnostics_ = nullptr;
-  std::vector<variable> variables_;
+  std::vector<MacroVariable> variables_;
   std::unordered_map<std::string, int> first_slot_;  // name -> lowest slot
   std::size_t longest_name_ = 0;
 };

@@ -75,7 +75,7 @@ class StatementPass {
     ExpectToken(T(k), expected, context, ui_);
   }
   void Commit() { ++state_.command_count; }
-  command& Building() { return state_.commands.at(static_cast<std::size_t>(state_.command_count)); }
+  MacroCommand& Building() { return state_.commands.at(static_cast<std::size_t>(state_.command_count)); }
   void Argument(std::string_view token) {
     NewOperand(token, state_);
     ++Building().arg_count();
@@ -105,7 +105,7 @@ class StatementPass {
   // input -> 'input' '(' name ')'
   void Input() {
     Expect(1, "(", AsciiUpper(T(0)) + ": Expected \"(\"");
-    command& c = NewCommand(state_);
+    MacroCommand& c = NewCommand(state_);
     c.kind() = kStmtInput;
     c.arg_slot(0) = RequireVariableSlot(T(2), state_);
     c.arg_count() = 1;
@@ -160,7 +160,7 @@ class StatementPass {
   void Assignment() {
     if (pos_ == 0 || !VariableExists(T(0), state_)) return;
     if (!(T(-1) == ";" || (T(-1) == ")" && T(1) == "="))) return;
-    command& c = NewCommand(state_);
+    MacroCommand& c = NewCommand(state_);
     c.kind() = kStmtAssignment;
     Argument(T(0));
     const bool char_target = VariableTypeCode(T(0), state_) == kTypeChar;
@@ -208,7 +208,7 @@ class StatementPass {
   void For() {
     Expect(1, "(", "Expected '('");
     if (!VariableExists(T(2), state_)) ShowParseError(ui_, "Undeclared variable '" + T(2) + "'");
-    command& c = NewCommand(state_);
+    MacroCommand& c = NewCommand(state_);
     c.kind() = kStmtFor;
     Argument(T(2));
     Expect(3, "=", "Expected '='");
@@ -232,7 +232,7 @@ class StatementPass {
   // if -> 'if' '(' cond {sep cond} ')' '{' block '}';  cond -> left op right
   void If() {
     Expect(1, "(", "IFVAL: Expected \"(\" for parameter group start ");
-    command& c = NewCommand(state_);
+    MacroCommand& c = NewCommand(state_);
     c.kind() = kStmtIf;
     int j = 0;
     long k = 2;
@@ -271,7 +271,7 @@ class StatementPass {
     return 0;
   }
 
-  void StoreCondition(command& c, int j, const std::string& left, const std::string& right,
+  void StoreCondition(MacroCommand& c, int j, const std::string& left, const std::string& right,
                       std::int32_t code) {
     std::int32_t& left_slot = c.cond_left_slot(j);  // refuses a twelfth condition first
     left_slot = AddOperand(ScriptValue::Text(left), state_);
@@ -291,7 +291,7 @@ class StatementPass {
   // failed condition ends the script instead.
   void EndUnclosedIfs(bool report) {
     for (std::int32_t i = 0; i < state_.command_count; ++i) {
-      command& c = state_.commands[static_cast<std::size_t>(i)];
+      MacroCommand& c = state_.commands[static_cast<std::size_t>(i)];
       if (c.kind() == kStmtIf && c.else_target() == 0) {
         if (report) {
           ShowParseError(ui_, "The block of the if at statement " + IntToStr(i) +
@@ -306,7 +306,7 @@ class StatementPass {
   void Fopen() {
     const std::string up = AsciiUpper(T(0));
     Expect(1, "(", up + ": Expected \"(\"");
-    command& c = NewCommand(state_);
+    MacroCommand& c = NewCommand(state_);
     c.kind() = kStmtFopen;
     Argument(T(2));
     Expect(3, ",", up + ": Expected file open mode");
@@ -353,7 +353,7 @@ class StatementPass {
   // print -> ('print' | 'fprint') '(' arg {',' arg} ')' ';'
   void Print(std::int32_t kind) {
     const std::string up = AsciiUpper(T(0));
-    command& c = NewCommand(state_);
+    MacroCommand& c = NewCommand(state_);
     c.kind() = kind;
     c.cond_count() = 0;
     Expect(1, "(", up + ": Expected \"(\"");

@@ -105,7 +105,7 @@ void DefineVariable(std::string_view name, std::string_view type_word, const Scr
   }
   std::string type;
   for (char c : type_word) type += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  variable added;
+  MacroVariable added;
   if (type == "int") {
     added.value = ScriptValue::Integer(StrToInt(value.ToText()));
     added.type_code = kTypeInt;

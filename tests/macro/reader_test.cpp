@@ -18,7 +18,7 @@ class ReaderTest : public ::testing::Test {
  protected:
   void Read(std::string_view text) { ReadMacroText(text, "test.scp", state_); }
   V Value(std::string_view name) { return GetVariableOrWarn(name, state_); }
-  const command& Command(int i) { return state_.commands.at(static_cast<std::size_t>(i)); }
+  const MacroCommand& Command(int i) { return state_.commands.at(static_cast<std::size_t>(i)); }
   const V& Operand(int slot) { return state_.operands.at(static_cast<std::size_t>(slot)).value; }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
@@ -78,7 +78,7 @@ TEST_F(ReaderTest, operandTokensAreTypedByTheirDigitsAndLetters) {
   std::ostringstream diagnostics;
   state_.set_diagnostics(&diagnostics);
   Read("int x; x = 0; ShowMessage(12, 3.25, 0.1, ab1, abc, ab12c, \"50 %%\", \"%0.3d\");");
-  const command& call = Command(1);
+  const MacroCommand& call = Command(1);
   ASSERT_EQ(call.arg_count(), 8);
   EXPECT_EQ(Operand(call.arg_slot(0)), V::Integer(12));
   EXPECT_EQ(Operand(call.arg_slot(1)), V::Float(3.25));
@@ -122,7 +122,7 @@ TEST_F(ReaderTest, assignmentsAreRecognisedAfterASemicolonOrAParenthesisBeforeEq
   // x = 2 + 3 * 4 (after ;), the if, x = 5 (after ")" with "="), s = ... ;
   // the one right after "{" is passed over. The if has no block of its own.
   ASSERT_EQ(state_.command_count, 4);
-  const command& first = Command(0);
+  const MacroCommand& first = Command(0);
   EXPECT_EQ(first.kind(), kStmtAssignment);
   ASSERT_EQ(first.arg_count(), 4);
   EXPECT_EQ(Operand(first.arg_slot(0)), V::Text("x"));
@@ -144,7 +144,7 @@ TEST_F(ReaderTest, assignmentsAreRecognisedAfterASemicolonOrAParenthesisBeforeEq
 
 TEST_F(ReaderTest, ifConditionsAndTheirBlock) {
   Read("int x; int y; x = 0; if (x = 5 & y not NULL, x leq 3 and x lseq -2 ) { x = 1; y = 2; } x = 3;");
-  const command& c = Command(1);
+  const MacroCommand& c = Command(1);
   ASSERT_EQ(c.kind(), kStmtIf);
   ASSERT_EQ(c.cond_count(), 4);
   EXPECT_EQ(c.cond_comparison(0), kCondEqual);
@@ -212,7 +212,7 @@ TEST_F(ReaderTest, aWordOfAHundredThousandBracketsReads) {
 
 TEST_F(ReaderTest, forLoopsAndTheirBody) {
   Read("int i; int n; for (i = 0 to 3) { ; n = i; } for (k = 1 downto n) { } for (i = 0 upto 2) { }");
-  const command& loop = Command(0);
+  const MacroCommand& loop = Command(0);
   ASSERT_EQ(loop.kind(), kStmtFor);
   ASSERT_EQ(loop.arg_count(), 3);
   EXPECT_EQ(Operand(loop.arg_slot(0)), V::Text("i"));
