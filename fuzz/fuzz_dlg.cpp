@@ -43,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Fail("a dialogue file that exists ended the program");
   }
   const int count = library.record_count();
-  if (count < 0 || count > DialogueLibrary::kMaxRecords) fuzz::Fail("DlgLineCount " + std::to_string(count));
+  if (count < 0 || count > DialogueLibrary::kMaxRecords) fuzz::Fail("record_count " + std::to_string(count));
   for (int i = 0; i < count; ++i) {
     const DialogueRecord& line = library.record(i);
     const int found = library.IndexOfLine(line.number);
     if (found < 0 || found > i) fuzz::Fail("record " + std::to_string(i) + " is not found by its number");
     if (line.kind != DialogueRecordKind::kNpcLine && line.kind != DialogueRecordKind::kPlayerOption) {
-      fuzz::Fail("record " + std::to_string(i) + " has the kind " + std::to_string(line.kind));
+      fuzz::Fail("record " + std::to_string(i) + " has the kind " + std::to_string(static_cast<std::int32_t>(line.kind)));
     }
   }
 

@@ -116,8 +116,8 @@ class SkillsEditor {
 
   // The editor's "Skills...": the fields take the character's skills.
   void Show();
-  // A click on the up-down of skill k (0 to 15, the window's UpDown1 to
-  // UpDown16): the skill takes the new position at once.
+  // A click on the up-down of skill k (0 to 15, in the window's order): the
+  // skill takes the new position at once.
   void StepSkill(int k, int step);
   // The user is done typing into the field of skill k: a text that is no
   // whole number is refused with a box naming the skill, and the field

@@ -40,9 +40,9 @@ constexpr std::int64_t kHeaderSize = 64;
 constexpr std::int64_t kStatementSize = 44;
 constexpr std::int64_t kLineSize = 3 * kStatementSize;
 
-class ScrReader {
+class GameScriptReader {
  public:
-  ScrReader(std::istream& in, std::string_view name) : in_(in), name_(name) {}
+  GameScriptReader(std::istream& in, std::string_view name) : in_(in), name_(name) {}
 
   void set_place(std::string place) { place_ = std::move(place); }
 
@@ -79,7 +79,7 @@ class ScrReader {
   std::string place_ = "the header";
 };
 
-void ReadStatement(ScrReader& reader, ScriptStatement& statement) {
+void ReadStatement(GameScriptReader& reader, ScriptStatement& statement) {
   statement.opcode = reader.I32();
   for (auto& kind : statement.operand_kinds) kind = reader.U8();
   for (int k = 0; k < kScriptOperands; ++k) {
@@ -140,7 +140,7 @@ std::int32_t ScriptIdFromFileName(std::string_view name) {
 void ReadGameScript(std::istream& in, std::string_view name, GameScript& record) {
   record.flags = 0;
   record.id = ScriptIdFromFileName(name);
-  ScrReader reader(in, name);
+  GameScriptReader reader(in, name);
   record.local_flags = reader.U32();
   for (auto& counter : record.counters) counter = reader.U8();
   reader.Bytes(record.description_bytes.data(), kScriptDescLength);

@@ -57,7 +57,7 @@ struct ActionCase {
   const char* error;  // the message the actions stop with, or nullptr
 };
 
-TEST(DlgActionsTest, eachCodeChangesItsRowOrTheReaction) {
+TEST(DialogueActionsTest, eachCodeChangesItsRowOrTheReaction) {
   const ActionCase cases[] = {
       {"two_items", "gf 12 1, gv 5 3", {"Global Flag 12=1", "Global Variable 5=3"}, 50, nullptr},
       {"code_without_blank", "gf12 1,gv5 3", {"Global Flag 12=1", "Global Variable 5=3"}, 50, nullptr},
@@ -108,14 +108,14 @@ TEST(DlgActionsTest, eachCodeChangesItsRowOrTheReaction) {
   }
 }
 
-TEST(DlgActionsTest, anEmptyFieldWritesNoTracerLine) {
+TEST(DialogueActionsTest, anEmptyFieldWritesNoTracerLine) {
   ActionBench bench;
   bench.engine.RunActions("", 7);
   EXPECT_EQ(bench.engine.tracer().lines(), Rows{});
   EXPECT_EQ(bench.Watched(), kRowsBefore);
 }
 
-TEST(DlgActionsTest, aFlashPresentsTheLineWithoutOptionsAndTheFieldGoesOn) {
+TEST(DialogueActionsTest, aFlashPresentsTheLineWithoutOptionsAndTheFieldGoesOn) {
   ActionBench bench;
   DialogueEngine& engine = bench.engine;
   engine.options().Append("an option of the line before");
@@ -128,7 +128,7 @@ TEST(DlgActionsTest, aFlashPresentsTheLineWithoutOptionsAndTheFieldGoesOn) {
   EXPECT_EQ(engine.tracer().lines(), Rows{"(Line 101) Action: fl 30, gf 1 1"});
 }
 
-TEST(DlgActionsTest, theDescriptionsAreRebuiltAfterEveryFieldOnceTheFlagNamesAreFound) {
+TEST(DialogueActionsTest, theDescriptionsAreRebuiltAfterEveryFieldOnceTheFlagNamesAreFound) {
   ActionBench bench;
   DialogueEngine& engine = bench.engine;
   bench.f.folder_.Write("semes/globalflags.mes", "{1}{The well is dry}\n");

@@ -10,7 +10,7 @@ using testing::DialogueFixture;
 const std::string kHeader =
     "MorDLGLib event log - Started on 2026-12-16 10:30:00\r\n" + std::string(59, '-') + "\r\n\r\n";
 
-TEST(DlgChecksTest, aCleanFileLogsNoErrorsAndShowsNothing) {
+TEST(DialogueChecksTest, aCleanFileLogsNoErrorsAndShowsNothing) {
   DialogueFixture f;
   f.Load("{1}{Hi}{Hi}{}{}{}{}\n{2}{Bye}{}{1}{}{0}{}\n{3}{Back}{}{1}{}{-12}{}\n");
   EXPECT_TRUE(f.ui_.messages().empty());
@@ -19,7 +19,7 @@ TEST(DlgChecksTest, aCleanFileLogsNoErrorsAndShowsNothing) {
   EXPECT_EQ(f.dialogue_library_.error_log_model().show.count(), 0);
 }
 
-TEST(DlgChecksTest, aRecordProblemIsLoggedSummarisedAndShownInTheErrorWindow) {
+TEST(DialogueChecksTest, aRecordProblemIsLoggedSummarisedAndShownInTheErrorWindow) {
   DialogueFixture f;
   f.Load("{}{Hi}{Hi}{}{}{}{}");
   const std::string log = kHeader + "2026-12-16 10:30:00 (test.dlg, line 0) \r\nMissingLineNumber 1\r\n";
@@ -40,9 +40,9 @@ struct LinkCase {
   std::vector<std::string> messages;
 };
 
-class DlgLinkTest : public ::testing::TestWithParam<LinkCase> {};
+class DialogueLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(DlgLinkTest, linksAreCheckedAfterReading) {
+TEST_P(DialogueLinkTest, linksAreCheckedAfterReading) {
   const LinkCase& c = GetParam();
   DialogueFixture f;
   f.Load(c.file);
@@ -69,10 +69,10 @@ const LinkCase kLinks[] = {
      {"ErrorsFoundWithLinkErrors 1 1"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Links, DlgLinkTest, ::testing::ValuesIn(kLinks),
+INSTANTIATE_TEST_SUITE_P(Links, DialogueLinkTest, ::testing::ValuesIn(kLinks),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(DlgChecksTest, linkReportsCarryTheLineCountOfTheWholeFile) {
+TEST(DialogueChecksTest, linkReportsCarryTheLineCountOfTheWholeFile) {
   DialogueFixture f;
   f.Load("{1}{Hi}{Hi}{}{}{}{}\n{3}{Yes}{}{1}{}{abc}{}\n\n");
   EXPECT_EQ(f.report_lines_, std::vector<int>{3});
@@ -82,7 +82,7 @@ TEST(DlgChecksTest, linkReportsCarryTheLineCountOfTheWholeFile) {
                 "2026-12-16 10:30:00 (test.dlg) \r\nNo errors.\r\n\r\n");
 }
 
-TEST(DlgChecksTest, theLogCollectsEveryLoadAndTheWindowShowsItWhole) {
+TEST(DialogueChecksTest, theLogCollectsEveryLoadAndTheWindowShowsItWhole) {
   DialogueFixture f;
   f.Load("{}{Hi}{Hi}{}{}{}{}", "first.dlg");
   f.Load("{1}{Hi}{}{}{}{}{}", "second.dlg");
@@ -100,7 +100,7 @@ std::string Utf8Warning(int line) {
 // A dialogue saved as UTF-8 by a modern editor: "é" and "—" take two and
 // three bytes, which the game shows as "Ã©" and "â€”". Line 3 is Windows-1252
 // and passes; the last line has no line feed.
-TEST(DlgChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
+TEST(DialogueChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
   DialogueFixture f;
   EXPECT_TRUE(
       f.Load("{1}{Hi}{Hi}{}{}{}{}\n"
@@ -128,7 +128,7 @@ TEST(DlgChecksTest, linesHoldingUtf8TextAreWarnedAboutWithoutFailingTheLoad) {
   EXPECT_EQ(f.dialogue_library_.error_log_model().show.count(), 1);
 }
 
-TEST(DlgChecksTest, utf8WarningsSitBesideErrorsAndListAHundredLinesAtMost) {
+TEST(DialogueChecksTest, utf8WarningsSitBesideErrorsAndListAHundredLinesAtMost) {
   DialogueFixture f;
   std::string file = "{}{Hi}{Hi}{}{}{}{}\n";
   for (int n = 2; n <= 106; ++n) file += "{" + std::to_string(n) + "}{\xC3\xA9}{\xC3\xA9}{}{}{}{}\n";

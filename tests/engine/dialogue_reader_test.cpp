@@ -137,7 +137,7 @@ const RecordCase kRecords[] = {
 INSTANTIATE_TEST_SUITE_P(Records, DialogueRecordTest, ::testing::ValuesIn(kRecords),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(DlgReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
+TEST(DialogueReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
   DialogueFixture f;
   f.Load("{3}{Hi}  {Hi}{}{}{}{}");
   EXPECT_EQ(
@@ -147,7 +147,7 @@ TEST(DlgReaderTest, theWrongFieldCountShowsItsWarningWithoutLoggingIt) {
   EXPECT_EQ(f.dialogue_library_.error_count(), 0);
 }
 
-TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
+TEST(DialogueReaderTest, recordsThatAreSkippedWithoutAReport) {
   DialogueFixture f;
   f.Load(
       "{1}{A}{A}{}{}{}{}\n"
@@ -164,7 +164,7 @@ TEST(DlgReaderTest, recordsThatAreSkippedWithoutAReport) {
   EXPECT_TRUE(f.ui_.messages().empty());
 }
 
-TEST(DlgReaderTest, numbersAfterAPredecessorCountOnFromIt) {
+TEST(DialogueReaderTest, numbersAfterAPredecessorCountOnFromIt) {
   DialogueFixture f;
   f.Load("{7}{A}{A}{}{}{}{}{}{B}{B}{}{}{}{}{abc}{C}{C}{}{}{}{}");
   EXPECT_EQ(f.dialogue_library_.record(1).number, 8);
@@ -172,14 +172,14 @@ TEST(DlgReaderTest, numbersAfterAPredecessorCountOnFromIt) {
   EXPECT_EQ(f.reports_, (std::vector<std::string>{"MissingLineNumber 8", "InvalidLineNumber abc 9"}));
 }
 
-TEST(DlgReaderTest, reportsCarryThePhysicalLineOfTheRecordsLastBrace) {
+TEST(DialogueReaderTest, reportsCarryThePhysicalLineOfTheRecordsLastBrace) {
   DialogueFixture f;
   f.Load("{1}{A}{A}{}{}{}{}\r\n\r\n{2}{B}\r\n{}{}{}{}{}\r\n{3}{C}{0}{1}{}{}{}");
   EXPECT_EQ(f.reports_, (std::vector<std::string>{"MissingFemaleNPCLine 2"}));
   EXPECT_EQ(f.report_lines_, std::vector<int>{3});
 }
 
-TEST(DlgReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
+TEST(DialogueReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
   DialogueFixture f;
   f.Load("{1}{A}{A}{}{}{}{}{2}{B}{B}{}{}{}{}{1}{C}{C}{}{}{}{}");
   EXPECT_EQ(f.dialogue_library_.IndexOfLineOrWarn(1), 0);
@@ -192,7 +192,7 @@ TEST(DlgReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
                                      "program. \r\nCover your ears!"});
 }
 
-TEST(DlgReaderTest, aShorterSecondFileHidesTheRecordsOfTheFirst) {
+TEST(DialogueReaderTest, aShorterSecondFileHidesTheRecordsOfTheFirst) {
   DialogueFixture f;
   f.Load("{1}{A}{A}{}{}{}{}{2}{Go}{}{1}{x}{1}{y}{3}{C}{C}{}{}{}{}");
   f.Load("{9}{Z}{Z}{}{}{}{}{10}{Hi}  {Hi}{}{}{}{}", "second.dlg");
@@ -214,7 +214,7 @@ std::string NumberedLines(int first, int last) {
   return file;
 }
 
-TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) {
+TEST(DialogueReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) {
   const std::string megabyte(1 << 20, 'x');
   struct Case {
     const char* name;
@@ -257,13 +257,13 @@ TEST(DlgReaderTest, aFileWithMoreRecordsThanTheTableKeepsWhatFitsAndSaysSoOnce) 
   }
 }
 
-TEST(DlgReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {
+TEST(DialogueReaderTest, aMissingFileEndsTheProgramAfterItsMessage) {
   DialogueFixture f;
   EXPECT_THROW(f.dialogue_library_.LoadFile("nowhere.dlg"), ProgramEnds);
   EXPECT_EQ(f.ui_.messages(), std::vector<std::string>{"Couldn't open nowhere.dlg: File not found"});
 }
 
-TEST(DlgReaderTest, anErrorWhileReadingEndsTheLoadAndKeepsWhatWasRead) {
+TEST(DialogueReaderTest, anErrorWhileReadingEndsTheLoadAndKeepsWhatWasRead) {
   DialogueFixture f;
   // A report text whose placeholder does not fit its argument stops the load.
   std::string broken = testing::kTestMessages;

@@ -62,7 +62,7 @@ GameScript Read(const std::string& bytes, std::string_view name = "00123lock.scr
   return record;
 }
 
-TEST(ScrFileTest, theHeaderFieldsSitAtTheirOffsets) {
+TEST(GameScriptFileTest, theHeaderFieldsSitAtTheirOffsets) {
   GameScript record = Read(Bytes().Header(0, "Gate guard", 3).text());
   EXPECT_EQ(record.local_flags, 0x80000005u);
   EXPECT_EQ(record.counters, (std::array<std::uint8_t, 4>{1, 2, 3, 250}));
@@ -74,7 +74,7 @@ TEST(ScrFileTest, theHeaderFieldsSitAtTheirOffsets) {
   EXPECT_EQ(record.id, 123);
 }
 
-TEST(ScrFileTest, theKindByteDecidesEachCellLayoutInUsedAndUnusedSlots) {
+TEST(GameScriptFileTest, theKindByteDecidesEachCellLayoutInUsedAndUnusedSlots) {
   Bytes bytes;
   bytes.Header(1).PlainStatement(0);
   bytes.U32(10);                                            // action opcode
@@ -96,7 +96,7 @@ TEST(ScrFileTest, theKindByteDecidesEachCellLayoutInUsedAndUnusedSlots) {
   EXPECT_EQ(action.operand_focus, (std::array<std::uint16_t, 8>{2, 0, 23, 0, 0xFFFF, 2, 0, 0}));
 }
 
-TEST(ScrFileTest, theWriterProducesTheLayoutTheReaderReads) {
+TEST(GameScriptFileTest, theWriterProducesTheLayoutTheReaderReads) {
   GameScript record;
   record.local_flags = 0x80000005u;
   record.counters = {1, 2, 3, 250};
@@ -116,7 +116,7 @@ TEST(ScrFileTest, theWriterProducesTheLayoutTheReaderReads) {
   EXPECT_EQ(EncodeGameScript(record), Bytes().Header(2, "Gate guard", 3).PlainLine(0).PlainLine(4).text());
 }
 
-TEST(ScrFileTest, aScriptSurvivesWritingAndReadingWhole) {
+TEST(GameScriptFileTest, aScriptSurvivesWritingAndReadingWhole) {
   GameScript record;
   record.local_flags = 0xFFFFFFFFu;
   record.counters = {0, 255, 9, 4};
@@ -153,7 +153,7 @@ TEST(ScrFileTest, aScriptSurvivesWritingAndReadingWhole) {
   EXPECT_EQ(read.id, 42);
 }
 
-TEST(ScrFileTest, theWriterRefusesWhatTheFileCannotHold) {
+TEST(GameScriptFileTest, theWriterRefusesWhatTheFileCannotHold) {
   GameScript record;
   record.line_count = 1;
   record.lines[0].action = Statement(4, {Num(0), {OperandKind::kPcVariable, 70000, 0}});
@@ -167,7 +167,7 @@ TEST(ScrFileTest, theWriterRefusesWhatTheFileCannotHold) {
   EXPECT_THROW(record.set_description(std::string(41, 'x')), LimitError);
 }
 
-TEST(ScrFileTest, descriptionsEndAtTheFirstNulOrAfterFortyBytes) {
+TEST(GameScriptFileTest, descriptionsEndAtTheFirstNulOrAfterFortyBytes) {
   EXPECT_EQ(Read(Bytes().Header(0, std::string(40, 'x')).text()).description(), std::string(40, 'x'));
   EXPECT_EQ(Read(Bytes().Header(0, "twelve chars").text()).description(), "twelve chars");
   std::string after_nul = "short";
@@ -179,7 +179,7 @@ TEST(ScrFileTest, descriptionsEndAtTheFirstNulOrAfterFortyBytes) {
   EXPECT_EQ(EncodeGameScript(record).substr(8, 12), after_nul);
 }
 
-TEST(ScrFileTest, theScriptNumberComesFromTheFirstFiveCharactersOfTheFileName) {
+TEST(GameScriptFileTest, theScriptNumberComesFromTheFirstFiveCharactersOfTheFileName) {
   const std::pair<const char*, std::int32_t> cases[] = {
       {"00123lock.scr", 123},
       {"-0012x.scr", -12},
@@ -200,7 +200,7 @@ TEST(ScrFileTest, theScriptNumberComesFromTheFirstFiveCharactersOfTheFileName) {
   for (const auto& [name, id] : cases) EXPECT_EQ(ScriptIdFromFileName(name), id) << name;
 }
 
-class ScrLoadTest : public ::testing::Test {
+class GameScriptLoadTest : public ::testing::Test {
  protected:
   // Loads a distinct three-line script so that a failed load shows what it replaced.
   void SetUp() override {
@@ -223,7 +223,7 @@ class ScrLoadTest : public ::testing::Test {
   GameScriptLibrary lib_{env_};
 };
 
-TEST_F(ScrLoadTest, aFileOfJustTheHeaderLoadsAsAnEmptyScript) {
+TEST_F(GameScriptLoadTest, aFileOfJustTheHeaderLoadsAsAnEmptyScript) {
   folder_.Write("00002.scr", Bytes().Header(0, "empty").text());
   ASSERT_EQ(folder_.Read("00002.scr").size(), 64u);
   lib_.Load("00002.scr");
@@ -233,7 +233,7 @@ TEST_F(ScrLoadTest, aFileOfJustTheHeaderLoadsAsAnEmptyScript) {
   EXPECT_EQ(lib_.script().id, 2);
 }
 
-TEST_F(ScrLoadTest, aFileThatEndsEarlyFailsWithTheHeaderAndWholeLinesReplaced) {
+TEST_F(GameScriptLoadTest, aFileThatEndsEarlyFailsWithTheHeaderAndWholeLinesReplaced) {
   std::string bytes = Bytes().Header(3, "cut").PlainLine(7).PlainLine(8).text();
   bytes.resize(bytes.size() - 68);  // line 1 ends inside its action
   folder_.Write("00003cut.scr", bytes);
@@ -255,7 +255,7 @@ TEST_F(ScrLoadTest, aFileThatEndsEarlyFailsWithTheHeaderAndWholeLinesReplaced) {
   EXPECT_EQ(script.lines[2].action.opcode, 92);  // the previous script's
 }
 
-TEST_F(ScrLoadTest, aFileThatEndsInsideTheHeaderKeepsTheRestOfThePreviousScript) {
+TEST_F(GameScriptLoadTest, aFileThatEndsInsideTheHeaderKeepsTheRestOfThePreviousScript) {
   folder_.Write("00004.scr", Bytes().Header(0, "partial").text().substr(0, 20));
   EXPECT_THROW(lib_.Load("00004.scr"), IoError);
   const GameScript& script = lib_.script();
@@ -269,7 +269,7 @@ TEST_F(ScrLoadTest, aFileThatEndsInsideTheHeaderKeepsTheRestOfThePreviousScript)
 // One past the table, with every declared line present, and counts far
 // beyond it with only four: refused before any line is read, with the
 // header as the file holds it.
-TEST_F(ScrLoadTest, aFileDeclaringMoreLinesThanTheTableHoldsIsRefusedBeforeAnyLineIsRead) {
+TEST_F(GameScriptLoadTest, aFileDeclaringMoreLinesThanTheTableHoldsIsRefusedBeforeAnyLineIsRead) {
   const std::pair<std::int32_t, int> cases[] = {{302, 302}, {10000, 4}, {2147483647, 4}};
   for (const auto& [declared, present] : cases) {
     SCOPED_TRACE(declared);
@@ -291,7 +291,7 @@ TEST_F(ScrLoadTest, aFileDeclaringMoreLinesThanTheTableHoldsIsRefusedBeforeAnyLi
   }
 }
 
-TEST_F(ScrLoadTest, aNegativeLineCountReadsNoLinesAndStays) {
+TEST_F(GameScriptLoadTest, aNegativeLineCountReadsNoLinesAndStays) {
   folder_.Write("00006.scr", Bytes().Header(-4).PlainLine(1).text());
   lib_.Load("00006.scr");
   EXPECT_EQ(lib_.script().line_count, -4);
@@ -299,7 +299,7 @@ TEST_F(ScrLoadTest, aNegativeLineCountReadsNoLinesAndStays) {
   EXPECT_EQ(lib_.script().lines[0].action.opcode, 90);
 }
 
-TEST_F(ScrLoadTest, aMissingFileIsAnIoErrorAfterTheFlagsWereReset) {
+TEST_F(GameScriptLoadTest, aMissingFileIsAnIoErrorAfterTheFlagsWereReset) {
   EXPECT_THROW(lib_.Load("00009none.scr"), IoError);
   EXPECT_THROW(lib_.Load("scr"), IoError);
   folder_.Write("scr/readme.txt", "");
@@ -309,7 +309,7 @@ TEST_F(ScrLoadTest, aMissingFileIsAnIoErrorAfterTheFlagsWereReset) {
   EXPECT_EQ(lib_.script().description(), "previous");
 }
 
-TEST_F(ScrLoadTest, windowsStyleNamesResolveAgainstTheWorkingFolderWithoutRegardToCase) {
+TEST_F(GameScriptLoadTest, windowsStyleNamesResolveAgainstTheWorkingFolderWithoutRegardToCase) {
   folder_.Write("scr/00042Guard.SCR", Bytes().Header(1).PlainLine(4).text());
   folder_.Write("dlg/keep.txt", "");
   env_.set_working_folder(folder_.path() / "dlg");

@@ -9,7 +9,7 @@
 namespace quorrin {
 namespace {
 
-class ScrLibTest : public ::testing::Test {
+class GameScriptLibraryTest : public ::testing::Test {
  protected:
   testing::TempFolder folder_;
   ScriptedUi ui_;
@@ -18,7 +18,7 @@ class ScrLibTest : public ::testing::Test {
   GameScriptLibrary lib_{env_};
 };
 
-TEST_F(ScrLibTest, startsWithAnEmptyScriptAndEmptyTables) {
+TEST_F(GameScriptLibraryTest, startsWithAnEmptyScriptAndEmptyTables) {
   EXPECT_EQ(lib_.script().line_count, 0);
   EXPECT_EQ(lib_.script().local_flags, 0u);
   EXPECT_EQ(lib_.script().counters, (std::array<std::uint8_t, 4>{}));
@@ -26,7 +26,7 @@ TEST_F(ScrLibTest, startsWithAnEmptyScriptAndEmptyTables) {
   EXPECT_EQ(lib_.Template(0, "action"), "");
 }
 
-TEST_F(ScrLibTest, theLogHasItsHeaderAndTwoLinesPerEntry) {
+TEST_F(GameScriptLibraryTest, theLogHasItsHeaderAndTwoLinesPerEntry) {
   folder_.Write("logs/SCRLog.log", "the last run's entries");
   lib_.StartLog((folder_.path() / "logs").string());
   clock_.Set(LocalTime{2026, 3, 4, 17, 8, 10});
@@ -40,13 +40,13 @@ TEST_F(ScrLibTest, theLogHasItsHeaderAndTwoLinesPerEntry) {
                 "2026-03-04 17:08:10 (00123lock.scr, line 0) \r\nsecond\r\n");
 }
 
-TEST_F(ScrLibTest, aFolderWrittenTheWindowsWayWorksForTheLog) {
+TEST_F(GameScriptLibraryTest, aFolderWrittenTheWindowsWayWorksForTheLog) {
   folder_.Write("Program/keep.txt", "");
   lib_.StartLog("program");
   EXPECT_EQ(folder_.Read("Program/SCRLog.log").substr(0, 9), "MorSCRLib");
 }
 
-TEST_F(ScrLibTest, logFileFailuresAreIoErrors) {
+TEST_F(GameScriptLibraryTest, logFileFailuresAreIoErrors) {
   EXPECT_THROW(lib_.StartLog((folder_.path() / "missing" / "folder").string()), IoError);
   lib_.StartLog(folder_.path().string());
   std::filesystem::remove(folder_.path() / "SCRLog.log");

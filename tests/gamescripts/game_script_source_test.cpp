@@ -13,7 +13,7 @@ using testing::GlobalVar;
 using testing::Num;
 using testing::Statement;
 
-TEST(ScrSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
+TEST(GameScriptSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
   GameScript script = CompileGameScriptSource(
       "# The ferryman\n"
       "desc Tam the ferryman\n"
@@ -49,7 +49,7 @@ TEST(ScrSourceTest, compilesTheHeaderAndEveryKindOfOperand) {
   EXPECT_EQ(read.lines[2], script.lines[2]);
 }
 
-TEST(ScrSourceTest, refusesWhatItCannotReadNamingTheLine) {
+TEST(GameScriptSourceTest, refusesWhatItCannotReadNamingTheLine) {
   for (const char* source : {"line then x1\n", "line then 4 q5\n", "line when 4\n", "speed 3\n",
                              "line then 1 n1 n2 n3 n4 n5 n6 n7 n8 n9\n",
                              "desc " /* 41 bytes follow */
