@@ -18,13 +18,7 @@ std::string Reason(int error) {
   return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
 }
 
-std::string Quoted(const std::filesystem::path& file) {
-  // Built by appending: GCC 12 warns (-Wrestrict, wrongly) about "\"" + text at -O2.
-  std::string quoted = "\"";
-  quoted += PathText(file);
-  quoted += '"';
-  return quoted;
-}
+std::string Quoted(const std::filesystem::path& file) { return "\"" + PathText(file) + "\""; }
 
 std::FILE* Open(const std::filesystem::path& file, const char* mode) {
 #ifdef _WIN32

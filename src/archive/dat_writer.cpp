@@ -18,13 +18,7 @@ namespace {
 constexpr std::int64_t kMaxArchiveBytes = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::string Quoted(std::string_view text) {
-  // Built by appending: GCC 12 warns (-Wrestrict, wrongly) about "\"" + text at -O2.
-  std::string quoted = "\"";
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::int32_t CheckedSize(std::int64_t size, std::string_view name) {
   if (size > kMaxArchiveBytes) {
