@@ -65,6 +65,29 @@ struct ListedOption {
   std::string text;       // as drawn, without the "(n) " prefix
 };
 
+// Everything a walk changes in the test state, taken between two steps, so
+// that a walk can go back to it (Back, hot reload, exploration). The game
+// script runs to its end within a step, so no script position lives
+// between steps; the transcript file and the two trace windows only grow
+// during a walk, so their lengths stand for them.
+struct TestStateSnapshot {
+  TestCharacter character;
+  std::vector<WorldVariable> variables;
+  std::vector<std::string> variable_descriptions;
+  bool dialogue_running = false;
+  LineNumber current_line = 0;
+  int option_count = 0;
+  std::vector<ListedOption> listed_options;  // the first option_count
+  std::string npc_line;                      // as on screen
+  std::vector<std::string> options;          // as on screen
+  LineNumber presented_line_number = 0;
+  std::string presented_line_text;
+  Random random;
+  std::size_t tracer_lines = 0;
+  std::size_t script_execution_lines = 0;
+  std::uintmax_t transcript_bytes = 0;
+};
+
 class DialogueEngine {
  public:
   static constexpr int kMaxOptions = 41;
@@ -155,6 +178,15 @@ class DialogueEngine {
   std::string GenericLine(std::string_view code, std::int32_t intelligence, bool met, std::int32_t gender);
   // Appends a line to dialog_transcript.txt in the program folder.
   void TranscriptAppend(std::string_view text) const;
+  std::filesystem::path transcript_file() const { return program_folder / "dialog_transcript.txt"; }
+
+  // The test state as it is now, and back to one taken earlier in the same
+  // walk: the character, the world variables, the presented line and its
+  // options, the random generator, the transcript, the tracer and the script
+  // window are as they were. A speech sample playing goes on; the line's
+  // speech is not played again.
+  TestStateSnapshot TakeSnapshot() const;
+  void RestoreSnapshot(const TestStateSnapshot& snapshot);
 
   bool dialogue_running = false;
   LineNumber current_line = 0;

@@ -124,6 +124,12 @@ void WorldVariables::AddRowsNamedIn(std::string_view field) {
   }
 }
 
+void WorldVariables::RestoreRows(std::vector<WorldVariable> rows, std::vector<std::string> descriptions) {
+  rows_ = std::move(rows);
+  changed.Notify(Change::kReset, 0);
+  descriptions_.SetLines(std::move(descriptions));
+}
+
 void WorldVariables::ResetValues() {
   for (auto& row : rows_) row.value = "0";
   changed.Notify(Change::kReset, 0);

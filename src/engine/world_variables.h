@@ -73,6 +73,9 @@ class WorldVariables {
   // with a box that names the row, and the row keeps its value. Returns
   // whether the value was taken.
   bool SetValueAt(std::size_t row, std::string_view typed);
+  // Puts back rows taken earlier with rows() and the description lines
+  // shown then (a snapshot of the test state).
+  void RestoreRows(std::vector<WorldVariable> rows, std::vector<std::string> descriptions);
 
   // The "Variable descriptions:" panel.
   TextLinesModel& descriptions() { return descriptions_; }

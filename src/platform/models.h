@@ -73,6 +73,12 @@ class TextLinesModel {
     lines_ = std::move(lines);
     changed.Notify(Change::kReset);
   }
+  // Drops the lines after the first `count`; nothing when there are no more.
+  void Truncate(std::size_t count) {
+    if (count >= lines_.size()) return;
+    lines_.resize(count);
+    changed.Notify(Change::kReset);
+  }
   const std::vector<std::string>& lines() const { return lines_; }
   bool empty() const { return lines_.empty(); }
   std::size_t size() const { return lines_.size(); }
