@@ -19,10 +19,6 @@ HeadlessSession::HeadlessSession(Ui& ui, const Clock& clock, Setup setup)
       choosing_ui_(ui, PathText(dialogue_), setup.start_line, std::move(setup.missing_start_line)),
       session_(choosing_ui_, clock, std::move(setup.session)) {}
 
-std::filesystem::path HeadlessSession::transcript_file() const {
-  return session_.program_folder() / "dialog_transcript.txt";
-}
-
 void HeadlessSession::SetMember(std::string_view name, std::string_view value) {
   SetCharacterMember(engine().character(), name, value);
 }

@@ -74,7 +74,7 @@ class HeadlessSession {
   Session& session() { return session_; }
   DialogueEngine& engine() { return session_.engine(); }
   const std::filesystem::path& dialogue() const { return dialogue_; }
-  std::filesystem::path transcript_file() const;
+  std::filesystem::path transcript_file() { return engine().transcript_file(); }
 
   // Start-up in the program folder. A character editor that should take
   // part is constructed on session() before this.

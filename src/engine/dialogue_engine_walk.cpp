@@ -69,7 +69,7 @@ std::string DialogueEngine::GenericLine(std::string_view code, std::int32_t inte
 void DialogueEngine::TranscriptAppend(std::string_view text) const {
   std::string entry(text);
   entry += kCrLf;
-  AppendToFile(program_folder / "dialog_transcript.txt", entry);
+  AppendToFile(transcript_file(), entry);
 }
 
 void DialogueEngine::BeginTest() {

@@ -91,7 +91,7 @@ void Session::LoadSettingsAndStartLogs() {
   try {
     settings_ = IniFile::Load(program_folder_ / "quorrin.ini");
     std::error_code ignored;
-    std::filesystem::remove(program_folder_ / "dialog_transcript.txt", ignored);
+    std::filesystem::remove(engine_.transcript_file(), ignored);
     env_.random().Seed(SeedFrom(env_.clock().Now()));
     engine_.character().met_before = false;
     std::error_code error;
