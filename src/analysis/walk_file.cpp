@@ -167,19 +167,24 @@ WalkRecord ReadWalkFile(const std::filesystem::path& file) {
   return ParseWalk(ReadWholeFile(file), PathText(file));
 }
 
+std::string WalkSettingsText(const WalkRecord& walk, std::string_view heading) {
+  std::string text(heading);
+  text += "dialogue: " + walk.dialogue + "\n";
+  if (!walk.character_file.empty()) text += "character: " + walk.character_file + "\n";
+  for (const auto& [name, value] : walk.members) text += "member: " + name + "=" + value + "\n";
+  for (const auto& [name, value] : walk.sets) text += "set: " + name + "=" + value + "\n";
+  if (walk.seed) text += "seed: " + IntToStr(*walk.seed) + "\n";
+  if (walk.start) text += "start: " + IntToStr(*walk.start) + "\n";
+  for (std::int32_t choice : walk.choices) text += "choose: " + IntToStr(choice) + "\n";
+  return text;
+}
+
 std::string WalkText(const WalkRecord& walk) {
   std::string text = walk.settings_text;
   if (text.empty()) {
-    text =
-        "# A walk through a dialogue, recorded by quorrin-cli play --record.\n"
-        "# quorrin-cli replay plays it again and compares what comes out.\n";
-    text += "dialogue: " + walk.dialogue + "\n";
-    if (!walk.character_file.empty()) text += "character: " + walk.character_file + "\n";
-    for (const auto& [name, value] : walk.members) text += "member: " + name + "=" + value + "\n";
-    for (const auto& [name, value] : walk.sets) text += "set: " + name + "=" + value + "\n";
-    if (walk.seed) text += "seed: " + IntToStr(*walk.seed) + "\n";
-    if (walk.start) text += "start: " + IntToStr(*walk.start) + "\n";
-    for (std::int32_t choice : walk.choices) text += "choose: " + IntToStr(choice) + "\n";
+    text = WalkSettingsText(walk,
+                            "# A walk through a dialogue, recorded by quorrin-cli play --record.\n"
+                            "# quorrin-cli replay plays it again and compares what comes out.\n");
   }
   if (walk.transcript) AppendSection(text, kTranscriptSection, *walk.transcript);
   if (walk.variables) AppendSection(text, kVariablesSection, *walk.variables);

@@ -69,6 +69,9 @@ WalkRecord ReadWalkFile(const std::filesystem::path& file);
 // The file text of a walk: its settings_text when it has one (recorded
 // sections replaced), otherwise settings written from its members.
 std::string WalkText(const WalkRecord& walk);
+// The settings lines of a walk (dialogue to choices) under `heading`, a
+// comment of lines that each start with "#" and end in LF.
+std::string WalkSettingsText(const WalkRecord& walk, std::string_view heading);
 // WalkText written through a temporary file. Throws IoError.
 void WriteWalkFile(const std::filesystem::path& file, const WalkRecord& walk);
 

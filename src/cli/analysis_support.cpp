@@ -84,6 +84,13 @@ std::vector<DialogueFinding> SpeechArchiveCheck::Check(const DialogueSource& sou
   return MissingSpeechFindings(source, *folder, *archive);
 }
 
+ReplaySetup ReplaySetupFor(CliContext& context) {
+  ReplaySetup setup;
+  setup.program_folder = context.program_folder();
+  if (!context.game_folder_option.empty()) setup.game_folder = context.game_folder_option;
+  return setup;
+}
+
 void PrintNotes(CliContext& context, const std::string& file, const std::vector<std::string>& notes) {
   for (const auto& note : notes)
     context.out << TerminalText(file) << ": note: " << TerminalText(note) << '\n';

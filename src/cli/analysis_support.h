@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/dialogue_graph.h"
+#include "analysis/walk_replay.h"
 #include "archive/dat_library.h"
 #include "cli/context.h"
 #include "engine/dialogue_library.h"
@@ -35,9 +36,10 @@ class SpeechArchiveCheck {
   // The voiced lines of the dialogue whose samples the archive lacks; what
   // could not be checked goes to `notes`.
   std::vector<DialogueFinding> Check(const DialogueSource& source, std::vector<std::string>& notes);
+  // The archive's directory, or nullptr with the reason.
+  const DatArchive* Archive(std::string& why_not);
 
  private:
-  const DatArchive* Archive(std::string& why_not);
 
   CliContext& context_;
   bool tried_ = false;
@@ -46,6 +48,9 @@ class SpeechArchiveCheck {
   std::unique_ptr<DatLibrary> dat_library_;
   DatArchive archive_;
 };
+
+// How replay plays walks: the program folder, the game folder when given.
+ReplaySetup ReplaySetupFor(CliContext& context);
 
 // Prints notes as "FILE: note: text".
 void PrintNotes(CliContext& context, const std::string& file, const std::vector<std::string>& notes);

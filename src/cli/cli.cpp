@@ -29,6 +29,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   AddDatCommands(app, context);
   AddWalkCommands(app, context);
   AddDialogueCommands(app, context);
+  AddExploreCommands(app, context);
 
   // CLI11 wants the arguments in reverse order, without the program name.
   std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -53,5 +53,6 @@ void AddAudioCommands(CLI::App& app, CliContext& context);
 void AddDatCommands(CLI::App& app, CliContext& context);
 void AddWalkCommands(CLI::App& app, CliContext& context);
 void AddDialogueCommands(CLI::App& app, CliContext& context);
+void AddExploreCommands(CLI::App& app, CliContext& context);
 
 }  // namespace quorrin

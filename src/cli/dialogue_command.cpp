@@ -1,18 +1,24 @@
-// quorrin-cli path FILE.dlg LINE
+// quorrin-cli path FILE.dlg LINE [--solve]
 // quorrin-cli graph FILE.dlg [--output FILE.dot]
 //
 // path prints the shortest way to a line (an NPC line, or an option: then
 // its choice is the last step): the script lines on the way with the
 // conditions they need to hold or fail, and each choice with the option's
 // restrictions, so a writer can set up the test character and start there.
-// Exit status: 0 when the line is reached, 1 when nothing leads to it, 2
-// when the dialogue cannot be read or has no such line.
+// With --solve it also gives values for every member of the test character
+// and world variable the conditions along the way read, or names the
+// conditions that cannot hold together.
+// Exit status: 0 when the line is reached, 1 when nothing leads to it (or,
+// with --solve, its conditions cannot hold), 2 when the dialogue cannot be
+// read or has no such line.
 //
 // graph writes the dialogue as a Graphviz DOT graph (UTF-8), for
 // `dot -Tsvg`.
 
 #include <CLI/CLI.hpp>
 
+#include "analysis/explore_report.h"
+#include "analysis/explorer.h"
 #include "cli/analysis_support.h"
 #include "cli/context.h"
 #include "gamescripts/vocabulary.h"
@@ -41,7 +47,48 @@ void LoadVocabulary(CliContext& context, OpcodeVocabulary& vocabulary) {
   }
 }
 
-void Path(CliContext& context, const std::string& file, std::int32_t number) {
+// --solve: values for everything the conditions along the way read, or the
+// conditions that cannot hold together (exit status 1).
+void Solve(CliContext& context, const DialogueGraph& graph, const DialogueGraph::Path& path,
+           const OpcodeVocabulary& vocabulary) {
+  const WayNeeds needs = NeedsAlong(graph, path, vocabulary);
+  if (!needs.unreadable.empty()) {
+    context.out << "The way cannot be taken: the conditions of "
+                << TerminalText(needs.unreadable.front()) << "; the walk never lists it.\n";
+    context.status = 1;
+    return;
+  }
+  const Solution solution = quorrin::Solve(needs.requirements);
+  if (!solution.holds) {
+    context.out << "The conditions along the way cannot all hold:";
+    for (const auto& r : solution.conflict) {
+      context.out << " '" << TerminalText(r.item) << "' (" << TerminalText(RequirementWords(r)) << ")"
+                  << (&r == &solution.conflict.back() ? ".\n" : ",");
+    }
+    context.status = 1;
+    return;
+  }
+  if (solution.values.empty()) {
+    context.out << "Nothing along the way depends on the character or the world.\n";
+    return;
+  }
+  const DialogueSource& source = graph.source();
+  const DialogueInputs inputs =
+      InputsOf(source.records, source.script ? &*source.script : nullptr, vocabulary);
+  context.out << "A character and world that meet every condition along the way:\n"
+              << TerminalText(SolutionText(solution, inputs.variables_set)) << "As play arguments:";
+  for (const auto& [subject, value] : solution.values) {
+    const std::string assignment = subject.name + "=" + IntToStr(value);
+    if (subject.kind == Subject::Kind::kMember) {
+      context.out << " --member " << assignment;
+    } else {
+      context.out << " --set \"" << TerminalText(assignment) << "\"";
+    }
+  }
+  context.out << '\n';
+}
+
+void Path(CliContext& context, const std::string& file, std::int32_t number, bool solve) {
   auto graph = ReadDialogueGraph(context, file);
   if (!graph) return;
   PrintNotes(context, file, graph->notes());
@@ -70,6 +117,7 @@ void Path(CliContext& context, const std::string& file, std::int32_t number) {
               << "\": " << path->choices << (path->choices == 1 ? " choice" : " choices") << ".\n"
               << TerminalText(
                      ShortestPathText(*graph, *path, number, vocabulary, MissingTemplate::kOpcodeNumber));
+  if (solve) Solve(context, *graph, *path, vocabulary);
 }
 
 void Graph(CliContext& context, const std::string& file, const std::string& output) {
@@ -94,7 +142,11 @@ void AddDialogueCommands(CLI::App& app, CliContext& context) {
   auto line = std::make_shared<std::int32_t>(0);
   path->add_option("FILE", *path_file, "The dialogue (.dlg); its script is looked for in ../scr")->required();
   path->add_option("LINE", *line, "The line number of an NPC line or an option")->required();
-  path->callback([&context, path_file, line] { Path(context, *path_file, *line); });
+  auto solve = std::make_shared<bool>(false);
+  path->add_flag("--solve", *solve,
+                 "Also give a character and world that meet every condition along the way, or the "
+                 "conditions that cannot hold together (exit status 1)");
+  path->callback([&context, path_file, line, solve] { Path(context, *path_file, *line, *solve); });
 
   auto* graph = app.add_subcommand("graph", "Write the dialogue as a Graphviz DOT graph");
   auto graph_file = std::make_shared<std::string>();

@@ -18,6 +18,7 @@
 #include "analysis/walk_file.h"
 #include "analysis/walk_replay.h"
 #include "character/character_file.h"
+#include "cli/analysis_support.h"
 #include "cli/context.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -72,13 +73,6 @@ std::optional<WalkRecord> ReadWalk(CliContext& context, const WalkFile& walk) {
   }
 }
 
-ReplaySetup SetupFor(CliContext& context) {
-  ReplaySetup setup;
-  setup.program_folder = context.program_folder();
-  if (!context.game_folder_option.empty()) setup.game_folder = context.game_folder_option;
-  return setup;
-}
-
 struct ReplayOptions {
   std::vector<std::string> walks;
   std::string expect;
@@ -104,7 +98,7 @@ void Replay(CliContext& context, const ReplayOptions& options) {
     }
     expected = SplitLines(ReadWholeFile(file));
   }
-  const ReplaySetup setup = SetupFor(context);
+  const ReplaySetup setup = ReplaySetupFor(context);
   int failed = 0;
   int replayed = 0;
   for (const auto& file : walks) {
@@ -155,7 +149,7 @@ std::string Shown(const std::filesystem::path& dialogue, CliContext& context) {
 void Coverage(CliContext& context, const CoverageOptions& options) {
   bool unreadable = false;
   const auto walks = WalkFiles(context, options.walks, unreadable);
-  const ReplaySetup setup = SetupFor(context);
+  const ReplaySetup setup = ReplaySetupFor(context);
   CoverageCollector collector;
   bool incomplete = false;
   for (const auto& file : walks) {

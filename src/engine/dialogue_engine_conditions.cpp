@@ -1,7 +1,7 @@
 // Option conditions: whether a player option is offered.
 
-#include <array>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "engine/dialogue_engine.h"
 #include "engine/dialogue_rules.h"
@@ -10,26 +10,6 @@
 #include "text/words.h"
 
 namespace quorrin {
-
-namespace {
-
-// ORDER: the codes are spaced out in this order, one pass each. `ch` is not
-// among them, so it needs its blank in the file ("ch 8"); "ma5" reads "ma 5".
-constexpr std::array<std::string_view, 17> kNormalisedCodes = {
-    "gf", "gv", "lf", "lc", "ru", "$$", "qb", "ra", "qa", "qu", "pa", "ta", "ma", "re", "me", "sk", "ps"};
-
-// A value word with a minus anywhere asks for "less than" (each code has its
-// own boundary); without, for "equal or larger".
-struct ModeValue {
-  bool less_than;
-  std::int32_t value;
-};
-
-ModeValue ReadModeValue(const std::string& word) {
-  return {Contains(word, "-"), StrToInt(ReplaceAll("-", "", word))};
-}
-
-}  // namespace
 
 bool DialogueEngine::OptionPasses(RecordIndex index) {
   const DialogueRecord& r = dialogue_library_.record(index);
@@ -44,18 +24,14 @@ bool DialogueEngine::OptionPasses(RecordIndex index) {
       if (iq.less_than ? intelligence <= iq.value : intelligence >= iq.value) ++met;
     }
     if (!r.conditions().empty()) {
-      const int items = WordCount(r.conditions(), kComma);
-      for (int k = 1; k <= std::min(items, kMaxFieldItems); ++k) {
-        std::string x = ExtractWord(k, r.conditions(), kComma);
-        if (!x.empty() && x.front() == ' ') x.erase(0, 1);
-        if (!x.empty() && x.back() == ' ') x.pop_back();
-        // An item of blanks only is empty, however many blanks it holds.
-        if (x.find_first_not_of(' ') == std::string::npos) throw InvalidOperation("Empty condition");
-        for (std::string_view code : kNormalisedCodes) x = ReplaceAll(code, std::string(code) + " ", x);
-        if (!x.empty() && x.front() == ' ') x.erase(0, 1);
-        if (Contains(x, "  ")) x = ReplaceAll("  ", " ", x);
+      int items = 0;
+      const std::vector<std::string> normalised = ConditionItems(r.conditions(), &items);
+      for (std::size_t k = 0; k < normalised.size(); ++k) {
+        const std::string& x = normalised[k];
+        if (x.empty()) throw InvalidOperation("Empty condition");
         if (extended_trace) {
-          tracer_.Append("Param " + IntToStr(k) + "/" + IntToStr(items) + ": \"" + x + "\"");
+          tracer_.Append("Param " + IntToStr(static_cast<std::int64_t>(k + 1)) + "/" + IntToStr(items) +
+                         ": \"" + x + "\"");
         }
         bool counted = false;
         bool holds = EvaluateConditionItem(x, counted);

@@ -14,11 +14,6 @@ namespace quorrin {
 
 namespace {
 
-// The game's words for the operand kinds, used where value.mes is missing so
-// that variable names still match the world variable rows.
-constexpr std::array<std::string_view, 7> kDefaultValueWords = {
-    "Counter", "Global Variable", "Local", "Number", "Global Flag", "PC Variable", "PC Flag"};
-
 std::int32_t Checked(std::int64_t value) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
     throw InvalidOperation("Arithmetic overflow: " + IntToStr(value) + " does not fit in 32 bits");
@@ -29,12 +24,7 @@ std::int32_t Checked(std::int64_t value) {
 }  // namespace
 
 std::string DialogueEngine::OperandName(const ScriptStatement& statement, int k) const {
-  const int kind = statement.operand_kinds.at(static_cast<std::size_t>(k));
-  std::string word(game_script_library_.vocabulary().ValueWord(kind));
-  if (word.empty() && kind < static_cast<int>(kDefaultValueWords.size())) {
-    word = kDefaultValueWords[static_cast<std::size_t>(kind)];
-  }
-  return word + " " + IntToStr(statement.operand_values.at(static_cast<std::size_t>(k)));
+  return ScriptOperandName(game_script_library_.vocabulary(), statement, k);
 }
 
 std::int32_t DialogueEngine::OperandValue(const ScriptStatement& statement, int k) const {

@@ -1,9 +1,11 @@
 #include "engine/dialogue_rules.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/paths.h"
 #include "text/format.h"
+#include "text/numbers.h"
 #include "text/words.h"
 
 namespace quorrin {
@@ -21,6 +23,52 @@ std::vector<ActionItem> ActionItems(std::string_view field) {
     items.push_back({ExtractWord(1, x, kBlank), ExtractWord(2, x, kBlank), ExtractWord(3, x, kBlank)});
   }
   return items;
+}
+
+namespace {
+
+// ORDER: the codes are spaced out in this order, one pass each.
+constexpr std::array<std::string_view, 17> kConditionCodes = {
+    "gf", "gv", "lf", "lc", "ru", "$$", "qb", "ra", "qa", "qu", "pa", "ta", "ma", "re", "me", "sk", "ps"};
+
+// The game's words for the operand kinds, used where value.mes is missing so
+// that variable names still match the world variable rows.
+constexpr std::array<std::string_view, 7> kDefaultValueWords = {
+    "Counter", "Global Variable", "Local", "Number", "Global Flag", "PC Variable", "PC Flag"};
+
+}  // namespace
+
+std::vector<std::string> ConditionItems(std::string_view field, int* count) {
+  const int items = WordCount(field, kComma);
+  if (count != nullptr) *count = items;
+  std::vector<std::string> result;
+  for (int k = 1; k <= std::min(items, kMaxFieldItems); ++k) {
+    std::string x = ExtractWord(k, field, kComma);
+    if (!x.empty() && x.front() == ' ') x.erase(0, 1);
+    if (!x.empty() && x.back() == ' ') x.pop_back();
+    if (x.find_first_not_of(' ') == std::string::npos) {
+      result.emplace_back();
+      continue;
+    }
+    for (std::string_view code : kConditionCodes) x = ReplaceAll(code, std::string(code) + " ", x);
+    if (!x.empty() && x.front() == ' ') x.erase(0, 1);
+    if (Contains(x, "  ")) x = ReplaceAll("  ", " ", x);
+    result.push_back(std::move(x));
+  }
+  return result;
+}
+
+ModeValue ReadModeValue(const std::string& word) {
+  return {Contains(word, "-"), StrToInt(ReplaceAll("-", "", word))};
+}
+
+std::string ScriptOperandName(const OpcodeVocabulary& vocabulary, const ScriptStatement& statement, int k) {
+  const int kind = statement.operand_kinds.at(static_cast<std::size_t>(k));
+  std::string word(vocabulary.ValueWord(kind));
+  if (word.empty() && kind < static_cast<int>(kDefaultValueWords.size())) {
+    word = kDefaultValueWords[static_cast<std::size_t>(kind)];
+  }
+  return word + " " + IntToStr(statement.operand_values.at(static_cast<std::size_t>(k)));
 }
 
 bool ReadGenericParameters(std::string_view text, std::vector<GenericParameter>& parameters) {

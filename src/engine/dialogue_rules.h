@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gamescripts/game_script.h"
+#include "gamescripts/vocabulary.h"
+
 namespace quorrin {
 
 // Game script actions the dialogue run carries out itself.
@@ -40,6 +43,23 @@ struct ActionItem {
 // The items of an action field, up to kMaxFieldItems.
 std::vector<ActionItem> ActionItems(std::string_view field);
 
+// The items of an option's condition field as the walk reads them: up to
+// kMaxFieldItems, one blank trimmed at each end, codes spaced out from their
+// operands ("gf12 1" reads "gf 12 1", "ma5" reads "ma 5"; `ch` is not spaced
+// out and needs its blank), doubled blanks made single. An item of blanks
+// only comes out empty: the walk stops evaluating there. `count` is told the
+// number of items the field holds, those past the limit included.
+std::vector<std::string> ConditionItems(std::string_view field, int* count = nullptr);
+
+// A value word of a condition: a minus anywhere asks for "less than" (each
+// code has its own boundary), without it for "equal or larger". Throws
+// ConversionError when the rest is no number.
+struct ModeValue {
+  bool less_than = false;
+  std::int32_t value = 0;
+};
+ModeValue ReadModeValue(const std::string& word);
+
 // A generic NPC line reads "G: text, code target, code fl target, ...".
 // Code 9 hands the presentation to the target line, with "fl" without the
 // target's options.
@@ -53,6 +73,11 @@ struct GenericParameter {
 // Whether the NPC line text is a generic line with parameters, and its
 // parameters from the second comma-separated part on.
 bool ReadGenericParameters(std::string_view text, std::vector<GenericParameter>& parameters);
+
+// The world variable row a variable operand of a script statement names
+// ("Global Variable 12"): the vocabulary's word for its kind, or the game's
+// usual word where the vocabulary has none.
+std::string ScriptOperandName(const OpcodeVocabulary& vocabulary, const ScriptStatement& statement, int k);
 
 // The script of a dialogue: the dialogue's name with ".scr", in the "scr"
 // folder beside the dialogue's folder (ScriptFileOf: letter case as found on

@@ -46,6 +46,15 @@ constexpr FlagMember kFlagMembers[] = {
     {"daytime", &TestCharacter::daytime},
 };
 
+// "skills[11]": the skill's index, when it is one of the 16.
+std::optional<std::size_t> SkillOfMember(std::string_view name) {
+  constexpr std::string_view kSkills = "skills[";
+  if (name.substr(0, kSkills.size()) != kSkills || name.empty() || name.back() != ']') return std::nullopt;
+  auto index = TryStrToInt(name.substr(kSkills.size(), name.size() - kSkills.size() - 1));
+  if (!index || *index < 0 || *index >= static_cast<std::int32_t>(kSkillNames.size())) return std::nullopt;
+  return static_cast<std::size_t>(*index);
+}
+
 }  // namespace
 
 void SetCharacterMember(TestCharacter& character, std::string_view name, std::string_view value) {
@@ -65,13 +74,9 @@ void SetCharacterMember(TestCharacter& character, std::string_view name, std::st
       return;
     }
   }
-  constexpr std::string_view kSkills = "skills[";
-  if (name.substr(0, kSkills.size()) == kSkills && name.back() == ']') {
-    auto index = TryStrToInt(name.substr(kSkills.size(), name.size() - kSkills.size() - 1));
-    if (index && *index >= 0 && *index < static_cast<std::int32_t>(character.skills.size())) {
-      character.skills[static_cast<std::size_t>(*index)] = StrToInt(value);
-      return;
-    }
+  if (auto skill = SkillOfMember(name)) {
+    character.skills[*skill] = StrToInt(value);
+    return;
   }
   throw InvalidOperation("'" + std::string(name) +
                          "' is no member of the test character (charname, stat_intelligence, gender, "
@@ -99,6 +104,17 @@ std::int32_t* StatByIndex(TestCharacter& c, int index) {
     default:
       return nullptr;
   }
+}
+
+std::optional<std::int32_t> CharacterMemberValue(const TestCharacter& character, std::string_view name) {
+  for (const auto& member : kNumberMembers) {
+    if (name == member.name) return character.*member.member;
+  }
+  for (const auto& member : kFlagMembers) {
+    if (name == member.name) return character.*member.member ? 1 : 0;
+  }
+  if (auto skill = SkillOfMember(name)) return character.skills[*skill];
+  return std::nullopt;
 }
 
 }  // namespace quorrin

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,5 +62,8 @@ std::int32_t* StatByIndex(TestCharacter& character, int index);
 // for the flags, any text for charname). Throws InvalidOperation for a name
 // that is no member, ConversionError for a value that is no number.
 void SetCharacterMember(TestCharacter& character, std::string_view name, std::string_view value);
+// The value of a number or flag member by the same names (flags as 0 or 1);
+// none for charname and for a name that is no member.
+std::optional<std::int32_t> CharacterMemberValue(const TestCharacter& character, std::string_view name);
 
 }  // namespace quorrin
