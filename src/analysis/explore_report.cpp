@@ -24,6 +24,12 @@ std::string RequirementList(const std::vector<Requirement>& requirements) {
   return text;
 }
 
+// A finding quoted inside a sentence of the report loses its own full stop.
+std::string WithoutFullStop(std::string text) {
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 std::string What(const DialogueRecord& record) {
   return (record.is_option() ? "option " : "NPC line ") + IntToStr(record.number);
 }
@@ -49,8 +55,13 @@ class Explainer {
     for (const auto& finding : findings_) {
       if (finding.line != record.source_line) continue;
       const auto colon = finding.text.find(": ");
-      if (colon != std::string::npos && finding.text.find("never") < colon) return finding.text.substr(colon + 2);
-      if (finding.text.find("never listed") != std::string::npos) return finding.text;
+      if (colon != std::string::npos && finding.text.find("never") < colon) {
+        return WithoutFullStop(finding.text.substr(colon + 2));
+      }
+      const std::string subject = "Player option " + IntToStr(record.number) + " ";
+      if (finding.text.find("never listed") != std::string::npos && finding.text.rfind(subject, 0) == 0) {
+        return "it " + WithoutFullStop(finding.text.substr(subject.size()));
+      }
     }
     if (record.is_option()) {
       const int owner = graph_.OwnerOf(RecordIndexOf(record));
@@ -211,7 +222,7 @@ std::string ExploreReportText(const ExplorationResult& result, const std::string
       }
       return -1;
     }();
-    const std::string where = index >= 0 ? at(index) : shown + ":1: ";
+    const std::string where = index >= 0 ? at(index) : shown + ": ";
     text += where + "error: " + error.text + " (" + SetupName(result, error.witness.setup) + ", " +
             ChoicesText(error.witness.choices) + ")\n";
   }

@@ -281,6 +281,7 @@ class Playground {
     headless_.Start();
     engine().program_folder = scratch_.path();
     engine().sound_enabled = false;
+    engine().write_transcript = false;
     headless_.LoadDialogue();
     DialogueLibrary& dlg = headless_.session().dialogue_library();
     if (dlg.record_count() == 0) {
@@ -446,7 +447,7 @@ class Explorer {
     }
     setup_ = s;
     choices_.clear();
-    path_items_.clear();
+    CutPath(0);
     const bool begun = playground_.Begin(result_.setups[static_cast<std::size_t>(s)]);
     Collect();
     if (begun) AfterBegin();
@@ -500,6 +501,7 @@ class Explorer {
   }
 
   void Reach(RecordIndex index) {
+    if (!covered_[static_cast<std::size_t>(index)]) uncovered_on_path_.push_back(path_items_.size());
     path_items_.push_back(index);
     auto& reached = result_.reached[static_cast<std::size_t>(index)];
     if (!reached) reached = Witness{setup_, choices_};
@@ -553,7 +555,7 @@ class Explorer {
       const int position = frame.next++;
       if (position > 0) {
         playground_.engine().RestoreSnapshot(frame.state);
-        path_items_.resize(frame.items);
+        CutPath(frame.items);
         playground_.last_line = frame.line;
       }
       choices_.resize(stack.size() - 1);
@@ -574,15 +576,26 @@ class Explorer {
     }
   }
 
+  // Back to the first `items` of the way's items.
+  void CutPath(std::size_t items) {
+    path_items_.resize(items);
+    while (!uncovered_on_path_.empty() && uncovered_on_path_.back() >= items) uncovered_on_path_.pop_back();
+  }
+
   // A way worth keeping for the set of walks reaches something no kept way reaches.
   void EndOfWay() {
+    ++result_.ways_ended;
+    result_.way_choices_total += choices_.size();
     bool adds = false;
-    for (RecordIndex index : path_items_) adds = adds || !covered_[static_cast<std::size_t>(index)];
+    for (std::size_t position : uncovered_on_path_) {
+      adds = adds || !covered_[static_cast<std::size_t>(path_items_[position])];
+    }
     if (!adds) return;
     std::vector<RecordIndex> items = path_items_;
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     for (RecordIndex index : items) covered_[static_cast<std::size_t>(index)] = true;
+    uncovered_on_path_.clear();
     result_.ways.push_back({setup_, choices_});
     result_.way_items.push_back(std::move(items));
   }
@@ -594,6 +607,7 @@ class Explorer {
   int setup_ = 0;
   std::vector<LineNumber> choices_;
   std::vector<RecordIndex> path_items_;
+  std::vector<std::size_t> uncovered_on_path_;  // positions in path_items_ not covered when reached
   std::vector<bool> covered_;
   std::unordered_set<std::string> visited_;
   std::set<std::string> error_texts_;

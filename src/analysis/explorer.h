@@ -111,6 +111,10 @@ struct ExplorationResult {
   // each with the table indexes it reached, for the set of walks.
   std::vector<Witness> ways;
   std::vector<std::vector<RecordIndex>> way_items;
+  // Every way that ended, kept or not, and their choices together: the
+  // walks a writer would have to play one by one for the same ground.
+  std::size_t ways_ended = 0;
+  std::size_t way_choices_total = 0;
 };
 
 // Throws what loading the dialogue throws (IoError...). `progress`, when

@@ -119,6 +119,9 @@ class DialogueEngine {
 
   bool extended_trace = false;  // EXTENDED_DLGTRACE_INFO
   bool sound_enabled = false;
+  // Whether the walk writes dialog_transcript.txt. The exploration, which
+  // tries thousands of ways nobody reads, turns it off before a walk begins.
+  bool write_transcript = true;
   std::filesystem::path program_folder;  // where the transcript is written
   DialogueLoadState loaded;
 

@@ -23,9 +23,11 @@ TestStateSnapshot DialogueEngine::TakeSnapshot() const {
   snapshot.random = env_.random();
   snapshot.tracer_lines = tracer_.size();
   snapshot.script_execution_lines = script_execution_.size();
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(transcript_file(), error);
-  snapshot.transcript_bytes = error ? 0 : bytes;
+  if (write_transcript) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(transcript_file(), error);
+    snapshot.transcript_bytes = error ? 0 : bytes;
+  }
   return snapshot;
 }
 
@@ -46,6 +48,8 @@ void DialogueEngine::RestoreSnapshot(const TestStateSnapshot& snapshot) {
   env_.random() = snapshot.random;
   tracer_.Truncate(snapshot.tracer_lines);
   script_execution_.Truncate(snapshot.script_execution_lines);
+  RequestCharacterShown();
+  if (!write_transcript) return;
   // The transcript only grows during a walk: cutting it back to its length
   // then removes exactly what was written since.
   std::error_code error;
@@ -54,7 +58,6 @@ void DialogueEngine::RestoreSnapshot(const TestStateSnapshot& snapshot) {
     std::filesystem::resize_file(transcript_file(), snapshot.transcript_bytes, error);
     if (error) throw IoError("Cannot cut the transcript back: " + error.message());
   }
-  RequestCharacterShown();
 }
 
 }  // namespace quorrin

@@ -67,6 +67,7 @@ std::string DialogueEngine::GenericLine(std::string_view code, std::int32_t inte
 }
 
 void DialogueEngine::TranscriptAppend(std::string_view text) const {
+  if (!write_transcript) return;
   std::string entry(text);
   entry += kCrLf;
   AppendToFile(transcript_file(), entry);
