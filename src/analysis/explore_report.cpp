@@ -81,7 +81,7 @@ class Explainer {
   std::string OptionReason(RecordIndex index, int depth) const {
     const DialogueRecord& option = result_.records[static_cast<std::size_t>(index)];
     const OptionRequirements needs = RequirementsOf(option);
-    if (needs.unreadable) return "its conditions cannot be read (" + *needs.unreadable + "), so it is never listed";
+    if (needs.unreadable) return "its conditions cannot be read (" + *needs.unreadable + ")";
     const Solution solution = Solve(needs.requirements);
     if (!solution.holds) {
       if (solution.conflict.size() == 1) {

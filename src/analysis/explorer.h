@@ -16,6 +16,12 @@
 // options and the values of everything the conditions and the script read)
 // is explored once, whichever setup meets it first; a budget of states ends
 // the exploration early.
+//
+// What is still unreached then gets setups of its own: the conditions along
+// the shortest way to it are solved for values, and a world variable the
+// dialogue itself assigns or computes is given the value it would have on a
+// later visit. Up to three such rounds run, each only for what the rounds
+// before left unreached.
 
 #include <cstdint>
 #include <filesystem>
