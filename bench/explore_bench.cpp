@@ -15,6 +15,7 @@
 
 #include "analysis/explorer.h"
 #include "analysis/headless_session.h"
+#include "bench_program.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
 #include "platform/clock.h"
@@ -23,12 +24,6 @@
 
 namespace quorrin {
 namespace {
-
-constexpr const char* kProgramTexts =
-    "int NPC_LINE_MAX_LENGTH = 400;\n"
-    "int PLAYER_LINE_MAX_LENGTH = 200;\n"
-    "int EXTENDED_DLGTRACE_INFO = 0;\n"
-    "int INIT_SOUND = 0;\n";
 
 constexpr int kLines = 240;
 
@@ -79,7 +74,7 @@ Module WriteModule() {
   std::filesystem::create_directories(module.program);
   std::filesystem::create_directories(module.folder / "game" / "dlg");
   std::filesystem::create_directories(module.folder / "game" / "scr");
-  WriteFile(module.program / "messages.scp", kProgramTexts);
+  WriteFile(module.program / "messages.scp", kBenchProgramTexts);
   module.dialogue = module.folder / "game" / "dlg" / "00900Tale.dlg";
   WriteFile(module.dialogue, GeneratedDialogue());
   WriteGameScriptFile(module.folder / "game" / "scr" / "00900Tale.scr", CompileGameScriptSource(kScript));

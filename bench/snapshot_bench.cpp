@@ -9,18 +9,13 @@
 #include <string>
 
 #include "analysis/headless_session.h"
+#include "bench_program.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/scripted_ui.h"
 
 namespace quorrin {
 namespace {
-
-constexpr const char* kProgramTexts =
-    "int NPC_LINE_MAX_LENGTH = 400;\n"
-    "int PLAYER_LINE_MAX_LENGTH = 200;\n"
-    "int EXTENDED_DLGTRACE_INFO = 0;\n"
-    "int INIT_SOUND = 0;\n";
 
 // 250 NPC lines with three options each: the first leads on, the second
 // back, the third ends the dialogue; conditions and actions name variables.
@@ -46,7 +41,7 @@ void BM_SnapshotTakeAndRestore(benchmark::State& state) {
   std::filesystem::remove_all(folder, error);
   std::filesystem::create_directories(folder / "program");
   std::filesystem::create_directories(folder / "game" / "dlg");
-  WriteFile(folder / "program" / "messages.scp", kProgramTexts);
+  WriteFile(folder / "program" / "messages.scp", kBenchProgramTexts);
   WriteFile(folder / "game" / "dlg" / "00900Tale.dlg", GeneratedDialogue());
 
   ScriptedUi ui;

@@ -1,19 +1,9 @@
 // quorrin-cli check --reach, path and graph.
 
-#include <gtest/gtest.h>
-
-#include "archive/dat_library.h"
-#include "archive/dat_writer.h"
-#include "cli/cli_runner.h"
-#include "gamescripts/game_script_file.h"
-#include "gamescripts/game_script_source.h"
-#include "platform/scripted_ui.h"
-#include "support/temp_folder.h"
+#include "dialogue_folder_test.h"
 
 namespace quorrin {
 namespace {
-
-using testing::RunCliWith;
 
 // Line 30 has nothing leading to it; option 103 ends the dialogue where line
 // 20 has no other way on; lines 1 and 20 are voiced.
@@ -25,40 +15,9 @@ const char* const kBoatman =
     "{103}{Fine.}{}{1}{}{0}{}\n"
     "{30}{Wet feet again.}{Wet feet again.}{}{}{}{}\n";
 
-class DialogueCommandTest : public ::testing::Test {
+class DialogueCommandTest : public testing::DialogueFolderTest {
  protected:
-  DialogueCommandTest() {
-    dialogue_ = folder_.Write("game/dlg/01234Ern.dlg", kBoatman).string();
-    std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    WriteGameScriptFile(folder_.path() / "game" / "scr" / "01234Ern.scr",
-                        CompileGameScriptSource("line then 4 n1\nline then 1\n"));
-  }
-
-  testing::CliRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--program-folder", program().string(), "--game-folder", "/nowhere"});
-    return RunCliWith(args);
-  }
-  std::filesystem::path program() const { return folder_.path() / "program"; }
-
-  // The speech archive's directory cache in the program folder, holding the
-  // sample of line 1 only.
-  void WriteSpeechCache() {
-    const auto archive = folder_.path() / "morvane.dat";
-    DatWriter writer(archive);
-    writer.Add("sound\\speech\\01234\\v1_m.mp3", "mp3", false);
-    writer.Finish();
-    Env env(ui_, clock_, folder_.path());
-    DatLibrary dat(env);
-    DatArchive header;
-    dat.ReadDirectory(header, archive.string());
-    std::filesystem::create_directories(program());
-    DatWriteCache(header, program() / "morvane.inf");
-  }
-
-  testing::TempFolder folder_;
-  std::string dialogue_;
-  ScriptedUi ui_;
-  FixedClock clock_{LocalTime{2026, 12, 16, 11, 0, 0}};
+  DialogueCommandTest() : DialogueFolderTest(kBoatman) {}
 };
 
 TEST_F(DialogueCommandTest, checkReportsReachabilityOnlyWhenAskedAndKeepsItsExitStatus) {

@@ -1,19 +1,9 @@
 // quorrin-cli explore, path --solve and voices.
 
-#include <gtest/gtest.h>
-
-#include "archive/dat_library.h"
-#include "archive/dat_writer.h"
-#include "cli/cli_runner.h"
-#include "gamescripts/game_script_file.h"
-#include "gamescripts/game_script_source.h"
-#include "platform/scripted_ui.h"
-#include "support/temp_folder.h"
+#include "dialogue_folder_test.h"
 
 namespace quorrin {
 namespace {
-
-using testing::RunCliWith;
 
 // Option 101 needs money, 102 can never be listed, 104 needs money and a
 // global variable, and line 30 has nothing leading to it. Lines 1 and 20 are
@@ -35,39 +25,9 @@ const char* const kFerryFixed =
     "{103}{Fine.}{}{1}{}{0}{}\n"
     "{104}{Rich.}{}{1}{$$ 90, gv 7 3}{0}{}\n";
 
-class ExploreCommandTest : public ::testing::Test {
+class ExploreCommandTest : public testing::DialogueFolderTest {
  protected:
-  ExploreCommandTest() {
-    dialogue_ = folder_.Write("game/dlg/01234Ern.dlg", kFerry).string();
-    std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    WriteGameScriptFile(folder_.path() / "game" / "scr" / "01234Ern.scr",
-                        CompileGameScriptSource("line then 4 n1\nline then 1\n"));
-  }
-
-  testing::CliRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--program-folder", program().string(), "--game-folder", "/nowhere"});
-    return RunCliWith(args);
-  }
-  std::filesystem::path program() const { return folder_.path() / "program"; }
-
-  // The speech archive's directory cache, holding the male sample of line 1.
-  void WriteSpeechCache() {
-    const auto archive = folder_.path() / "morvane.dat";
-    DatWriter writer(archive);
-    writer.Add("sound\\speech\\01234\\v1_m.mp3", "mp3", false);
-    writer.Finish();
-    Env env(ui_, clock_, folder_.path());
-    DatLibrary dat(env);
-    DatArchive header;
-    dat.ReadDirectory(header, archive.string());
-    std::filesystem::create_directories(program());
-    DatWriteCache(header, program() / "morvane.inf");
-  }
-
-  testing::TempFolder folder_;
-  std::string dialogue_;
-  ScriptedUi ui_;
-  FixedClock clock_{LocalTime{2026, 12, 16, 11, 0, 0}};
+  ExploreCommandTest() : DialogueFolderTest(kFerry) {}
 };
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
