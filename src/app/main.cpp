@@ -21,8 +21,16 @@ int main(int argc, char** argv) {
   quorrin::SessionSetup setup;
   setup.program_folder = QDir::currentPath().toStdString();
   setup.player = std::make_unique<quorrin::SdlSpeechPlayer>();
+  setup.keep_recent_dialogues = true;
   quorrin::Session session(ui, clock, std::move(setup));
   quorrin::Program program(session, ui);
   if (program.ended()) return 1;
+  // quorrin FILE.dlg: the dialogue is loaded as "Load DLG + SCR" loads it.
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) {
+    const std::filesystem::path file = std::filesystem::absolute(arguments.at(1).toStdString());
+    program.Run([&session, &file] { session.OpenDialogue(file); });
+    if (program.ended()) return 1;
+  }
   return program.RunUntilClosed(stop_signals);
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -17,8 +18,8 @@
 
 namespace quorrin {
 
-MainWindow::MainWindow(Session& session, Runner run, QWidget* parent)
-    : QMainWindow(parent), session_(session), run_(std::move(run)) {
+MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidget* parent)
+    : QMainWindow(parent), session_(session), history_(history), run_(std::move(run)) {
   setObjectName("mainwindow");
   DialogueEngine& engine = session.engine();
   auto* central = new QWidget(this);
@@ -26,6 +27,11 @@ MainWindow::MainWindow(Session& session, Runner run, QWidget* parent)
   edit_character_ = new QPushButton("Edit Character", central);
   reset_variables_ = new QPushButton("Reset Variables", central);
   begin_test_ = new QPushButton("Begin Dialog Test", central);
+  back_ = new QPushButton("Back", central);
+  back_->setObjectName("Back");
+  back_->setToolTip("Undo the last choice (Ctrl+Z)");
+  back_->setShortcut(QKeySequence::Undo);
+  back_->setEnabled(false);
   npc_line_ = new QPlainTextEdit(central);
   npc_line_->setReadOnly(true);
   options_ = new QListView(central);
@@ -38,6 +44,7 @@ MainWindow::MainWindow(Session& session, Runner run, QWidget* parent)
   buttons->addWidget(edit_character_);
   buttons->addWidget(reset_variables_);
   buttons->addWidget(begin_test_);
+  buttons->addWidget(back_);
   auto* layout = new QVBoxLayout(central);
   layout->addLayout(buttons);
   layout->addWidget(new QLabel("NPC Line:", central));
@@ -51,16 +58,25 @@ MainWindow::MainWindow(Session& session, Runner run, QWidget* parent)
   connect(line_numbers_, &QCheckBox::clicked, this, [this, &engine](bool checked) {
     run_([&engine, checked] { engine.SetShowLineNumbers(checked); });
   });
-  connect(begin_test_, &QPushButton::clicked, this,
-          [this, &engine] { run_([&engine] { engine.BeginTest(); }); });
+  connect(begin_test_, &QPushButton::clicked, this, [this] { run_([this] { history_.BeginTest(); }); });
+  connect(back_, &QPushButton::clicked, this, [this] { run_([this] { history_.Back(); }); });
   connect(reset_variables_, &QPushButton::clicked, this,
           [this, &engine] { run_([&engine] { engine.vars().ResetValues(); }); });
   connect(edit_character_, &QPushButton::clicked, this, [this] {
     if (edit_character_command_) run_(edit_character_command_);
   });
-  connect(options_, &QListView::doubleClicked, this, [this, &engine](const QModelIndex& index) {
-    run_([&engine, row = index.row()] { engine.ChooseOption(row); });
-  });
+  connect(options_, &QListView::doubleClicked, this, [this](const QModelIndex& index) { ChooseAt(index.row()); });
+  // The keys 1 to 9 choose the options listed there; Enter the selected one.
+  for (int key = 1; key <= 9; ++key) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_0 + key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, key] { ChooseAt(key - 1); });
+  }
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (options_->currentIndex().isValid()) ChooseAt(options_->currentIndex().row());
+    });
+  }
 
   subscriptions_.Add(engine.npc_line().changed,
                      [this, &engine] { npc_line_->setPlainText(ToQt(engine.npc_line().text())); });
@@ -68,12 +84,35 @@ MainWindow::MainWindow(Session& session, Runner run, QWidget* parent)
   subscriptions_.Add(session.status.changed,
                      [this] { statusBar()->showMessage(ToQt(session_.status.text())); });
   subscriptions_.Add(session.commands_changed, [this] { UpdateCommands(); });
+  subscriptions_.Add(session.recent_dialogues_changed, [this] { UpdateRecentDialogues(); });
+  subscriptions_.Add(history.changed, [this] { back_->setEnabled(history_.can_go_back()); });
   setWindowTitle(ToQt(session.caption.text()));
   UpdateCommands();
+  UpdateRecentDialogues();
 
-  // The client area of the original layout.
+  // The client area of the original layout, to begin with; the window can
+  // be made larger or smaller from there.
   const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-  setFixedSize(624, 401 + chrome);
+  resize(624, 401 + chrome);
+  setMinimumSize(480, 300);
+}
+
+void MainWindow::ChooseAt(int position) {
+  if (position < 0 || position >= session_.engine().option_count) return;
+  run_([this, position] { history_.Choose(position); });
+}
+
+void MainWindow::UpdateRecentDialogues() {
+  recent_menu_->clear();
+  const auto& files = session_.recent_dialogues();
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const QString file = QString::fromStdString(files[k]);
+    QAction* action = recent_menu_->addAction(QString("&%1 %2").arg(k + 1 == 10 ? 0 : k + 1).arg(file));
+    action->setObjectName(QString("RecentDialogue%1").arg(k + 1));
+    connect(action, &QAction::triggered, this,
+            [this, path = files[k]] { run_([this, path] { session_.OpenDialogue(path); }); });
+  }
+  recent_menu_->setEnabled(!files.empty());
 }
 
 QAction* MainWindow::AddCommand(QMenu* menu, const char* caption, const char* name,
@@ -89,6 +128,14 @@ void MainWindow::BuildMenu() {
   QMenu* file = menuBar()->addMenu("File");
   AddCommand(file, "Load DLG + SCR", "LoadDLGSCR1", [&s] { s.ChooseAndLoadDialogue(); });
   AddCommand(file, "Open DAT File", "ReadDLGfromaDATFile1", [&s] { s.OpenDatArchive(); });
+  recent_menu_ = file->addMenu("Recent Dialogues");
+  recent_menu_->setObjectName("RecentDialogues");
+  reload_on_save_ = file->addAction("Reload on Save");
+  reload_on_save_->setObjectName("ReloadOnSave");
+  reload_on_save_->setCheckable(true);
+  reload_on_save_->setChecked(true);
+  reload_on_save_->setToolTip("Load the dialogue again when it, its script or a name file is saved, and walk back "
+                              "to where the test was");
   QAction* quit = file->addAction("Quit");
   quit->setObjectName("Quit1");
   connect(quit, &QAction::triggered, this, &QWidget::close);

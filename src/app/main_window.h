@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include "analysis/walk_history.h"
 #include "app/tool_windows.h"
 #include "engine/session.h"
 
@@ -25,13 +26,17 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  MainWindow(Session& session, Runner run, QWidget* parent = nullptr);
+  MainWindow(Session& session, WalkHistory& history, Runner run, QWidget* parent = nullptr);
   void set_tool_windows(ToolWindows windows) { windows_ = windows; }
   // What "Edit Character" does: shows the character editor.
   void set_edit_character(std::function<void()> edit) { edit_character_command_ = std::move(edit); }
 
   QCheckBox* line_numbers() const { return line_numbers_; }
   QPushButton* begin_test() const { return begin_test_; }
+  QPushButton* back() const { return back_; }
+  // File > "Reload on Save", on by default; File > "Recent Dialogues".
+  QAction* reload_on_save() const { return reload_on_save_; }
+  QMenu* recent_dialogues() const { return recent_menu_; }
   QPushButton* edit_character() const { return edit_character_; }
   QPushButton* reset_variables() const { return reset_variables_; }
   QPlainTextEdit* npc_line() const { return npc_line_; }
@@ -44,8 +49,12 @@ class MainWindow : public QMainWindow {
   void BuildMenu();
   QAction* AddCommand(QMenu* menu, const char* caption, const char* name, std::function<void()> command);
   void UpdateCommands();
+  void UpdateRecentDialogues();
+  // Chooses the option listed at `position`, as a double click does.
+  void ChooseAt(int position);
 
   Session& session_;
+  WalkHistory& history_;
   Runner run_;
   ToolWindows windows_;
   std::function<void()> edit_character_command_;
@@ -53,6 +62,9 @@ class MainWindow : public QMainWindow {
   QPushButton* edit_character_;
   QPushButton* reset_variables_;
   QPushButton* begin_test_;
+  QPushButton* back_;
+  QAction* reload_on_save_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
   QPlainTextEdit* npc_line_;
   QListView* options_;
   QAction* dialog_stats_ = nullptr;

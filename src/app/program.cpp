@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -7,10 +8,16 @@
 
 namespace quorrin {
 
-Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_(session) {
+Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_(session), history_(session) {
   Runner run = [this](const std::function<void()>& command) { Run(command); };
   Run([&session] { session.Start(); });
-  main_ = std::make_unique<MainWindow>(session, run);
+  main_ = std::make_unique<MainWindow>(session, history_, run);
+  watcher_ = std::make_unique<DialogueWatcher>(
+      [&session] { return session.LoadedFiles(); },
+      [this] { Run([this] { history_.ReloadAndReplay(); }); });
+  subscriptions_.Add(session.dialogue_loaded, [this] { watcher_->Refresh(); });
+  QObject::connect(main_->reload_on_save(), &QAction::toggled, watcher_.get(),
+                   [this](bool on) { watcher_->set_enabled(on); });
   editor_window_ = std::make_unique<CharacterEditorWindow>(editor_);
   script_execution_window_ = std::make_unique<ScriptExecutionWindow>(session);
   vars_ = std::make_unique<VariablesWindow>(session);

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "analysis/walk_history.h"
+#include "app/dialogue_watcher.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/tool_windows.h"
@@ -26,6 +28,8 @@ class Program {
   ~Program();
 
   MainWindow& main_window() { return *main_; }
+  WalkHistory& walk_history() { return history_; }
+  DialogueWatcher& dialogue_watcher() { return *watcher_; }
   VariablesWindow& variables() { return *vars_; }
   CommandTracerWindow& command_tracer() { return *tracer_; }
   ScriptExecutionWindow& script_execution_window() { return *script_execution_window_; }
@@ -54,7 +58,9 @@ class Program {
   Ui& ui_;
   bool ended_ = false;
   CharacterEditor editor_;
+  WalkHistory history_;
   std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<DialogueWatcher> watcher_;
   std::unique_ptr<CharacterEditorWindow> editor_window_;
   std::unique_ptr<ScriptExecutionWindow> script_execution_window_;
   std::unique_ptr<VariablesWindow> vars_;
@@ -64,6 +70,7 @@ class Program {
   std::unique_ptr<AboutWindow> about_;
   std::unique_ptr<ScriptReferencesWindow> script_refs_;
   std::unique_ptr<StartLineDialog> start_lines_;
+  Subscriptions subscriptions_;
 };
 
 }  // namespace quorrin

@@ -107,6 +107,12 @@ void Session::LoadSettingsAndStartLogs() {
       game_script_library_.LoadVocabulary(program_folder_.string());
     }
     dialogue_open_folder_ = settings_.Read("General", "LastDLGDir", program_folder_.string());
+    recent_dialogues_.clear();
+    for (int k = 1; k <= kMaxRecentDialogues; ++k) {
+      const std::string file = settings_.Read(kRecentDialoguesSection, "File" + IntToStr(k), "");
+      if (!file.empty()) recent_dialogues_.push_back(file);
+    }
+    recent_dialogues_changed.Notify();
     archive_open_folder_ = program_folder_.string();
     dialogue_library_.StartLog(program_folder_);
     // tool_state exists from the start (macro_host_), so a creation step
@@ -137,6 +143,15 @@ void Session::Shutdown() {
   if (!last_dialogue_file_.empty()) {
     settings_.Write("General", "LastDLGDir", FolderOf(last_dialogue_file_));
   }
+  for (int k = 1; setup_.keep_recent_dialogues && k <= kMaxRecentDialogues; ++k) {
+    const auto index = static_cast<std::size_t>(k - 1);
+    const std::string key = "File" + IntToStr(k);
+    if (index < recent_dialogues_.size()) {
+      settings_.Write(kRecentDialoguesSection, key, recent_dialogues_[index]);
+    } else if (settings_.Has(kRecentDialoguesSection, key)) {
+      settings_.Write(kRecentDialoguesSection, key, "");
+    }
+  }
   settings_.Save(program_folder_ / "quorrin.ini");
   if (!last_archive_file_.empty()) dat_library_.DeleteExtractedCopies(dat_archive_);
   if (engine_.sound_enabled) {
@@ -146,6 +161,37 @@ void Session::Shutdown() {
 }
 
 void Session::ChooseAndLoadDialogue() {
+  PrepareDialogueLoad();
+  if (!last_dialogue_file_.empty()) dialogue_open_folder_ = FolderOf(last_dialogue_file_);
+  auto chosen = env_.ui().ChooseFile({"Open", kDialogueFileFilter, dialogue_open_folder_});
+  if (!chosen) return;
+  LoadGuarded(*chosen);
+}
+
+void Session::OpenDialogue(const std::filesystem::path& file) {
+  PrepareDialogueLoad();
+  LoadGuarded(file);
+}
+
+void Session::LoadGuarded(const std::filesystem::path& file) {
+  // A failure from here on is shown; what was done before it stays done.
+  try {
+    LoadDialogue(file);
+  } catch (const std::exception& error) {
+    env_.ui().ShowMessage(MessageKind::kError, error.what());
+  }
+}
+
+void Session::RememberRecent(const std::string& file) {
+  std::erase(recent_dialogues_, file);
+  recent_dialogues_.insert(recent_dialogues_.begin(), file);
+  if (recent_dialogues_.size() > static_cast<std::size_t>(kMaxRecentDialogues)) {
+    recent_dialogues_.resize(static_cast<std::size_t>(kMaxRecentDialogues));
+  }
+  recent_dialogues_changed.Notify();
+}
+
+void Session::PrepareDialogueLoad() {
   DialogueLoadState& load = engine_.loaded;
   load.no_script = false;
   dialog_stats_enabled = true;
@@ -164,15 +210,6 @@ void Session::ChooseAndLoadDialogue() {
   load.global_var_names_found = false;
   load.quest_names_found = false;
   load.has_speech = false;
-  if (!last_dialogue_file_.empty()) dialogue_open_folder_ = FolderOf(last_dialogue_file_);
-  auto chosen = env_.ui().ChooseFile({"Open", kDialogueFileFilter, dialogue_open_folder_});
-  if (!chosen) return;
-  // A failure from here on is shown; what was done before it stays done.
-  try {
-    LoadDialogue(*chosen);
-  } catch (const std::exception& error) {
-    env_.ui().ShowMessage(MessageKind::kError, error.what());
-  }
 }
 
 void Session::LoadDialogue(const std::filesystem::path& file) {
@@ -183,27 +220,69 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
   const std::string name = path.filename().string();
   load.npc_name = NpcNameFromFile(name);
 
-  dialogue_library_.LoadFile(path.string());
-  // The walk of the previous dialogue ends: its options would lead into this one.
-  engine_.EndWalk();
+  // Whatever becomes of the load, the walk of the dialogue before is over
+  // and the files to watch may differ.
+  try {
+    dialogue_library_.LoadFile(path.string());
+    loaded_from_archive_ = false;
+    if (!reloading_ && setup_.keep_recent_dialogues) RememberRecent(path.string());
+    // The walk of the previous dialogue ends: its options would lead into this one.
+    engine_.EndWalk();
 
-  engine_.vars().RestoreDefaults(program_folder_);
-  caption.Set("Quorrin - [" + name + "]");
-  ListAndRegisterLines();
-  variables_window.Request();
+    engine_.vars().RestoreDefaults(program_folder_);
+    caption.Set("Quorrin - [" + name + "]");
+    ListAndRegisterLines();
+    variables_window.Request();
 
+    std::error_code error;
+    auto exists = [&](const std::string& name_file) {
+      return std::filesystem::is_regular_file(env_.Resolve(name_file), error);
+    };
+    load.global_flag_names_found = exists(load.semes_folder + "globalflags.mes");
+    load.global_var_names_found = exists(load.semes_folder + "globalvars.mes");
+    load.quest_names_found = exists(load.mes_folder + "gamequestlog.mes");
+    load.rumor_names_found = exists(load.mes_folder + "game_rd_npc_m2m.mes");
+
+    LoadScript(name);
+    if (game_script_library_.script().ValidLineCount() >= 1) PrepareScript();
+    engine_.DescribeVariables();
+  } catch (...) {
+    dialogue_loaded.Notify();
+    throw;
+  }
+  dialogue_loaded.Notify();
+}
+
+bool Session::ReloadDialogue() {
+  if (last_dialogue_file_.empty() || loaded_from_archive_) return false;
   std::error_code error;
-  auto exists = [&](const std::string& name_file) {
-    return std::filesystem::is_regular_file(env_.Resolve(name_file), error);
-  };
-  load.global_flag_names_found = exists(load.semes_folder + "globalflags.mes");
-  load.global_var_names_found = exists(load.semes_folder + "globalvars.mes");
-  load.quest_names_found = exists(load.mes_folder + "gamequestlog.mes");
-  load.rumor_names_found = exists(load.mes_folder + "game_rd_npc_m2m.mes");
+  if (!std::filesystem::is_regular_file(last_dialogue_file_, error)) {
+    status.Set(std::filesystem::path(last_dialogue_file_).filename().string() +
+               " is gone from the disk; the dialogue was not loaded again.");
+    return false;
+  }
+  reloading_ = true;
+  try {
+    LoadDialogue(last_dialogue_file_);
+  } catch (...) {
+    reloading_ = false;
+    throw;
+  }
+  reloading_ = false;
+  return true;
+}
 
-  LoadScript(name);
-  if (game_script_library_.script().ValidLineCount() >= 1) PrepareScript();
-  engine_.DescribeVariables();
+std::vector<std::filesystem::path> Session::LoadedFiles() const {
+  std::vector<std::filesystem::path> files;
+  if (last_dialogue_file_.empty() || loaded_from_archive_) return files;
+  const DialogueLoadState& load = engine_.loaded;
+  files.emplace_back(last_dialogue_file_);
+  files.push_back(env_.Resolve(load.script_folder + ScriptFileNameOf(std::filesystem::path(last_dialogue_file_).filename().string())));
+  for (const std::string& name : {load.semes_folder + "globalflags.mes", load.semes_folder + "globalvars.mes",
+                                  load.mes_folder + "gamequestlog.mes", load.mes_folder + "game_rd_npc_m2m.mes"}) {
+    files.push_back(env_.Resolve(name));
+  }
+  return files;
 }
 
 void Session::LoadScript(const std::string& dialogue_name) {
@@ -218,9 +297,14 @@ void Session::LoadScript(const std::string& dialogue_name) {
     FindSpeech();
     return;
   }
+  game_script_library_.script() = GameScript{};
+  if (reloading_ && load.no_script) {
+    for (const StartLineRow& row : start_lines) {
+      if (row.number == load.start_line) return;
+    }
+  }
   env_.ui().ShowMessage(MessageKind::kPlain, "Oi! Wanker! No script! Select a start line.");
   load.no_script = true;
-  game_script_library_.script() = GameScript{};
   AskStartLine();
 }
 

@@ -45,6 +45,9 @@ struct SessionSetup {
   // script statements by their opcode numbers instead of failing start-up
   // (quorrin-cli, for writers without the game's vocabulary files).
   bool vocabulary_optional = false;
+  // Keep the Recent Dialogues list in quorrin.ini (the desktop program); a
+  // terminal or a replay in the same program folder leaves it as it is.
+  bool keep_recent_dialogues = false;
 };
 
 inline constexpr const char* kDialogueFileFilter = "Morvane DLG Files (*.dlg)|*.dlg";
@@ -65,8 +68,24 @@ class Session {
 
   // File > "Load DLG + SCR": asks for a dialogue file, then LoadDialogue.
   void ChooseAndLoadDialogue();
+  // The same for a file named already: on the command line, in the Recent
+  // Dialogues list. A failure is shown as the menu command shows it.
+  void OpenDialogue(const std::filesystem::path& file);
+  // The dialogues loaded last, the latest first, at most ten; kept in
+  // quorrin.ini.
+  const std::vector<std::string>& recent_dialogues() const { return recent_dialogues_; }
+  Notifier<> recent_dialogues_changed;
   // The load itself, from the chosen file on.
   void LoadDialogue(const std::filesystem::path& file);
+  // Loads the loaded dialogue again after it, its script or a name file
+  // changed on disk: as LoadDialogue, except that a dialogue without a script
+  // keeps the start line chosen before (while it still has that line) rather
+  // than asking again. False, with a word in the status bar, when the
+  // dialogue file is gone: nothing is loaded then.
+  bool ReloadDialogue();
+  // The files the loaded dialogue was read from: the dialogue, its script
+  // and the name files, whether or not each exists now.
+  std::vector<std::filesystem::path> LoadedFiles() const;
 
   // File > "Open DAT File": asks for an archive, reads its directory and lets
   // fileselector.scp offer its dialogues. DAT File > "Select another DLG"
@@ -112,6 +131,7 @@ class Session {
   bool dat_menu_visible = false;          // the "DAT File" menu
   bool begin_test_enabled = false;        // "Begin Dialog Test"
   Notifier<> commands_changed;            // one of the three flags changed
+  Notifier<> dialogue_loaded;             // a dialogue was loaded, or loaded again
   TextModel status;                       // the main window's status bar
   TextModel about_text;                   // the about box's label
   ShowRequest about_window;
@@ -125,6 +145,10 @@ class Session {
 
  private:
   std::string FolderOf(const std::string& file) const;
+  // What "Load DLG + SCR" does before it asks for the file.
+  void PrepareDialogueLoad();
+  void LoadGuarded(const std::filesystem::path& file);
+  void RememberRecent(const std::string& file);
   void LoadScript(const std::string& dialogue_name);
   void PrepareScript();
   // The start line list from the dialogue's NPC lines, and rows for the
@@ -155,7 +179,13 @@ class Session {
   std::string archive_open_folder_;
   std::string last_dialogue_file_;
   std::string last_archive_file_;
+  bool reloading_ = false;
+  bool loaded_from_archive_ = false;
+  std::vector<std::string> recent_dialogues_;
 };
+
+inline constexpr int kMaxRecentDialogues = 10;
+inline constexpr const char* kRecentDialoguesSection = "Recent Dialogues";
 
 // The NPC's name from a dialogue file name: without folder and extension,
 // less its first five characters (the script number), "_" read as blanks.

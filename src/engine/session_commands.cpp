@@ -68,6 +68,10 @@ void Session::SelectDialogueFromArchive() {
   dat_library_.ExtractEntry(dat_archive_, *selection);
   const std::string plain = PlainFileName(*selection);
   dialogue_library_.LoadFile(plain);
+  // A copy taken out of an archive is not watched or loaded again, and the
+  // walk of the dialogue before is over.
+  loaded_from_archive_ = true;
+  dialogue_loaded.Notify();
   // From here on the previous dialogue's script must not run for this one,
   // even when a later step fails: the test would start at this dialogue's
   // first NPC line.

@@ -1,0 +1,125 @@
+#include "analysis/walk_history.h"
+
+#include <set>
+
+#include "text/numbers.h"
+
+namespace quorrin {
+
+WalkHistory::WalkHistory(Session& session) : session_(session), engine_(session.engine()) {
+  // Another dialogue (or the same one chosen again) starts a new walk; a
+  // reload keeps the walk and plays it again.
+  subscriptions_.Add(session.dialogue_loaded, [this] {
+    if (!replaying_) Forget();
+  });
+}
+
+void WalkHistory::Forget() {
+  const bool could_go_back = can_go_back();
+  setup_.reset();
+  before_choice_.clear();
+  choices_.clear();
+  if (could_go_back) changed.Notify();
+}
+
+void WalkHistory::BeginTest() {
+  Forget();
+  setup_ = engine_.TakeSnapshot();
+  engine_.BeginTest();
+}
+
+void WalkHistory::Choose(ListPosition position) {
+  if (!engine_.dialogue_running || position < 0 || position >= engine_.option_count) {
+    engine_.ChooseOption(position);
+    return;
+  }
+  const LineNumber number = engine_.listed_options[static_cast<std::size_t>(position)].number;
+  before_choice_.push_back(engine_.TakeSnapshot());
+  choices_.push_back(number);
+  try {
+    engine_.ChooseOption(position);
+  } catch (...) {
+    changed.Notify();
+    throw;
+  }
+  if (before_choice_.size() == 1) changed.Notify();
+}
+
+void WalkHistory::Back() {
+  if (before_choice_.empty()) return;
+  const TestStateSnapshot before = std::move(before_choice_.back());
+  before_choice_.pop_back();
+  choices_.pop_back();
+  engine_.RestoreSnapshot(before);
+  if (before_choice_.empty()) changed.Notify();
+}
+
+std::optional<std::string> WalkHistory::ReloadAndReplay() {
+  const std::optional<TestStateSnapshot> setup = setup_;
+  const std::vector<LineNumber> choices = choices_;
+  replaying_ = true;
+  bool loaded = false;
+  try {
+    loaded = session_.ReloadDialogue();
+  } catch (...) {
+    replaying_ = false;
+    Forget();
+    throw;
+  }
+  replaying_ = false;
+  if (!loaded) return std::nullopt;
+  if (!setup) {
+    Forget();
+    return std::nullopt;
+  }
+  return Replay(*setup, choices);
+}
+
+std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
+                                               const std::vector<LineNumber>& choices) {
+  // The rows the new text registers are kept, at the top where a load puts
+  // them; every row the setup had gets its value back.
+  std::vector<WorldVariable> rows;
+  std::set<std::string> in_setup;
+  for (const WorldVariable& row : setup.variables) in_setup.insert(row.name);
+  for (const WorldVariable& row : engine_.vars().rows()) {
+    if (!in_setup.contains(row.name)) rows.push_back(row);
+  }
+  rows.insert(rows.end(), setup.variables.begin(), setup.variables.end());
+  // The tracer, the transcript and the script window go back to where the
+  // walk began, and the walk fills them again.
+  engine_.RestoreSnapshot(setup);
+  engine_.vars().RestoreRows(std::move(rows), {});
+  engine_.DescribeVariables();
+  BeginTest();
+
+  for (const LineNumber choice : choices) {
+    std::string stop;
+    if (!engine_.dialogue_running) {
+      stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": the dialogue ends before option " +
+             IntToStr(choice);
+    } else {
+      int position = -1;
+      for (int k = 0; k < engine_.option_count; ++k) {
+        if (engine_.listed_options[static_cast<std::size_t>(k)].number == choice) position = k;
+      }
+      if (position < 0) {
+        stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": option " + IntToStr(choice) +
+               " is no longer listed";
+      } else {
+        Choose(position);
+        continue;
+      }
+    }
+    engine_.tracer().Append(stop);
+    session_.status.Set(stop);
+    changed.Notify();
+    return stop;
+  }
+  session_.status.Set("Loaded again: the walk is back after " + IntToStr(static_cast<std::int64_t>(choices.size())) +
+                      (choices.size() == 1 ? " choice." : " choices."));
+  changed.Notify();
+  return std::nullopt;
+}
+
+}  // namespace quorrin

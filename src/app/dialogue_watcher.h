@@ -1,0 +1,52 @@
+#pragma once
+// Watches the files a dialogue was loaded from and asks for a reload once
+// they have changed on disk and gone quiet. Editors save through a temporary
+// file and a rename, so the watch follows the path: each file's folder is
+// watched too, and a change counts when a file's size, time or existence
+// differs from what it was at the last load. A burst of saves reloads once.
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace quorrin {
+
+class DialogueWatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  using FileList = std::function<std::vector<std::filesystem::path>()>;
+  // How long the files must stay unchanged before the reload.
+  static constexpr int kQuietMilliseconds = 300;
+
+  DialogueWatcher(FileList files, std::function<void()> reload, QObject* parent = nullptr);
+
+  // On by default; off, changes are not looked at until it is on again.
+  void set_enabled(bool enabled);
+  bool enabled() const { return enabled_; }
+  // Reads the file list and what the files are like now: after every load.
+  void Refresh();
+
+ private:
+  struct Stamp {
+    std::filesystem::path file;
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(const std::filesystem::path& file);
+  void Settle();
+
+  FileList files_;
+  std::function<void()> reload_;
+  QFileSystemWatcher watcher_;
+  QTimer quiet_;
+  std::vector<Stamp> stamps_;
+  bool enabled_ = true;
+};
+
+}  // namespace quorrin
