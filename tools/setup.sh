@@ -10,6 +10,9 @@ QUORRIN_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-mixer-dev
 )
+# What the tests need besides: an X server without a screen and a way to
+# type into the program's window.
+QUORRIN_TEST_PACKAGES=(xvfb xdotool qt6-qpa-plugins python3)
 
 # ensure_packages PACKAGE...: installs the packages that are not installed yet
 # (as root, with apt-get); otherwise prints the apt-get line to run and stops.

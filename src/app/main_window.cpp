@@ -30,7 +30,6 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   back_ = new QPushButton("Back", central);
   back_->setObjectName("Back");
   back_->setToolTip("Undo the last choice (Ctrl+Z)");
-  back_->setShortcut(QKeySequence::Undo);
   back_->setEnabled(false);
   npc_line_ = new QPlainTextEdit(central);
   npc_line_->setReadOnly(true);
@@ -60,6 +59,11 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   });
   connect(begin_test_, &QPushButton::clicked, this, [this] { run_([this] { history_.BeginTest(); }); });
   connect(back_, &QPushButton::clicked, this, [this] { run_([this] { history_.Back(); }); });
+  begin_test_->setToolTip("Begin the test from the script's opening (F5)");
+  auto* begin = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(begin, &QShortcut::activated, begin_test_, &QPushButton::click);
+  auto* undo = new QShortcut(QKeySequence::Undo, this);
+  connect(undo, &QShortcut::activated, back_, &QPushButton::click);
   connect(reset_variables_, &QPushButton::clicked, this,
           [this, &engine] { run_([&engine] { engine.vars().ResetValues(); }); });
   connect(edit_character_, &QPushButton::clicked, this, [this] {
