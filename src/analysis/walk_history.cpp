@@ -1,7 +1,9 @@
 #include "analysis/walk_history.h"
 
+#include <algorithm>
 #include <set>
 
+#include "analysis/blocked_options.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -19,6 +21,7 @@ void WalkHistory::Forget() {
   setup_.reset();
   before_choice_.clear();
   choices_.clear();
+  forced_.clear();
   if (could_go_back) changed.Notify();
 }
 
@@ -28,16 +31,13 @@ void WalkHistory::BeginTest() {
   engine_.BeginTest();
 }
 
-void WalkHistory::Choose(ListPosition position) {
-  if (!engine_.dialogue_running || position < 0 || position >= engine_.option_count) {
-    engine_.ChooseOption(position);
-    return;
-  }
-  const LineNumber number = engine_.listed_options[static_cast<std::size_t>(position)].number;
+template <typename Step>
+void WalkHistory::Record(LineNumber number, bool forced, Step step) {
   before_choice_.push_back(engine_.TakeSnapshot());
   choices_.push_back(number);
+  forced_.push_back(forced);
   try {
-    engine_.ChooseOption(position);
+    step();
   } catch (...) {
     changed.Notify();
     throw;
@@ -45,11 +45,30 @@ void WalkHistory::Choose(ListPosition position) {
   if (before_choice_.size() == 1) changed.Notify();
 }
 
+void WalkHistory::Choose(ListPosition position) {
+  if (!engine_.dialogue_running || position < 0 || position >= engine_.option_count) {
+    engine_.ChooseOption(position);
+    return;
+  }
+  const LineNumber number = engine_.listed_options[static_cast<std::size_t>(position)].number;
+  Record(number, false, [&] { engine_.ChooseOption(position); });
+}
+
+void WalkHistory::ChooseDespiteConditions(RecordIndex index) {
+  if (!engine_.dialogue_running || engine_.option_count >= DialogueEngine::kMaxOptions || index < 0 ||
+      index >= session_.dialogue_library().record_count()) {
+    return;
+  }
+  const DialogueRecord& option = session_.dialogue_library().record(index);
+  Record(option.number, true, [&] { engine_.ChooseDespiteConditions(index); });
+}
+
 void WalkHistory::Back() {
   if (before_choice_.empty()) return;
   const TestStateSnapshot before = std::move(before_choice_.back());
   before_choice_.pop_back();
   choices_.pop_back();
+  forced_.pop_back();
   engine_.RestoreSnapshot(before);
   if (before_choice_.empty()) changed.Notify();
 }
@@ -57,6 +76,7 @@ void WalkHistory::Back() {
 std::optional<std::string> WalkHistory::ReloadAndReplay() {
   const std::optional<TestStateSnapshot> setup = setup_;
   const std::vector<LineNumber> choices = choices_;
+  const std::vector<bool> forced = forced_;
   replaying_ = true;
   bool loaded = false;
   try {
@@ -72,11 +92,12 @@ std::optional<std::string> WalkHistory::ReloadAndReplay() {
     Forget();
     return std::nullopt;
   }
-  return Replay(*setup, choices);
+  return Replay(*setup, choices, forced);
 }
 
 std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
-                                               const std::vector<LineNumber>& choices) {
+                                               const std::vector<LineNumber>& choices,
+                                               const std::vector<bool>& forced) {
   // The rows the new text registers are kept, at the top where a load puts
   // them; every row the setup had gets its value back.
   std::vector<WorldVariable> rows;
@@ -93,15 +114,26 @@ std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
   engine_.DescribeVariables();
   BeginTest();
 
-  for (const LineNumber choice : choices) {
+  for (std::size_t k = 0; k < choices.size(); ++k) {
+    const LineNumber choice = choices[k];
+    if (forced[k] && engine_.dialogue_running) {
+      // Chosen although blocked: again so while it still is.
+      const auto blocked = BlockedOptions(engine_, session_.dialogue_library());
+      const auto it = std::find_if(blocked.begin(), blocked.end(),
+                                   [choice](const BlockedOption& b) { return b.number == choice; });
+      if (it != blocked.end()) {
+        ChooseDespiteConditions(it->index);
+        continue;
+      }
+    }
     std::string stop;
     if (!engine_.dialogue_running) {
       stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": the dialogue ends before option " +
              IntToStr(choice);
     } else {
       int position = -1;
-      for (int k = 0; k < engine_.option_count; ++k) {
-        if (engine_.listed_options[static_cast<std::size_t>(k)].number == choice) position = k;
+      for (int slot = 0; slot < engine_.option_count; ++slot) {
+        if (engine_.listed_options[static_cast<std::size_t>(slot)].number == choice) position = slot;
       }
       if (position < 0) {
         stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": option " + IntToStr(choice) +

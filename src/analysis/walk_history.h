@@ -25,6 +25,9 @@ class WalkHistory {
   void BeginTest();
   // Chooses the option listed at `position`, as a double click does.
   void Choose(ListPosition position);
+  // Chooses an option of the presented line whose conditions fail, anyway
+  // (DialogueEngine::ChooseDespiteConditions).
+  void ChooseDespiteConditions(RecordIndex index);
   // Undoes the last choice: the character, the world variables, the
   // transcript, the tracer and the presented line are as before it.
   bool can_go_back() const { return !before_choice_.empty(); }
@@ -43,13 +46,17 @@ class WalkHistory {
 
  private:
   void Forget();
-  std::optional<std::string> Replay(const TestStateSnapshot& setup, const std::vector<LineNumber>& choices);
+  std::optional<std::string> Replay(const TestStateSnapshot& setup, const std::vector<LineNumber>& choices,
+                                    const std::vector<bool>& forced);
+  template <typename Step>
+  void Record(LineNumber number, bool forced, Step step);
 
   Session& session_;
   DialogueEngine& engine_;
   std::optional<TestStateSnapshot> setup_;
   std::vector<TestStateSnapshot> before_choice_;
   std::vector<LineNumber> choices_;
+  std::vector<bool> forced_;  // per choice: chosen although blocked
   bool replaying_ = false;
   Subscriptions subscriptions_;
 };

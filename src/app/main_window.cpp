@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -34,11 +35,15 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   npc_line_ = new QPlainTextEdit(central);
   npc_line_->setReadOnly(true);
   options_ = new QListView(central);
-  options_->setModel(new TextLinesListModel(engine.options(), this));
+  choices_ = new PlayerChoicesModel(session, this);
+  options_->setModel(choices_);
+  show_blocked_ = new QCheckBox("Show blocked options", central);
+  show_blocked_->setObjectName("ShowBlockedOptions");
   options_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(line_numbers_);
+  buttons->addWidget(show_blocked_);
   buttons->addStretch();
   buttons->addWidget(edit_character_);
   buttons->addWidget(reset_variables_);
@@ -69,7 +74,19 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   connect(edit_character_, &QPushButton::clicked, this, [this] {
     if (edit_character_command_) run_(edit_character_command_);
   });
-  connect(options_, &QListView::doubleClicked, this, [this](const QModelIndex& index) { ChooseAt(index.row()); });
+  options_->viewport()->installEventFilter(this);
+  connect(show_blocked_, &QCheckBox::toggled, this, [this](bool shown) { choices_->set_show_blocked(shown); });
+  connect(options_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+    const BlockedOption* blocked = choices_->BlockedAt(index.row());
+    if (blocked == nullptr) {
+      ChooseAt(index.row());
+    } else if (click_modifiers_.testFlag(Qt::ControlModifier)) {
+      run_([this, record = blocked->index] { history_.ChooseDespiteConditions(record); });
+    } else {
+      session_.status.Set("Option " + std::to_string(blocked->number) + " is blocked (" + blocked->why +
+                          "): hold Ctrl to choose it anyway.");
+    }
+  });
   // The keys 1 to 9 choose the options listed there; Enter the selected one.
   for (int key = 1; key <= 9; ++key) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_0 + key), this);
@@ -184,6 +201,13 @@ void MainWindow::UpdateCommands() {
   begin_test_->setEnabled(session_.begin_test_enabled);
   dialog_stats_->setEnabled(session_.dialog_stats_enabled);
   dat_menu_->menuAction()->setVisible(session_.dat_menu_visible);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == options_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    click_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -32,6 +32,7 @@ class MainWindow : public QMainWindow {
   void set_edit_character(std::function<void()> edit) { edit_character_command_ = std::move(edit); }
 
   QCheckBox* line_numbers() const { return line_numbers_; }
+  QCheckBox* show_blocked() const { return show_blocked_; }
   QPushButton* begin_test() const { return begin_test_; }
   QPushButton* back() const { return back_; }
   // File > "Reload on Save", on by default; File > "Recent Dialogues".
@@ -44,6 +45,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenu();
@@ -59,6 +61,9 @@ class MainWindow : public QMainWindow {
   ToolWindows windows_;
   std::function<void()> edit_character_command_;
   QCheckBox* line_numbers_;
+  QCheckBox* show_blocked_;
+  Qt::KeyboardModifiers click_modifiers_;  // of the last double click on the options
+  class PlayerChoicesModel* choices_ = nullptr;
   QPushButton* edit_character_;
   QPushButton* reset_variables_;
   QPushButton* begin_test_;

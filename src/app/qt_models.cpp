@@ -1,5 +1,7 @@
 #include "app/qt_models.h"
 
+#include <QColor>
+
 #include "app/qt_text.h"
 
 namespace quorrin {
@@ -84,6 +86,61 @@ bool WorldVariablesModel::setData(const QModelIndex& index, const QVariant& valu
   const bool taken = vars_.SetValueAt(static_cast<std::size_t>(index.row()), FromQt(value.toString()));
   checking_ = false;
   return taken;
+}
+
+PlayerChoicesModel::PlayerChoicesModel(Session& session, QObject* parent)
+    : QAbstractListModel(parent), session_(session) {
+  DialogueEngine& engine = session.engine();
+  listed_ = engine.options().lines();
+  subscriptions_.Add(engine.options().changed, [this](TextLinesModel::Change) { Refresh(); });
+  subscriptions_.Add(engine.vars().changed, [this](WorldVariables::Change, std::size_t) {
+    if (show_blocked_) Refresh();
+  });
+}
+
+void PlayerChoicesModel::set_show_blocked(bool shown) {
+  show_blocked_ = shown;
+  Refresh();
+}
+
+void PlayerChoicesModel::Refresh() {
+  beginResetModel();
+  listed_ = session_.engine().options().lines();
+  blocked_.clear();
+  if (show_blocked_) blocked_ = BlockedOptions(session_.engine(), session_.dialogue_library());
+  endResetModel();
+}
+
+const BlockedOption* PlayerChoicesModel::BlockedAt(int row) const {
+  const int k = row - static_cast<int>(listed_.size());
+  if (k < 0 || k >= static_cast<int>(blocked_.size())) return nullptr;
+  return &blocked_[static_cast<std::size_t>(k)];
+}
+
+int PlayerChoicesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(listed_.size() + blocked_.size());
+}
+
+QVariant PlayerChoicesModel::data(const QModelIndex& index, int role) const {
+  const int row = index.row();
+  if (row < 0 || row >= rowCount()) return {};
+  const BlockedOption* blocked = BlockedAt(row);
+  if (blocked == nullptr) {
+    return role == Qt::DisplayRole ? ToQt(listed_.at(static_cast<std::size_t>(row))) : QVariant();
+  }
+  switch (role) {
+    case Qt::DisplayRole: {
+      const std::string number =
+          session_.engine().show_line_numbers() ? "(" + std::to_string(blocked->number) + ") " : "";
+      return ToQt(number + blocked->text + "   [blocked: " + blocked->why + "]");
+    }
+    case Qt::ForegroundRole:
+      return QColor(Qt::gray);
+    case Qt::ToolTipRole:
+      return ToQt("Blocked: " + blocked->why + ". Hold Ctrl and double-click to choose it anyway.");
+    default:
+      return {};
+  }
 }
 
 }  // namespace quorrin

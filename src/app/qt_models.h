@@ -6,6 +6,10 @@
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 
+#include <vector>
+
+#include "analysis/blocked_options.h"
+#include "engine/session.h"
 #include "engine/world_variables.h"
 #include "platform/models.h"
 
@@ -46,6 +50,30 @@ class WorldVariablesModel : public QAbstractTableModel {
   int subscription_;
   int shown_ = 0;
   bool checking_ = false;  // a typed value is being checked
+};
+
+// The main window's "Player Choices": the options listed, then, while
+// "Show blocked options" is on, the options of the line whose conditions
+// fail, greyed, each with the first condition that fails and what it read.
+class PlayerChoicesModel : public QAbstractListModel {
+ public:
+  PlayerChoicesModel(Session& session, QObject* parent);
+
+  void set_show_blocked(bool shown);
+  // The blocked option a row shows, or nothing for a listed one.
+  const BlockedOption* BlockedAt(int row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  void Refresh();
+
+  Session& session_;
+  std::vector<std::string> listed_;
+  std::vector<BlockedOption> blocked_;
+  bool show_blocked_ = false;
+  Subscriptions subscriptions_;
 };
 
 }  // namespace quorrin

@@ -162,6 +162,12 @@ class DialogueEngine {
   // A double click on the options list at `position`; nothing unless a
   // dialogue is running and the position lists an option.
   void ChooseOption(ListPosition position);
+  // Chooses option `index` of the presented line although its conditions
+  // fail, as if it were listed last; the tracer says so. For a writer who
+  // wants to see where a blocked option leads.
+  void ChooseDespiteConditions(RecordIndex index);
+  // The record of the NPC line presented last, or -1.
+  RecordIndex PresentedLineIndex() const;
   // Ends the walk of a dialogue that is being replaced: no option of it can
   // be chosen any more, and nothing of it stays on screen.
   void EndWalk();

@@ -256,6 +256,37 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   }
 }
 
+RecordIndex DialogueEngine::PresentedLineIndex() const {
+  if (!dialogue_running) return -1;
+  for (RecordIndex i = 0; i < dialogue_library_.record_count(); ++i) {
+    const DialogueRecord& r = dialogue_library_.record(i);
+    if (r.is_npc_line() && r.number == current_line) return i;
+  }
+  return -1;
+}
+
+void DialogueEngine::ChooseDespiteConditions(RecordIndex index) {
+  if (!dialogue_running || option_count >= kMaxOptions || index < 0 || index >= dialogue_library_.record_count()) {
+    return;
+  }
+  const DialogueRecord& option = dialogue_library_.record(index);
+  if (!option.is_option()) return;
+  std::string text = WithPlayerName(option.text, character_.name);
+  if (IsGenericCode(text)) {
+    text = GenericLine(text, character_.stat_intelligence, character_.met_before, character_.gender);
+  }
+  const std::int32_t link = option.link.empty() ? 0 : StrToInt(option.link);
+  tracer_.Append("Option " + IntToStr(option.number) + " is chosen although its conditions fail.");
+  const auto slot = static_cast<std::size_t>(option_count);
+  listed_options[slot].actions = option.actions;
+  listed_options[slot].link = link;
+  listed_options[slot].number = option.number;
+  options_.Append(Numbered(option.number, text));
+  listed_options[slot].text = std::move(text);
+  ++option_count;
+  ChooseOption(option_count - 1);
+}
+
 void DialogueEngine::ChooseOption(ListPosition position) {
   if (!dialogue_running || position < 0 || position >= option_count) return;
   const auto slot = static_cast<std::size_t>(position);

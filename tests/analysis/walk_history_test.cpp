@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/blocked_options.h"
 #include "analysis/headless_session.h"
 #include "platform/files.h"
 #include "platform/scripted_ui.h"
@@ -15,11 +16,15 @@ namespace {
 const std::filesystem::path kMessages = std::filesystem::path(QUORRIN_TEST_DATA) / "walks" / "messages.scp";
 
 // No script: the walk starts at line 1. Option 101 sets a flag; line 2
-// offers 103 only when it is up.
+// offers 103 only when it is up. Options 106 to 108 are blocked for the
+// start character.
 const char* const kMill =
     "{1}{Flour or bread?}{Flour or bread?}{}{}{}{}\n"
     "{101}{Flour.}{}{1}{}{2}{gf 5 1}\n"
     "{102}{Nothing.}{}{1}{}{0}{}\n"
+    "{106}{Free bread?}{}{9}{}{3}{}\n"
+    "{107}{A dwarf's loaf.}{}{1}{ra 2}{3}{}\n"
+    "{108}{The guild sent me.}{}{1}{gf 12 1}{3}{}\n"
     "{2}{One sack.}{One sack.}{}{}{}{}\n"
     "{103}{And bread.}{}{1}{gf 5 1}{3}{gv 8 2}\n"
     "{104}{Thanks.}{}{1}{}{0}{}\n"
@@ -152,6 +157,31 @@ TEST_F(WalkHistoryTest, loadingADialogueStartsANewHistory) {
   headless_->LoadDialogue();
   EXPECT_FALSE(history_->can_go_back());
   EXPECT_TRUE(history_->choices().empty());
+}
+
+TEST_F(WalkHistoryTest, blockedOptionsSayWhatFailedAndCanBeChosenAnyway) {
+  history_->BeginTest();
+  std::vector<std::pair<LineNumber, std::string>> blocked;
+  for (const BlockedOption& b : BlockedOptions(engine(), headless_->session().dialogue_library())) {
+    blocked.emplace_back(b.number, b.why);
+  }
+  EXPECT_EQ(blocked, (std::vector<std::pair<LineNumber, std::string>>{
+                         {106, "minimum IQ 9: IN is 8"},
+                         {107, "ra 2: the race is Human"},
+                         {108, "gf 12 1: Global Flag 12 is 0"},
+                     }));
+
+  history_->ChooseDespiteConditions(BlockedOptions(engine(), headless_->session().dialogue_library())[2].index);
+  EXPECT_EQ(engine().npc_line().text(), "Fresh this morning.");
+  EXPECT_EQ(engine().tracer().lines().at(engine().tracer().size() - 2),
+            "Option 108 is chosen although its conditions fail.");
+  // A reload chooses it anyway again; Back undoes it like any choice.
+  WriteFile(dialogue_, std::string(kMill));
+  EXPECT_EQ(history_->ReloadAndReplay(), std::nullopt);
+  EXPECT_EQ(engine().npc_line().text(), "Fresh this morning.");
+  history_->Back();
+  EXPECT_EQ(engine().npc_line().text(), "Flour or bread?");
+  EXPECT_EQ(BlockedOptions(engine(), headless_->session().dialogue_library()).size(), 3u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -25,13 +27,15 @@
 namespace quorrin {
 namespace {
 
+using testing::DoubleClickRow;
 using testing::Rows;
 
-// Option 101 sets a flag that option 103 needs.
+// Option 101 sets a flag that option 103 needs; 108 needs a flag nothing sets.
 const char* const kBaker =
     "{1}{Flour or bread?}{Flour or bread?}{}{}{}{}\n"
     "{101}{Flour.}{}{1}{}{2}{gf 5 1}\n"
     "{102}{Nothing.}{}{1}{}{0}{}\n"
+    "{108}{The guild sent me.}{}{1}{gf 12 1}{3}{}\n"
     "{2}{One sack.}{One sack.}{}{}{}{}\n"
     "{103}{And bread.}{}{1}{gf 5 1}{3}{gv 8 2}\n"
     "{104}{Thanks.}{}{1}{}{0}{}\n"
@@ -198,6 +202,31 @@ TEST_F(WritersLoopTest, recentDialoguesAreKeptAcrossARestart) {
   actions[1]->trigger();
   EXPECT_EQ(window().windowTitle(), "Quorrin - [01601Una.dlg]");
   EXPECT_EQ(window().recent_dialogues()->actions()[0]->text(), QString::fromStdString("&1 " + PathText(other)));
+}
+
+TEST_F(WritersLoopTest, blockedOptionsAreShownGreyedWithWhyAndCtrlChoosesThem) {
+  LoadAndBegin();
+  EXPECT_EQ(Rows(window().options()->model()), (QStringList{"Flour.", "Nothing."}));
+  QTest::mouseClick(window().show_blocked(), Qt::LeftButton);
+  QAbstractItemModel* rows = window().options()->model();
+  EXPECT_EQ(Rows(rows), (QStringList{"Flour.", "Nothing.", "The guild sent me.   [blocked: gf 12 1: Global Flag 12 is 0]"}));
+  EXPECT_EQ(rows->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+  EXPECT_FALSE(rows->index(0, 0).data(Qt::ForegroundRole).isValid());
+  testing::Screenshot(&window(), "blocked-options.png");
+
+  // A value typed for the flag shows at once in what the blocked option read.
+  session_->engine().vars().SetIfPresent("Global Flag 12", "1");
+  EXPECT_TRUE(Rows(rows).last().endsWith("[blocked: its conditions hold now, but failed when the line was presented]"))
+      << Rows(rows).last().toStdString();
+  session_->engine().vars().SetIfPresent("Global Flag 12", "0");
+
+  DoubleClickRow(window().options(), 2);
+  EXPECT_EQ(Npc(), "Flour or bread?");
+  EXPECT_TRUE(window().statusBar()->currentMessage().contains("hold Ctrl to choose it anyway"));
+  DoubleClickRow(window().options(), 2, Qt::ControlModifier);
+  EXPECT_EQ(Npc(), "Fresh this morning.");
+  EXPECT_TRUE(Rows(program_->command_tracer().list()->model()).contains("Option 108 is chosen although its conditions fail."));
+  EXPECT_TRUE(window().back()->isEnabled());
 }
 
 }  // namespace

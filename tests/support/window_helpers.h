@@ -24,13 +24,13 @@ inline QStringList Rows(const QAbstractItemModel* model, int column = 0) {
 // release, sent straight to the list. No clock takes part, so the two
 // presses are one double click however slow the machine, and never joined
 // with an earlier click.
-inline void DoubleClickRow(QListView* list, int row) {
+inline void DoubleClickRow(QListView* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
   QWidget* viewport = list->viewport();
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                   QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, modifiers);
     QApplication::sendEvent(viewport, &event);
   }
 }
