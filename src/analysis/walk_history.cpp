@@ -19,6 +19,7 @@ WalkHistory::WalkHistory(Session& session) : session_(session), engine_(session.
 void WalkHistory::Forget() {
   const bool could_go_back = can_go_back();
   setup_.reset();
+  begun_at_.reset();
   before_choice_.clear();
   choices_.clear();
   forced_.clear();
@@ -29,6 +30,13 @@ void WalkHistory::BeginTest() {
   Forget();
   setup_ = engine_.TakeSnapshot();
   engine_.BeginTest();
+}
+
+void WalkHistory::BeginTestAt(LineNumber number) {
+  Forget();
+  setup_ = engine_.TakeSnapshot();
+  begun_at_ = number;
+  engine_.BeginTestAt(number);
 }
 
 template <typename Step>
@@ -77,6 +85,7 @@ std::optional<std::string> WalkHistory::ReloadAndReplay() {
   const std::optional<TestStateSnapshot> setup = setup_;
   const std::vector<LineNumber> choices = choices_;
   const std::vector<bool> forced = forced_;
+  const std::optional<LineNumber> begun_at = begun_at_;
   replaying_ = true;
   bool loaded = false;
   try {
@@ -92,10 +101,11 @@ std::optional<std::string> WalkHistory::ReloadAndReplay() {
     Forget();
     return std::nullopt;
   }
-  return Replay(*setup, choices, forced);
+  return Replay(*setup, begun_at, choices, forced);
 }
 
 std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
+                                               std::optional<LineNumber> begun_at,
                                                const std::vector<LineNumber>& choices,
                                                const std::vector<bool>& forced) {
   // The rows the new text registers are kept, at the top where a load puts
@@ -112,7 +122,11 @@ std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
   engine_.RestoreSnapshot(setup);
   engine_.vars().RestoreRows(std::move(rows), {});
   engine_.DescribeVariables();
-  BeginTest();
+  if (begun_at) {
+    BeginTestAt(*begun_at);
+  } else {
+    BeginTest();
+  }
 
   for (std::size_t k = 0; k < choices.size(); ++k) {
     const LineNumber choice = choices[k];

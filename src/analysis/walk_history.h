@@ -23,6 +23,9 @@ class WalkHistory {
 
   // "Begin Dialog Test", remembering the setup it begins with.
   void BeginTest();
+  // "Test from Here": the test begun at NPC line `number`
+  // (DialogueEngine::BeginTestAt); a reload begins there again.
+  void BeginTestAt(LineNumber number);
   // Chooses the option listed at `position`, as a double click does.
   void Choose(ListPosition position);
   // Chooses an option of the presented line whose conditions fail, anyway
@@ -46,14 +49,15 @@ class WalkHistory {
 
  private:
   void Forget();
-  std::optional<std::string> Replay(const TestStateSnapshot& setup, const std::vector<LineNumber>& choices,
-                                    const std::vector<bool>& forced);
+  std::optional<std::string> Replay(const TestStateSnapshot& setup, std::optional<LineNumber> begun_at,
+                                    const std::vector<LineNumber>& choices, const std::vector<bool>& forced);
   template <typename Step>
   void Record(LineNumber number, bool forced, Step step);
 
   Session& session_;
   DialogueEngine& engine_;
   std::optional<TestStateSnapshot> setup_;
+  std::optional<LineNumber> begun_at_;  // Test from Here
   std::vector<TestStateSnapshot> before_choice_;
   std::vector<LineNumber> choices_;
   std::vector<bool> forced_;  // per choice: chosen although blocked

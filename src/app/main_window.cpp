@@ -178,6 +178,14 @@ void MainWindow::BuildMenu() {
   AddCommand(script, "Show entire script", "Showentirescript1", [&s] { s.ShowWholeScript(); });
   AddCommand(script, "Script Dependencies", "ScriptDependencies1", [&s] { s.ShowScriptReferences(); });
   dialog_stats_ = AddCommand(script, "Dialog Stats", "DialogStats1", [&s] { s.ShowDialogueStats(); });
+  script->addSeparator();
+  test_from_here_ = AddCommand(script, "Test from Here...", "TestFromHere", [this, &s] {
+    if (s.start_lines.empty()) return;
+    const auto row = s.env().ui().ChooseStartLine(s.start_lines);
+    if (!row || *row < 0 || *row >= static_cast<int>(s.start_lines.size())) return;
+    history_.BeginTestAt(s.start_lines[static_cast<std::size_t>(*row)].number);
+  });
+  test_from_here_->setToolTip("Begin the test at an NPC line picked from a list, after the script's opening has run");
 
   QMenu* window = menuBar()->addMenu("Window");
   auto show = [this](QWidget* ToolWindows::*which) {
@@ -199,6 +207,7 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::UpdateCommands() {
   begin_test_->setEnabled(session_.begin_test_enabled);
+  test_from_here_->setEnabled(session_.begin_test_enabled && session_.dialog_stats_enabled);
   dialog_stats_->setEnabled(session_.dialog_stats_enabled);
   dat_menu_->menuAction()->setVisible(session_.dat_menu_visible);
 }

@@ -73,6 +73,7 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* npc_line_;
   QListView* options_;
   QAction* dialog_stats_ = nullptr;
+  QAction* test_from_here_ = nullptr;
   QMenu* dat_menu_ = nullptr;
   bool closed_ = false;
   Subscriptions subscriptions_;

@@ -155,6 +155,10 @@ class DialogueEngine {
   // "Begin Dialog Test": starts at start_line without a script, otherwise in
   // the script at its line 0.
   void BeginTest();
+  // "Test from Here": begins as BeginTest does (the script runs from its
+  // line 0 and leaves the world as it would) and then presents NPC line
+  // `number`; without a script, that line is presented at once.
+  void BeginTestAt(LineNumber number);
   // Presents NPC line `number` and, unless `hide_options`, the options that
   // pass. Errors (a value that is no number, an extraction that fails, lines
   // that present each other in a circle) end the presentation.

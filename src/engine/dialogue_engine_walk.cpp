@@ -87,6 +87,25 @@ void DialogueEngine::BeginTest() {
   }
 }
 
+void DialogueEngine::BeginTestAt(LineNumber number) {
+  if (loaded.no_script) {
+    const LineNumber start = loaded.start_line;
+    loaded.start_line = number;
+    try {
+      BeginTest();
+    } catch (...) {
+      loaded.start_line = start;
+      throw;
+    }
+    loaded.start_line = start;
+    return;
+  }
+  BeginTest();
+  tracer_.Append("Test from here: line " + IntToStr(number) + ".");
+  dialogue_running = true;
+  PresentLine(number, false);
+}
+
 void DialogueEngine::EndWalk() {
   dialogue_running = false;
   option_count = 0;

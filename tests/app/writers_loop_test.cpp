@@ -229,5 +229,23 @@ TEST_F(WritersLoopTest, blockedOptionsAreShownGreyedWithWhyAndCtrlChoosesThem) {
   EXPECT_TRUE(window().back()->isEnabled());
 }
 
+TEST_F(WritersLoopTest, testFromHereBeginsAtAPickedLineAfterTheScriptsOpening) {
+  auto* test_from_here = window().findChild<QAction*>("TestFromHere");
+  ASSERT_NE(test_from_here, nullptr);
+  program_->Run([this] { session_->OpenDialogue(dialogue_); });
+  EXPECT_TRUE(test_from_here->isEnabled());
+  ui_.QueueStartLine(1);  // the rows are the NPC lines: 1, 2, 3
+  test_from_here->trigger();
+  EXPECT_EQ(Npc(), "One sack.");
+  const QStringList tracer = Rows(program_->command_tracer().list()->model());
+  EXPECT_EQ(tracer.first(), "Script runs on line 0");
+  EXPECT_TRUE(tracer.contains("Test from here: line 2.")) << tracer.join(" | ").toStdString();
+  EXPECT_EQ(Rows(window().options()->model()), (QStringList{"Thanks."}));  // the flag of 101 is not up
+
+  // A save begins there again.
+  SaveThroughRename(Replaced(kBaker, "One sack.", "Two sacks."));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Npc() == "Two sacks."; }, 5000)) << Npc().toStdString();
+}
+
 }  // namespace
 }  // namespace quorrin
