@@ -222,6 +222,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
+    if (before_close_) before_close_();
     run_([this] { session_.Shutdown(); });
   }
   event->accept();

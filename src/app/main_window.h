@@ -30,6 +30,8 @@ class MainWindow : public QMainWindow {
   void set_tool_windows(ToolWindows windows) { windows_ = windows; }
   // What "Edit Character" does: shows the character editor.
   void set_edit_character(std::function<void()> edit) { edit_character_command_ = std::move(edit); }
+  // Runs first when the window closes, before the close step saves the settings.
+  void set_before_close(std::function<void()> step) { before_close_ = std::move(step); }
 
   QCheckBox* line_numbers() const { return line_numbers_; }
   QCheckBox* show_blocked() const { return show_blocked_; }
@@ -60,6 +62,7 @@ class MainWindow : public QMainWindow {
   Runner run_;
   ToolWindows windows_;
   std::function<void()> edit_character_command_;
+  std::function<void()> before_close_;
   QCheckBox* line_numbers_;
   QCheckBox* show_blocked_;
   Qt::KeyboardModifiers click_modifiers_;  // of the last double click on the options

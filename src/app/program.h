@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/tool_windows.h"
+#include "app/window_places.h"
 #include "character/character_editor.h"
 #include "character/gui/character_windows.h"
 #include "engine/session.h"
@@ -70,6 +71,7 @@ class Program {
   std::unique_ptr<AboutWindow> about_;
   std::unique_ptr<ScriptReferencesWindow> script_refs_;
   std::unique_ptr<StartLineDialog> start_lines_;
+  std::unique_ptr<WindowPlaces> places_;
   Subscriptions subscriptions_;
 };
 

@@ -117,6 +117,15 @@ class Session {
   MacroHost& macro_host() { return macro_host_; }
   MacroState& tool_state() { return macro_host_.tool_state(); }
 
+  // A value of quorrin.ini as read at start-up (or written since); the close
+  // step saves what is written.
+  std::string ReadSetting(std::string_view section, std::string_view key) const {
+    return settings_.Read(section, key, "");
+  }
+  void WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
+    settings_.Write(section, key, value);
+  }
+
   const std::filesystem::path& program_folder() const { return program_folder_; }
   const std::string& game_folder() const { return game_folder_; }
   const std::string& dialogue_open_folder() const { return dialogue_open_folder_; }

@@ -182,8 +182,12 @@ TEST_F(DesktopTest, quitWritesTheSettings) {
   Action("LoadDLGSCR1")->trigger();
   Action("Quit1")->trigger();
   EXPECT_FALSE(program_->main_window().isVisible());
-  EXPECT_EQ(ReadText(folder_.path() / "program" / "quorrin.ini"),
-            "[General]\r\nLastDLGDir=" + (folder_.path() / "game" / "dlg").string() + "\r\n");
+  // The window places are kept in a section of their own.
+  const std::string settings = ReadText(folder_.path() / "program" / "quorrin.ini");
+  EXPECT_NE(settings.find("[General]\r\nLastDLGDir=" + (folder_.path() / "game" / "dlg").string() + "\r\n"),
+            std::string::npos)
+      << settings;
+  EXPECT_NE(settings.find("[Window Places]\r\nmainwindow="), std::string::npos) << settings;
 }
 
 }  // namespace

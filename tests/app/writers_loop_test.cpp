@@ -247,5 +247,29 @@ TEST_F(WritersLoopTest, testFromHereBeginsAtAPickedLineAfterTheScriptsOpening) {
   EXPECT_TRUE(QTest::qWaitFor([this] { return Npc() == "Two sacks."; }, 5000)) << Npc().toStdString();
 }
 
+TEST_F(WritersLoopTest, theMainWindowResizesAndEveryWindowComesBackWhereItWas) {
+  const QSize first = window().size();
+  EXPECT_EQ(first.width(), 624);
+  EXPECT_LT(window().minimumWidth(), first.width());
+  window().move(40, 30);
+  window().resize(800, 600);
+  program_->Run([this] { session_->OpenDialogue(dialogue_); });  // shows the variables window
+  VariablesWindow& vars = program_->variables();
+  ASSERT_TRUE(vars.isVisible());
+  vars.move(700, 50);
+  vars.resize(320, 500);
+  window().close();
+  const std::string settings = ReadWholeFile(folder_.path() / "program" / "quorrin.ini");
+  EXPECT_NE(settings.find("[Window Places]\r\n"), std::string::npos) << settings;
+  // The script window was never shown: it has no place to keep.
+  EXPECT_EQ(settings.find("scriptdebugger="), std::string::npos) << settings;
+
+  Open();
+  EXPECT_EQ(window().size(), QSize(800, 600));
+  EXPECT_EQ(window().pos(), QPoint(40, 30));
+  EXPECT_EQ(program_->variables().size(), QSize(320, 500));
+  EXPECT_EQ(program_->variables().pos(), QPoint(700, 50));
+}
+
 }  // namespace
 }  // namespace quorrin
