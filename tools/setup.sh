@@ -9,6 +9,7 @@ QUORRIN_BUILD_PACKAGES=(
   zlib1g-dev qt6-base-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-mixer-dev
+  qt6-svg-dev libgraphviz-dev
 )
 # What the tests need besides: an X server without a screen and a way to
 # type into the program's window.

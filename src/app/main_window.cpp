@@ -43,7 +43,6 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(line_numbers_);
-  buttons->addWidget(show_blocked_);
   buttons->addStretch();
   buttons->addWidget(edit_character_);
   buttons->addWidget(reset_variables_);
@@ -53,7 +52,11 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   layout->addLayout(buttons);
   layout->addWidget(new QLabel("NPC Line:", central));
   layout->addWidget(npc_line_, 2);
-  layout->addWidget(new QLabel("Player Choices", central));
+  auto* choices_row = new QHBoxLayout;
+  choices_row->addWidget(new QLabel("Player Choices", central));
+  choices_row->addStretch();
+  choices_row->addWidget(show_blocked_);
+  layout->addLayout(choices_row);
   layout->addWidget(options_, 3);
   setCentralWidget(central);
   BuildMenu();
@@ -197,6 +200,9 @@ void MainWindow::BuildMenu() {
   connect(window->addAction("Script Execute Log"), &QAction::triggered, this,
           show(&ToolWindows::script_execution));
   connect(window->addAction("Command Tracer"), &QAction::triggered, this, show(&ToolWindows::command_tracer));
+  QAction* graph = window->addAction("Dialogue Graph");
+  graph->setObjectName("DialogueGraph");
+  connect(graph, &QAction::triggered, this, show(&ToolWindows::dialogue_graph));
   window->actions()[0]->setObjectName("VariableEditor1");
   window->actions()[1]->setObjectName("ScriptExecuteLog1");
   window->actions()[2]->setObjectName("CommandTracer1");

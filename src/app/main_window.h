@@ -20,6 +20,7 @@ struct ToolWindows {
   QWidget* variables = nullptr;
   QWidget* script_execution = nullptr;
   QWidget* command_tracer = nullptr;
+  QWidget* dialogue_graph = nullptr;
 };
 
 class MainWindow : public QMainWindow {

@@ -27,11 +27,14 @@ Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_
   about_ = std::make_unique<AboutWindow>(session);
   script_refs_ = std::make_unique<ScriptReferencesWindow>(session);
   start_lines_ = std::make_unique<StartLineDialog>(main_.get());
-  main_->set_tool_windows({vars_.get(), script_execution_window_.get(), tracer_.get()});
+  graph_ = std::make_unique<DialogueGraphWindow>(
+      session, [this](LineNumber line) { Run([this, line] { history_.BeginTestAt(line); }); });
+  main_->set_tool_windows({vars_.get(), script_execution_window_.get(), tracer_.get(), graph_.get()});
   main_->set_edit_character([this] { editor_.EditCharacter(); });
   places_ = std::make_unique<WindowPlaces>(
       session, std::vector<QWidget*>{main_.get(), editor_window_.get(), script_execution_window_.get(), vars_.get(),
-                                     skills_window_.get(), error_log_.get(), tracer_.get(), script_refs_.get()});
+                                     skills_window_.get(), error_log_.get(), tracer_.get(), script_refs_.get(),
+                                     graph_.get()});
   places_->Restore();
   main_->set_before_close([this] { places_->Keep(); });
   if (auto* qt_ui = dynamic_cast<QtUi*>(&ui_)) {

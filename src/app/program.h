@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "analysis/walk_history.h"
+#include "app/dialogue_graph_window.h"
 #include "app/dialogue_watcher.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
@@ -30,6 +31,7 @@ class Program {
 
   MainWindow& main_window() { return *main_; }
   WalkHistory& walk_history() { return history_; }
+  DialogueGraphWindow& dialogue_graph() { return *graph_; }
   DialogueWatcher& dialogue_watcher() { return *watcher_; }
   VariablesWindow& variables() { return *vars_; }
   CommandTracerWindow& command_tracer() { return *tracer_; }
@@ -71,6 +73,7 @@ class Program {
   std::unique_ptr<AboutWindow> about_;
   std::unique_ptr<ScriptReferencesWindow> script_refs_;
   std::unique_ptr<StartLineDialog> start_lines_;
+  std::unique_ptr<DialogueGraphWindow> graph_;
   std::unique_ptr<WindowPlaces> places_;
   Subscriptions subscriptions_;
 };

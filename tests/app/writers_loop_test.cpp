@@ -271,5 +271,28 @@ TEST_F(WritersLoopTest, theMainWindowResizesAndEveryWindowComesBackWhereItWas) {
   EXPECT_EQ(program_->variables().pos(), QPoint(700, 50));
 }
 
+TEST_F(WritersLoopTest, theDialogueGraphFollowsTheWalkAndAClickBeginsThere) {
+  LoadAndBegin();
+  QAction* show_graph = window().findChild<QAction*>("DialogueGraph");
+  ASSERT_NE(show_graph, nullptr);
+  show_graph->trigger();
+  DialogueGraphWindow& graph = program_->dialogue_graph();
+  ASSERT_TRUE(graph.isVisible());
+  EXPECT_EQ(graph.line_ids(), (QStringList{"r0", "r4", "r7"}));  // the records of lines 1, 2 and 3
+  EXPECT_TRUE(graph.canvas()->renderer().isValid());
+  EXPECT_NE(graph.dot().find("  r0 [penwidth=4"), std::string::npos) << graph.dot();
+  Key(Qt::Key_1);  // to line 2: the outline moves with the walk
+  EXPECT_NE(graph.dot().find("  r4 [penwidth=4"), std::string::npos) << graph.dot();
+  testing::Screenshot(&graph, "dialogue-graph.png");
+
+  // A click on line 3's box begins the test there.
+  const QRectF place = graph.canvas()->PlaceOf("r7");
+  ASSERT_FALSE(place.isEmpty());
+  QTest::mouseClick(graph.canvas(), Qt::LeftButton, Qt::NoModifier, place.center().toPoint());
+  EXPECT_EQ(Npc(), "Fresh this morning.");
+  EXPECT_TRUE(Rows(program_->command_tracer().list()->model()).contains("Test from here: line 3."));
+  EXPECT_NE(graph.dot().find("  r7 [penwidth=4"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorrin
