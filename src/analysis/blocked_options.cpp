@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/requirements.h"
+#include "engine/dialogue_rules.h"
 #include "engine/test_character.h"
 #include "text/numbers.h"
 
@@ -54,7 +55,8 @@ std::vector<BlockedOption> BlockedOptions(const DialogueEngine& engine, const Di
     const bool listed = std::any_of(listed_begin, listed_end,
                                     [&](const ListedOption& o) { return o.number == option.number; });
     if (listed) continue;
-    blocked.push_back({i, option.number, option.text, WhyBlocked(engine, option)});
+    blocked.push_back(
+        {i, option.number, WithPlayerName(option.text, engine.character().name), WhyBlocked(engine, option)});
   }
   return blocked;
 }

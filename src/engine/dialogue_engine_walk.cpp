@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::size_t kTranscriptWidth = 80;
 
-std::string WithPlayerName(std::string text, const std::string& name) {
-  return ReplaceAll("@pcname@", name, ReplaceAll("@PCNAME@", name, text));
-}
-
 }  // namespace
 
 DialogueEngine::DialogueEngine(EngineServices services)

@@ -102,4 +102,8 @@ std::optional<std::string> SpeechFolderOfScript(std::int32_t id) {
   return Format("sound\\speech\\%0.5d", {id});
 }
 
+std::string WithPlayerName(std::string text, const std::string& name) {
+  return ReplaceAll("@pcname@", name, ReplaceAll("@PCNAME@", name, text));
+}
+
 }  // namespace quorrin

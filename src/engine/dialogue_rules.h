@@ -90,4 +90,7 @@ std::filesystem::path ScriptFileOf(const std::filesystem::path& dialogue_file);
 // 1000 and below have no speech.
 std::optional<std::string> SpeechFolderOfScript(std::int32_t id);
 
+// A text with the player's name for @PCNAME@ (or @pcname@).
+std::string WithPlayerName(std::string text, const std::string& name);
+
 }  // namespace quorrin
