@@ -232,6 +232,9 @@ class DialogueEngine {
   std::string Numbered(std::int32_t number, const std::string& text) const;
   // Shows the NPC line and the options presented last, numbered or not.
   void ShowPresentedTexts();
+  // Lists an option below the others (its text with the player's name or a
+  // generic line), for a choice; the caller makes sure there is room.
+  void ListOption(const DialogueRecord& option);
   // Extracts the line's speech sample into the working folder; its path.
   // Cleans the speech copies made so far and extracts the line's sample;
   // answers the file the extraction wrote, or nullopt (with a tracer line)

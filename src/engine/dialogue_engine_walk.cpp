@@ -248,17 +248,7 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
       ++unlisted;
       continue;
     }
-    std::string o = WithPlayerName(option.text, character_.name);
-    if (IsGenericCode(o))
-      o = GenericLine(o, character_.stat_intelligence, character_.met_before, character_.gender);
-    const std::int32_t link = option.link.empty() ? 0 : StrToInt(option.link);
-    const auto slot = static_cast<std::size_t>(option_count);
-    listed_options[slot].actions = option.actions;
-    listed_options[slot].link = link;
-    listed_options[slot].number = option.number;
-    options_.Append(Numbered(option.number, o));
-    listed_options[slot].text = std::move(o);
-    ++option_count;
+    ListOption(option);
     ++shown;
   }
   if (unlisted > 0) {
@@ -286,12 +276,17 @@ void DialogueEngine::ChooseDespiteConditions(RecordIndex index) {
   }
   const DialogueRecord& option = dialogue_library_.record(index);
   if (!option.is_option()) return;
+  ListOption(option);
+  tracer_.Append("Option " + IntToStr(option.number) + " is chosen although its conditions fail.");
+  ChooseOption(option_count - 1);
+}
+
+void DialogueEngine::ListOption(const DialogueRecord& option) {
   std::string text = WithPlayerName(option.text, character_.name);
   if (IsGenericCode(text)) {
     text = GenericLine(text, character_.stat_intelligence, character_.met_before, character_.gender);
   }
   const std::int32_t link = option.link.empty() ? 0 : StrToInt(option.link);
-  tracer_.Append("Option " + IntToStr(option.number) + " is chosen although its conditions fail.");
   const auto slot = static_cast<std::size_t>(option_count);
   listed_options[slot].actions = option.actions;
   listed_options[slot].link = link;
@@ -299,7 +294,6 @@ void DialogueEngine::ChooseDespiteConditions(RecordIndex index) {
   options_.Append(Numbered(option.number, text));
   listed_options[slot].text = std::move(text);
   ++option_count;
-  ChooseOption(option_count - 1);
 }
 
 void DialogueEngine::ChooseOption(ListPosition position) {

@@ -158,8 +158,11 @@ TEST_P(StopSignalTest, theDesktopProgramEndsThroughItsCloseStepWithTheSignalsSta
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
   EXPECT_EQ(SpeechCopies(dialogues()), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(gui_folder() / kCopyRecordFileName));
-  EXPECT_EQ(ReadWholeFile(gui_folder() / "quorrin.ini"),
-            "[General]\r\nLastDLGDir=" + dialogues().string() + "\r\n");
+  // The close step saved the settings: the folder and the windows' places.
+  const std::string settings = ReadWholeFile(gui_folder() / "quorrin.ini");
+  EXPECT_NE(settings.find("[General]\r\nLastDLGDir=" + dialogues().string() + "\r\n"), std::string::npos)
+      << settings;
+  EXPECT_NE(settings.find("[Window Places]\r\nmainwindow="), std::string::npos) << settings;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
