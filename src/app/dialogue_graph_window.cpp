@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "analysis/blocked_options.h"
 #include "analysis/dialogue_graph.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
@@ -135,6 +136,10 @@ void DialogueGraphWindow::Refresh() {
   }
   const RecordIndex presented = session_.engine().PresentedLineIndex();
   if (presented >= 0) extra += "  r" + std::to_string(presented) + " [penwidth=4, color=\"#1f6fd1\"];\n";
+  // The options of that line whose conditions fail now, dashed.
+  for (const BlockedOption& blocked : BlockedOptions(session_.engine(), library)) {
+    extra += "  r" + std::to_string(blocked.index) + " [style=dashed, color=gray50, fontcolor=gray50];\n";
+  }
   dot.insert(end, extra);
   dot_ = dot;
   canvas_->Load(LayOutAsSvg(dot_));

@@ -2,8 +2,9 @@
 // Window > "Dialogue Graph": the loaded dialogue drawn as a graph (NPC lines
 // as boxes, options as ellipses, the script's openings and the returns into
 // it, lines nobody reaches dashed and red), laid out with Graphviz and shown
-// as SVG. The line presented last is outlined as the walk moves; a click on
-// an NPC line begins the test there ("Test from Here").
+// as SVG. The line presented last is outlined as the walk moves, and those
+// of its options whose conditions fail are dashed; a click on an NPC line
+// begins the test there ("Test from Here").
 
 #include <QByteArray>
 #include <QScrollArea>

@@ -281,6 +281,7 @@ TEST_F(WritersLoopTest, theDialogueGraphFollowsTheWalkAndAClickBeginsThere) {
   EXPECT_EQ(graph.line_ids(), (QStringList{"r0", "r4", "r7"}));  // the records of lines 1, 2 and 3
   EXPECT_TRUE(graph.canvas()->renderer().isValid());
   EXPECT_NE(graph.dot().find("  r0 [penwidth=4"), std::string::npos) << graph.dot();
+  EXPECT_NE(graph.dot().find("  r3 [style=dashed"), std::string::npos) << graph.dot();  // option 108 is blocked
   Key(Qt::Key_1);  // to line 2: the outline moves with the walk
   EXPECT_NE(graph.dot().find("  r4 [penwidth=4"), std::string::npos) << graph.dot();
   testing::Screenshot(&graph, "dialogue-graph.png");
