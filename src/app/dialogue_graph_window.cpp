@@ -15,18 +15,30 @@
 
 namespace quorrin {
 
+namespace {
+
+// One Graphviz context for the run: its text plugin keeps font data from the
+// first context it served, so a context freed and made again would lay out
+// labels with freed memory.
+GVC_t* GraphvizContext() {
+  static GVC_t* const context = gvContext();
+  return context;
+}
+
+}  // namespace
+
 QByteArray LayOutAsSvg(const std::string& dot) {
-  std::unique_ptr<GVC_t, int (*)(GVC_t*)> context(gvContext(), gvFreeContext);
-  if (!context) throw FormatError("Graphviz could not be started");
+  GVC_t* const context = GraphvizContext();
+  if (context == nullptr) throw FormatError("Graphviz could not be started");
   std::unique_ptr<Agraph_t, int (*)(Agraph_t*)> graph(agmemread(dot.c_str()), agclose);
   if (!graph) throw FormatError("Graphviz could not read the dialogue's graph");
-  if (gvLayout(context.get(), graph.get(), "dot") != 0) throw FormatError("Graphviz could not lay the graph out");
+  if (gvLayout(context, graph.get(), "dot") != 0) throw FormatError("Graphviz could not lay the graph out");
   char* data = nullptr;
   unsigned int length = 0;
-  const int rendered = gvRenderData(context.get(), graph.get(), "svg", &data, &length);
+  const int rendered = gvRenderData(context, graph.get(), "svg", &data, &length);
   QByteArray svg = rendered == 0 && data != nullptr ? QByteArray(data, static_cast<qsizetype>(length)) : QByteArray();
   if (data != nullptr) gvFreeRenderData(data);
-  gvFreeLayout(context.get(), graph.get());
+  gvFreeLayout(context, graph.get());
   if (svg.isEmpty()) throw FormatError("Graphviz could not draw the graph");
   return svg;
 }
