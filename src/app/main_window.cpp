@@ -101,6 +101,12 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
       if (options_->currentIndex().isValid()) ChooseAt(options_->currentIndex().row());
     });
   }
+  // Space answers the selected choice while the list has the focus (elsewhere
+  // it keeps pressing the button or box that has it).
+  auto* space = new QShortcut(QKeySequence(Qt::Key_Space), options_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(space, &QShortcut::activated, this, [this] {
+    if (options_->currentIndex().isValid()) ChooseAt(options_->currentIndex().row());
+  });
 
   subscriptions_.Add(engine.npc_line().changed,
                      [this, &engine] { npc_line_->setPlainText(ToQt(engine.npc_line().text())); });
@@ -150,8 +156,10 @@ QAction* MainWindow::AddCommand(QMenu* menu, const char* caption, const char* na
 void MainWindow::BuildMenu() {
   Session& s = session_;
   QMenu* file = menuBar()->addMenu("File");
-  AddCommand(file, "Load DLG + SCR", "LoadDLGSCR1", [&s] { s.ChooseAndLoadDialogue(); });
-  AddCommand(file, "Open DAT File", "ReadDLGfromaDATFile1", [&s] { s.OpenDatArchive(); });
+  AddCommand(file, "Load DLG + SCR", "LoadDLGSCR1", [&s] { s.ChooseAndLoadDialogue(); })
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  AddCommand(file, "Open DAT File", "ReadDLGfromaDATFile1", [&s] { s.OpenDatArchive(); })
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   recent_menu_ = file->addMenu("Recent Dialogues");
   recent_menu_->setObjectName("RecentDialogues");
   reload_on_save_ = file->addAction("Reload on Save");
@@ -162,6 +170,7 @@ void MainWindow::BuildMenu() {
                               "to where the test was");
   QAction* quit = file->addAction("Quit");
   quit->setObjectName("Quit1");
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
   dat_menu_ = menuBar()->addMenu("DAT File");

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QShortcut>
 #include <QSocketNotifier>
 
 #include "platform/errors.h"
@@ -36,6 +37,12 @@ Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_
                                      skills_window_.get(), error_log_.get(), tracer_.get(), script_refs_.get(),
                                      graph_.get()});
   places_->Restore();
+  // Escape closes a tool window, as its close button does.
+  for (QWidget* window : std::vector<QWidget*>{script_execution_window_.get(), vars_.get(), skills_window_.get(),
+                                               error_log_.get(), tracer_.get(), script_refs_.get(), graph_.get()}) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+  }
   main_->set_before_close([this] { places_->Keep(); });
   if (auto* qt_ui = dynamic_cast<QtUi*>(&ui_)) {
     qt_ui->set_parent(main_.get());

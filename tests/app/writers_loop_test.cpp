@@ -171,6 +171,29 @@ TEST_F(WritersLoopTest, backReturnsStepByStepAndForwardAgainGivesTheSameTranscri
   EXPECT_EQ(Rows(program_->command_tracer().list()->model()), tracer);
 }
 
+TEST_F(WritersLoopTest, theProgramCanBeDrivenFromTheKeyboard) {
+  ui_.QueueFile(PathText(dialogue_));
+  Key(Qt::Key_O, Qt::ControlModifier);  // Load DLG + SCR
+  EXPECT_EQ(window().windowTitle(), "Quorrin - [01600Tam_the_Baker.dlg]");
+  VariablesWindow& vars = program_->variables();
+  ASSERT_TRUE(vars.isVisible());
+  QApplication::setActiveWindow(&vars);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&vars));
+  QTest::keyClick(&vars, Qt::Key_Escape);
+  EXPECT_FALSE(vars.isVisible());
+
+  QApplication::setActiveWindow(&window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  Key(Qt::Key_F5);
+  EXPECT_EQ(Npc(), "Flour or bread?");
+  window().options()->setFocus();
+  window().options()->setCurrentIndex(window().options()->model()->index(0, 0));
+  QTest::keyClick(window().options(), Qt::Key_Space);
+  EXPECT_EQ(Npc(), "One sack.");
+  Key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(window().isVisible());
+}
+
 TEST_F(WritersLoopTest, theNumberKeysAndEnterChooseOptions) {
   LoadAndBegin();
   Key(Qt::Key_3);  // only two options are listed: nothing happens
