@@ -37,13 +37,7 @@ bool HeadlessSession::ChooseOption(ListPosition position) {
   return Guarded([this, position] { engine().ChooseOption(position); });
 }
 
-ListPosition HeadlessSession::PositionOfOption(LineNumber number) {
-  DialogueEngine& e = engine();
-  for (int position = 0; position < e.option_count; ++position) {
-    if (e.listed_options[static_cast<std::size_t>(position)].number == number) return position;
-  }
-  return -1;
-}
+ListPosition HeadlessSession::PositionOfOption(LineNumber number) { return engine().ListedPositionOf(number); }
 
 void HeadlessSession::Shutdown() {
   Guarded([this] { session_.Shutdown(); });

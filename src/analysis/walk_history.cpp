@@ -145,10 +145,7 @@ std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
       stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": the dialogue ends before option " +
              IntToStr(choice);
     } else {
-      int position = -1;
-      for (int slot = 0; slot < engine_.option_count; ++slot) {
-        if (engine_.listed_options[static_cast<std::size_t>(slot)].number == choice) position = slot;
-      }
+      const ListPosition position = engine_.ListedPositionOf(choice);
       if (position < 0) {
         stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": option " + IntToStr(choice) +
                " is no longer listed";

@@ -69,8 +69,8 @@ void DialogueWatcher::Settle() {
     // Wait for the file to come back: the next change in its folder says so.
     return;
   }
+  // The reload's load asks for Refresh, whether or not it succeeds.
   reload_();
-  Refresh();
 }
 
 }  // namespace quorrin

@@ -27,7 +27,8 @@ class DialogueWatcher : public QObject {
   // On by default; off, changes are not looked at until it is on again.
   void set_enabled(bool enabled);
   bool enabled() const { return enabled_; }
-  // Reads the file list and what the files are like now: after every load.
+  // Reads the file list and what the files are like now: after every load,
+  // the reload's own included.
   void Refresh();
 
  private:

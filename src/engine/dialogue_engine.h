@@ -172,6 +172,8 @@ class DialogueEngine {
   void ChooseDespiteConditions(RecordIndex index);
   // The record of the NPC line presented last, or -1.
   RecordIndex PresentedLineIndex() const;
+  // The list position of the listed option with line number `number`, or -1.
+  ListPosition ListedPositionOf(LineNumber number) const;
   // Ends the walk of a dialogue that is being replaced: no option of it can
   // be chosen any more, and nothing of it stays on screen.
   void EndWalk();

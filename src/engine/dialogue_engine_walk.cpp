@@ -263,9 +263,13 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
 
 RecordIndex DialogueEngine::PresentedLineIndex() const {
   if (!dialogue_running) return -1;
-  for (RecordIndex i = 0; i < dialogue_library_.record_count(); ++i) {
-    const DialogueRecord& r = dialogue_library_.record(i);
-    if (r.is_npc_line() && r.number == current_line) return i;
+  const RecordIndex index = dialogue_library_.IndexOfLine(current_line);
+  return index == DialogueLibrary::kNotFound ? -1 : index;
+}
+
+ListPosition DialogueEngine::ListedPositionOf(LineNumber number) const {
+  for (int position = 0; position < option_count; ++position) {
+    if (listed_options[static_cast<std::size_t>(position)].number == number) return position;
   }
   return -1;
 }
