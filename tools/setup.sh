@@ -11,9 +11,10 @@ QUORRIN_BUILD_PACKAGES=(
   libsdl2-mixer-dev
   qt6-svg-dev libgraphviz-dev
 )
-# What the tests need besides: an X server without a screen and a way to
-# type into the program's window.
-QUORRIN_TEST_PACKAGES=(xvfb xdotool qt6-qpa-plugins python3)
+# What the tests need besides: an X server without a screen, a window manager
+# to place and frame the windows, a way to type into the program's window and
+# to read where its windows are.
+QUORRIN_TEST_PACKAGES=(xvfb openbox xdotool x11-utils qt6-qpa-plugins python3)
 
 # ensure_packages PACKAGE...: installs the packages that are not installed yet
 # (as root, with apt-get); otherwise prints the apt-get line to run and stops.

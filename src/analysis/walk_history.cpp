@@ -30,6 +30,7 @@ void WalkHistory::BeginTest() {
   Forget();
   setup_ = engine_.TakeSnapshot();
   engine_.BeginTest();
+  stepped.Notify();
 }
 
 void WalkHistory::BeginTestAt(LineNumber number) {
@@ -37,6 +38,7 @@ void WalkHistory::BeginTestAt(LineNumber number) {
   setup_ = engine_.TakeSnapshot();
   begun_at_ = number;
   engine_.BeginTestAt(number);
+  stepped.Notify();
 }
 
 template <typename Step>
@@ -56,10 +58,12 @@ void WalkHistory::Record(LineNumber number, bool forced, Step step) {
 void WalkHistory::Choose(ListPosition position) {
   if (!engine_.dialogue_running || position < 0 || position >= engine_.option_count) {
     engine_.ChooseOption(position);
+    stepped.Notify();
     return;
   }
   const LineNumber number = engine_.listed_options[static_cast<std::size_t>(position)].number;
   Record(number, false, [&] { engine_.ChooseOption(position); });
+  stepped.Notify();
 }
 
 void WalkHistory::ChooseDespiteConditions(RecordIndex index) {
@@ -69,6 +73,7 @@ void WalkHistory::ChooseDespiteConditions(RecordIndex index) {
   }
   const DialogueRecord& option = session_.dialogue_library().record(index);
   Record(option.number, true, [&] { engine_.ChooseDespiteConditions(index); });
+  stepped.Notify();
 }
 
 void WalkHistory::Back() {
@@ -79,6 +84,7 @@ void WalkHistory::Back() {
   forced_.pop_back();
   engine_.RestoreSnapshot(before);
   if (before_choice_.empty()) changed.Notify();
+  stepped.Notify();
 }
 
 std::optional<std::string> WalkHistory::ReloadAndReplay() {

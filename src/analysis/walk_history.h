@@ -46,6 +46,8 @@ class WalkHistory {
   const std::vector<LineNumber>& choices() const { return choices_; }
   // Back became possible or impossible.
   Notifier<> changed;
+  // A test was begun, an option chosen or a choice taken back.
+  Notifier<> stepped;
 
  private:
   void Forget();

@@ -25,12 +25,14 @@ int main(int argc, char** argv) {
   quorrin::Session session(ui, clock, std::move(setup));
   quorrin::Program program(session, ui);
   if (program.ended()) return 1;
-  // quorrin FILE.dlg: the dialogue is loaded as "Load DLG + SCR" loads it.
+  // quorrin FILE.dlg: the dialogue is loaded as "Load DLG + SCR" loads it,
+  // as soon as the main window is up.
+  std::function<void()> open_named;
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1) {
-    const std::filesystem::path file = std::filesystem::absolute(arguments.at(1).toStdString());
-    program.Run([&session, &file] { session.OpenDialogue(file); });
-    if (program.ended()) return 1;
+    open_named = [&session, file = std::filesystem::absolute(arguments.at(1).toStdString())] {
+      session.OpenDialogue(file);
+    };
   }
-  return program.RunUntilClosed(stop_signals);
+  return program.RunUntilClosed(stop_signals, std::move(open_named));
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <filesystem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -60,12 +61,21 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   layout->addWidget(options_, 3);
   setCentralWidget(central);
   BuildMenu();
-  statusBar();
+  // What is loaded stays in view at the right of the status bar; messages
+  // come and go at its left.
+  loaded_state_ = new QLabel(this);
+  loaded_state_->setObjectName("LoadedState");
+  statusBar()->addPermanentWidget(loaded_state_);
 
   connect(line_numbers_, &QCheckBox::clicked, this, [this, &engine](bool checked) {
     run_([&engine, checked] { engine.SetShowLineNumbers(checked); });
   });
-  connect(begin_test_, &QPushButton::clicked, this, [this] { run_([this] { history_.BeginTest(); }); });
+  connect(begin_test_, &QPushButton::clicked, this, [this] {
+    // With nothing loaded the test has nothing to begin: the status bar says
+    // what to do first.
+    if (session_.loaded_dialogue_name().empty()) session_.status.Set(kNothingLoaded);
+    run_([this] { history_.BeginTest(); });
+  });
   connect(back_, &QPushButton::clicked, this, [this] { run_([this] { history_.Back(); }); });
   begin_test_->setToolTip("Begin the test from the script's opening (F5)");
   auto* begin = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -116,15 +126,44 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   subscriptions_.Add(session.commands_changed, [this] { UpdateCommands(); });
   subscriptions_.Add(session.recent_dialogues_changed, [this] { UpdateRecentDialogues(); });
   subscriptions_.Add(history.changed, [this] { back_->setEnabled(history_.can_go_back()); });
+  subscriptions_.Add(history.stepped, [this] {
+    if (!session_.engine().dialogue_running && !session_.loaded_dialogue_name().empty()) {
+      session_.status.Set(kDialogueEnded);
+    } else if (session_.status.text() == kDialogueEnded) {
+      session_.status.Set("");
+    }
+    RefreshLoadedState();
+  });
+  subscriptions_.Add(session.dialogue_loaded, [this] { RefreshLoadedState(); });
   setWindowTitle(ToQt(session.caption.text()));
   UpdateCommands();
   UpdateRecentDialogues();
+  RefreshLoadedState();
 
   // The client area of the original layout, to begin with; the window can
   // be made larger or smaller from there.
   const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
   resize(624, 401 + chrome);
   setMinimumSize(480, 300);
+}
+
+void MainWindow::RefreshLoadedState() {
+  const std::string& dialogue = session_.loaded_dialogue_name();
+  if (dialogue.empty()) {
+    loaded_state_->setText("No dialogue loaded");
+    return;
+  }
+  QStringList parts;
+  QString shown = "Dialogue: " + ToQt(dialogue);
+  if (session_.loaded_from_archive()) {
+    shown += " from " + ToQt(std::filesystem::path(session_.last_archive_file()).filename().string());
+  }
+  parts << shown;
+  const DialogueLoadState& loaded = session_.engine().loaded;
+  parts << (loaded.no_script ? QString("no script") : "Script: " + ToQt(loaded.script_file_name));
+  const std::string& name = session_.engine().character().name;
+  parts << "Character: " + (name.empty() ? QString("(no name)") : ToQt(name));
+  loaded_state_->setText(parts.join(QString::fromUtf8(" \u00b7 ")));
 }
 
 void MainWindow::ChooseAt(int position) {
@@ -155,43 +194,45 @@ QAction* MainWindow::AddCommand(QMenu* menu, const char* caption, const char* na
 
 void MainWindow::BuildMenu() {
   Session& s = session_;
-  QMenu* file = menuBar()->addMenu("File");
-  AddCommand(file, "Load DLG + SCR", "LoadDLGSCR1", [&s] { s.ChooseAndLoadDialogue(); })
+  // Every menu and command has a mnemonic (Alt and the underlined letter);
+  // the texts themselves are the program's.
+  QMenu* file = menuBar()->addMenu("&File");
+  AddCommand(file, "&Load DLG + SCR", "LoadDLGSCR1", [&s] { s.ChooseAndLoadDialogue(); })
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  AddCommand(file, "Open DAT File", "ReadDLGfromaDATFile1", [&s] { s.OpenDatArchive(); })
+  AddCommand(file, "Open &DAT File", "ReadDLGfromaDATFile1", [&s] { s.OpenDatArchive(); })
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-  recent_menu_ = file->addMenu("Recent Dialogues");
+  recent_menu_ = file->addMenu("&Recent Dialogues");
   recent_menu_->setObjectName("RecentDialogues");
-  reload_on_save_ = file->addAction("Reload on Save");
+  reload_on_save_ = file->addAction("Reload on &Save");
   reload_on_save_->setObjectName("ReloadOnSave");
   reload_on_save_->setCheckable(true);
   reload_on_save_->setChecked(true);
   reload_on_save_->setToolTip("Load the dialogue again when it, its script or a name file is saved, and walk back "
                               "to where the test was");
-  QAction* quit = file->addAction("Quit");
+  QAction* quit = file->addAction("&Quit");
   quit->setObjectName("Quit1");
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
-  dat_menu_ = menuBar()->addMenu("DAT File");
-  AddCommand(dat_menu_, "Select another DLG", "SelectanotherDLG1",
+  dat_menu_ = menuBar()->addMenu("D&AT File");
+  AddCommand(dat_menu_, "Select another &DLG", "SelectanotherDLG1",
              [&s] { s.ChooseAnotherArchiveDialogue(); });
 
-  QMenu* logs = menuBar()->addMenu("Logs");
-  AddCommand(logs, "View Scipt execute log", "ViewSCRIPTlog1", [&s] { s.OpenScriptLog(); });
-  AddCommand(logs, "View Event log", "ViewDialogErrorlog1", [&s] { s.OpenDialogueLog(); });
+  QMenu* logs = menuBar()->addMenu("&Logs");
+  AddCommand(logs, "View Scipt &execute log", "ViewSCRIPTlog1", [&s] { s.OpenScriptLog(); });
+  AddCommand(logs, "View E&vent log", "ViewDialogErrorlog1", [&s] { s.OpenDialogueLog(); });
 
-  QMenu* audio = menuBar()->addMenu("Audio");
-  AddCommand(audio, "Stop audio", "Stopaudio1", [&s] { s.StopSpeech(); });
+  QMenu* audio = menuBar()->addMenu("A&udio");
+  AddCommand(audio, "&Stop audio", "Stopaudio1", [&s] { s.StopSpeech(); });
 
-  QMenu* script = menuBar()->addMenu("Script");
-  AddCommand(script, "Flush imported variables", "Flushimportedvariables1",
+  QMenu* script = menuBar()->addMenu("&Script");
+  AddCommand(script, "&Flush imported variables", "Flushimportedvariables1",
              [&s] { s.RestoreDefaultVariables(); });
-  AddCommand(script, "Show entire script", "Showentirescript1", [&s] { s.ShowWholeScript(); });
-  AddCommand(script, "Script Dependencies", "ScriptDependencies1", [&s] { s.ShowScriptReferences(); });
-  dialog_stats_ = AddCommand(script, "Dialog Stats", "DialogStats1", [&s] { s.ShowDialogueStats(); });
+  AddCommand(script, "Show &entire script", "Showentirescript1", [&s] { s.ShowWholeScript(); });
+  AddCommand(script, "Script &Dependencies", "ScriptDependencies1", [&s] { s.ShowScriptReferences(); });
+  dialog_stats_ = AddCommand(script, "Dialog S&tats", "DialogStats1", [&s] { s.ShowDialogueStats(); });
   script->addSeparator();
-  test_from_here_ = AddCommand(script, "Test from Here...", "TestFromHere", [this, &s] {
+  test_from_here_ = AddCommand(script, "Test from &Here...", "TestFromHere", [this, &s] {
     if (s.start_lines.empty()) return;
     const auto row = s.env().ui().ChooseStartLine(s.start_lines);
     if (!row || *row < 0 || *row >= static_cast<int>(s.start_lines.size())) return;
@@ -199,25 +240,41 @@ void MainWindow::BuildMenu() {
   });
   test_from_here_->setToolTip("Begin the test at an NPC line picked from a list, after the script's opening has run");
 
-  QMenu* window = menuBar()->addMenu("Window");
+  QMenu* window = menuBar()->addMenu("&Window");
   auto show = [this](QWidget* ToolWindows::*which) {
     return [this, which] {
       if (windows_.*which != nullptr) ShowToolWindow(windows_.*which);
     };
   };
-  connect(window->addAction("Variable Editor"), &QAction::triggered, this, show(&ToolWindows::variables));
-  connect(window->addAction("Script Execute Log"), &QAction::triggered, this,
-          show(&ToolWindows::script_execution));
-  connect(window->addAction("Command Tracer"), &QAction::triggered, this, show(&ToolWindows::command_tracer));
-  QAction* graph = window->addAction("Dialogue Graph");
-  graph->setObjectName("DialogueGraph");
-  connect(graph, &QAction::triggered, this, show(&ToolWindows::dialogue_graph));
-  window->actions()[0]->setObjectName("VariableEditor1");
-  window->actions()[1]->setObjectName("ScriptExecuteLog1");
-  window->actions()[2]->setObjectName("CommandTracer1");
+  auto add_window = [&](const char* caption, const char* name, QWidget* ToolWindows::*which) {
+    QAction* action = window->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, show(which));
+  };
+  add_window("&Variable Editor", "VariableEditor1", &ToolWindows::variables);
+  add_window("Script E&xecute Log", "ScriptExecuteLog1", &ToolWindows::script_execution);
+  add_window("&Command Tracer", "CommandTracer1", &ToolWindows::command_tracer);
+  add_window("Dialogue &Graph", "DialogueGraph", &ToolWindows::dialogue_graph);
+  window->addSeparator();
+  QAction* arrange = window->addAction("&Arrange");
+  arrange->setObjectName("ArrangeWindows");
+  arrange->setToolTip("Put the main window at the top left and every tool window beside or below it");
+  connect(arrange, &QAction::triggered, this, [this] {
+    if (arrange_windows_) arrange_windows_();
+  });
 
-  QMenu* help = menuBar()->addMenu("Help");
-  AddCommand(help, "About", "About1", [&s] { s.ShowAbout(); });
+  QMenu* help = menuBar()->addMenu("&Help");
+  QAction* keyboard = help->addAction("&Keyboard");
+  keyboard->setObjectName("KeyboardHelp");
+  keyboard->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(keyboard, &QAction::triggered, this, show(&ToolWindows::keyboard));
+  QAction* guide = help->addAction("&User Guide");
+  guide->setObjectName("UserGuide");
+  connect(guide, &QAction::triggered, this, [this] {
+    if (open_user_guide_) open_user_guide_();
+  });
+  help->addSeparator();
+  AddCommand(help, "&About", "About1", [&s] { s.ShowAbout(); });
 }
 
 void MainWindow::UpdateCommands() {

@@ -9,6 +9,7 @@
 #include "engine/session.h"
 
 class QCheckBox;
+class QLabel;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,7 +22,14 @@ struct ToolWindows {
   QWidget* script_execution = nullptr;
   QWidget* command_tracer = nullptr;
   QWidget* dialogue_graph = nullptr;
+  QWidget* keyboard = nullptr;
 };
+
+// What the status bar says when "Begin Dialog Test" finds nothing loaded, and
+// when a walk has come to its end.
+inline constexpr const char* kNothingLoaded =
+    "No dialogue is loaded: File > Load DLG + SCR (Ctrl+O) loads one.";
+inline constexpr const char* kDialogueEnded = "The dialogue has ended: Begin Dialog Test plays it again";
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -31,6 +39,13 @@ class MainWindow : public QMainWindow {
   void set_tool_windows(ToolWindows windows) { windows_ = windows; }
   // What "Edit Character" does: shows the character editor.
   void set_edit_character(std::function<void()> edit) { edit_character_command_ = std::move(edit); }
+  // What Window > "Arrange" and Help > "User Guide" do.
+  void set_arrange_windows(std::function<void()> arrange) { arrange_windows_ = std::move(arrange); }
+  void set_open_user_guide(std::function<void()> open) { open_user_guide_ = std::move(open); }
+  // The status bar's lasting part: the dialogue, its script or "no script",
+  // the archive it came from and the test character's name.
+  void RefreshLoadedState();
+  QLabel* loaded_state() const { return loaded_state_; }
   // Runs first when the window closes, before the close step saves the settings.
   void set_before_close(std::function<void()> step) { before_close_ = std::move(step); }
 
@@ -64,6 +79,9 @@ class MainWindow : public QMainWindow {
   ToolWindows windows_;
   std::function<void()> edit_character_command_;
   std::function<void()> before_close_;
+  std::function<void()> arrange_windows_;
+  std::function<void()> open_user_guide_;
+  QLabel* loaded_state_ = nullptr;
   QCheckBox* line_numbers_;
   QCheckBox* show_blocked_;
   Qt::KeyboardModifiers click_modifiers_;  // of the last double click on the options

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QShortcut>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "platform/errors.h"
 
@@ -30,12 +31,24 @@ Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_
   start_lines_ = std::make_unique<StartLineDialog>(main_.get());
   graph_ = std::make_unique<DialogueGraphWindow>(
       session, [this](LineNumber line) { Run([this, line] { history_.BeginTestAt(line); }); });
-  main_->set_tool_windows({vars_.get(), script_execution_window_.get(), tracer_.get(), graph_.get()});
+  keyboard_ = std::make_unique<KeyboardWindow>();
+  guide_ = std::make_unique<UserGuideWindow>(UserGuideFile());
+  main_->set_tool_windows(
+      {vars_.get(), script_execution_window_.get(), tracer_.get(), graph_.get(), keyboard_.get()});
+  main_->set_open_user_guide([this] { guide_->Open(); });
   main_->set_edit_character([this] { editor_.EditCharacter(); });
   places_ = std::make_unique<WindowPlaces>(
-      session, std::vector<QWidget*>{main_.get(), editor_window_.get(), script_execution_window_.get(), vars_.get(),
-                                     skills_window_.get(), error_log_.get(), tracer_.get(), script_refs_.get(),
-                                     graph_.get()});
+      session, main_.get(),
+      std::vector<TiledWindow>{{vars_.get(), TileSlot::kRight},
+                               {tracer_.get(), TileSlot::kBelowLeft},
+                               {script_execution_window_.get(), TileSlot::kBelowRight},
+                               {graph_.get(), TileSlot::kRightBelow},
+                               {editor_window_.get(), TileSlot::kSideColumn},
+                               {skills_window_.get(), TileSlot::kSideColumn},
+                               {error_log_.get(), TileSlot::kSideColumn},
+                               {script_refs_.get(), TileSlot::kSideColumn},
+                               {keyboard_.get(), TileSlot::kSideColumn},
+                               {guide_.get(), TileSlot::kRightBelow}});
   places_->Restore();
   // Escape closes a tool window, as its close button does.
   for (QWidget* window : std::vector<QWidget*>{script_execution_window_.get(), vars_.get(), skills_window_.get(),
@@ -43,7 +56,10 @@ Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
   }
+  main_->set_arrange_windows([this] { places_->Arrange(); });
   main_->set_before_close([this] { places_->Keep(); });
+  // The status bar names the character the test plays with.
+  subscriptions_.Add(editor_.changed, [this] { main_->RefreshLoadedState(); });
   if (auto* qt_ui = dynamic_cast<QtUi*>(&ui_)) {
     qt_ui->set_parent(main_.get());
     qt_ui->set_start_line_window(start_lines_.get());
@@ -63,9 +79,11 @@ void Program::Run(const std::function<void()>& command) {
   } catch (const std::exception& error) {
     ui_.ShowMessage(MessageKind::kError, error.what());
   }
+  // What a command loaded (or failed to) shows in the status bar.
+  if (main_) main_->RefreshLoadedState();
 }
 
-int Program::RunUntilClosed(const ShutdownSignals& stop_signals) {
+int Program::RunUntilClosed(const ShutdownSignals& stop_signals, std::function<void()> first) {
   std::unique_ptr<QSocketNotifier> notifier;
   if (stop_signals.wake_descriptor() >= 0) {
     notifier = std::make_unique<QSocketNotifier>(stop_signals.wake_descriptor(), QSocketNotifier::Read);
@@ -81,6 +99,9 @@ int Program::RunUntilClosed(const ShutdownSignals& stop_signals) {
     QMetaObject::invokeMethod(
         qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
   main_->show();
+  if (first) {
+    QTimer::singleShot(0, qApp, [this, first = std::move(first)] { Run(first); });
+  }
   const int status = QApplication::exec();
   if (ShutdownSignals::Received() != 0) {
     // The close step (settings, copies) runs once, as when the window closes.

@@ -9,6 +9,7 @@
 #include "analysis/walk_history.h"
 #include "app/dialogue_graph_window.h"
 #include "app/dialogue_watcher.h"
+#include "app/help_windows.h"
 #include "app/main_window.h"
 #include "app/qt_ui.h"
 #include "app/tool_windows.h"
@@ -43,6 +44,9 @@ class Program {
   CharacterEditor& character_editor() { return editor_; }
   CharacterEditorWindow& character_window() { return *editor_window_; }
   SkillsWindow& skills_window() { return *skills_window_; }
+  KeyboardWindow& keyboard_window() { return *keyboard_; }
+  UserGuideWindow& user_guide() { return *guide_; }
+  WindowPlaces& window_places() { return *places_; }
 
   // Whether a command ended the program.
   bool ended() const { return ended_; }
@@ -54,7 +58,10 @@ class Program {
   // closed or ended. A stop signal (Ctrl-C, kill, a closed terminal) ends
   // every loop, dialogs included, runs the main window's close step and
   // then ends the process as that signal does. Answers the loop's status.
-  int RunUntilClosed(const ShutdownSignals& stop_signals);
+  // `first` runs as a command once the main window is on screen (a
+  // dialogue named on the command line), so the window manager places the
+  // main window before the windows a load opens.
+  int RunUntilClosed(const ShutdownSignals& stop_signals, std::function<void()> first = {});
 
  private:
   Session& session_;
@@ -74,6 +81,8 @@ class Program {
   std::unique_ptr<ScriptReferencesWindow> script_refs_;
   std::unique_ptr<StartLineDialog> start_lines_;
   std::unique_ptr<DialogueGraphWindow> graph_;
+  std::unique_ptr<KeyboardWindow> keyboard_;
+  std::unique_ptr<UserGuideWindow> guide_;
   std::unique_ptr<WindowPlaces> places_;
   Subscriptions subscriptions_;
 };

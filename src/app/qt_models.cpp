@@ -1,6 +1,7 @@
 #include "app/qt_models.h"
 
-#include <QColor>
+#include <QApplication>
+#include <QPalette>
 
 #include "app/qt_text.h"
 
@@ -135,7 +136,8 @@ QVariant PlayerChoicesModel::data(const QModelIndex& index, int role) const {
       return ToQt(number + blocked->text + "   [blocked: " + blocked->why + "]");
     }
     case Qt::ForegroundRole:
-      return QColor(Qt::gray);
+      // Greyed as the palette greys what cannot be used, light or dark.
+      return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
     case Qt::ToolTipRole:
       return ToQt("Blocked: " + blocked->why + ". Hold Ctrl and double-click to choose it anyway.");
     default:

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "app/qt_text.h"
 #include "app/tool_windows.h"
@@ -42,10 +43,19 @@ ListChoice QtUi::ChooseFromList(const std::string& caption, const std::vector<st
 std::optional<std::string> QtUi::ChooseFile(const FileRequest& request) {
   // "Description (*.ext)|*.ext" becomes Qt's "Description (*.ext)".
   QString filter = ToQt(request.filter).section('|', 0, 0);
-  QString file =
-      QFileDialog::getOpenFileName(parent_, ToQt(request.title), ToQt(request.initial_folder), filter);
-  if (file.isEmpty()) return std::nullopt;
-  return file.toStdString();
+  QFileDialog dialog(parent_, ToQt(request.title), ToQt(request.initial_folder), filter);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Large enough to show the names, sizes and dates in full.
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.resize(900, 560);
+  if (!request.places.empty()) {
+    QList<QUrl> side = dialog.sidebarUrls();
+    for (const std::string& place : request.places) side << QUrl::fromLocalFile(ToQt(place));
+    dialog.setSidebarUrls(side);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<int> QtUi::ChooseStartLine(const std::vector<StartLineRow>& rows) {

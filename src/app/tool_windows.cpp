@@ -13,12 +13,23 @@
 
 #include "app/qt_models.h"
 #include "app/qt_text.h"
+#include "platform/files.h"
+#include "platform/registry.h"
 
 namespace quorrin {
 
 void ShowToolWindow(QWidget* window) {
   window->show();
   window->raise();
+  // A list that grew while the window was closed shows its latest lines.
+  for (QListView* list : window->findChildren<QListView*>()) list->scrollToBottom();
+}
+
+QString AboutDetails(const Session& session) {
+  const std::string& game = session.game_folder();
+  return QString("Version %1\nProgram folder: %2\nGame folder: %3\nRegistry file: %4")
+      .arg(QStringLiteral(QUORRIN_VERSION), ToQt(PathText(session.program_folder())),
+           game.empty() ? QString("not known") : ToQt(game), ToQt(PathText(RegistryFile())));
 }
 
 namespace {
@@ -154,9 +165,14 @@ AboutWindow::AboutWindow(Session& session, QWidget* parent) : QWidget(parent, Qt
   label_->setWordWrap(true);
   auto* inner = new QVBoxLayout(group);
   inner->addWidget(label_);
+  details_ = new QLabel(this);
+  details_->setObjectName("AboutDetails");
+  details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  details_->setText(AboutDetails(session));
   auto* ok = new QPushButton("OK", this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
+  layout->addWidget(details_);
   layout->addWidget(ok, 0, Qt::AlignCenter);
   connect(ok, &QPushButton::clicked, this, &QWidget::hide);
   subscriptions_.Add(session.about_text.changed,

@@ -23,6 +23,10 @@ using Runner = std::function<void(const std::function<void()>&)>;
 // Shows a window, without taking the focus from a window the user works in.
 void ShowToolWindow(QWidget* window);
 
+// The about box's lines under the program's text: the version, the program
+// and game folders and the registry file.
+QString AboutDetails(const Session& session);
+
 // "Dialog Variables": the world variables' grid and their descriptions.
 class VariablesWindow : public QWidget {
  public:
@@ -91,9 +95,12 @@ class AboutWindow : public QWidget {
  public:
   AboutWindow(Session& session, QWidget* parent = nullptr);
   QLabel* label() const { return label_; }
+  // Under the program's own text: the version and the folders and files in use.
+  QLabel* details() const { return details_; }
 
  private:
   QLabel* label_;
+  QLabel* details_;
   Subscriptions subscriptions_;
 };
 

@@ -225,6 +225,7 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
   try {
     dialogue_library_.LoadFile(path.string());
     loaded_from_archive_ = false;
+    loaded_dialogue_name_ = name;
     if (!reloading_ && setup_.keep_recent_dialogues) RememberRecent(path.string());
     // The walk of the previous dialogue ends: its options would lead into this one.
     engine_.EndWalk();

@@ -131,6 +131,11 @@ class Session {
   const std::string& dialogue_open_folder() const { return dialogue_open_folder_; }
   const std::string& archive_open_folder() const { return archive_open_folder_; }
   const std::string& last_dialogue_file() const { return last_dialogue_file_; }
+  // The plain file name of the dialogue loaded now ("" before the first
+  // load), and whether it was taken out of the archive `last_archive_file`.
+  const std::string& loaded_dialogue_name() const { return loaded_dialogue_name_; }
+  bool loaded_from_archive() const { return loaded_from_archive_; }
+  const std::string& last_archive_file() const { return last_archive_file_; }
 
   // What the windows show of the session.
   TextModel caption;                      // the main window's caption
@@ -188,6 +193,7 @@ class Session {
   std::string archive_open_folder_;
   std::string last_dialogue_file_;
   std::string last_archive_file_;
+  std::string loaded_dialogue_name_;
   bool reloading_ = false;
   bool loaded_from_archive_ = false;
   std::vector<std::string> recent_dialogues_;

@@ -30,7 +30,15 @@ std::string Extension(const std::string& name) {
 void Session::OpenDatArchive() {
   engine_.loaded.semes_folder.clear();
   engine_.loaded.mes_folder.clear();
-  auto chosen = env_.ui().ChooseFile({"Open", kDatFileFilter, archive_open_folder_});
+  // The dialog starts where archives were opened before; the game's modules
+  // folder, where its archives are, is one click away at its side.
+  std::vector<std::string> places;
+  if (!game_folder_.empty()) {
+    const std::filesystem::path modules = env_.Resolve(game_folder_ + "\\modules");
+    std::error_code error;
+    if (std::filesystem::is_directory(modules, error)) places.push_back(PathText(modules));
+  }
+  auto chosen = env_.ui().ChooseFile({"Open", kDatFileFilter, archive_open_folder_, places});
   if (!chosen) return;
   const std::filesystem::path archive = env_.Resolve(*chosen);
   // The previous archive's copies go first: module archives share the names
@@ -71,6 +79,7 @@ void Session::SelectDialogueFromArchive() {
   // A copy taken out of an archive is not watched or loaded again, and the
   // walk of the dialogue before is over.
   loaded_from_archive_ = true;
+  loaded_dialogue_name_ = plain;
   dialogue_loaded.Notify();
   // From here on the previous dialogue's script must not run for this one,
   // even when a later step fails: the test would start at this dialogue's

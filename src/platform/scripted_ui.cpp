@@ -31,6 +31,7 @@ ListChoice ScriptedUi::ChooseFromList(const std::string& caption, const std::vec
 std::optional<std::string> ScriptedUi::ChooseFile(const FileRequest& request) {
   events_.push_back(
       {EventType::kFile, MessageKind::kPlain, request.title, {request.filter, request.initial_folder}});
+  last_file_places_ = request.places;
   return TakeOr<std::optional<std::string>>(files_, std::nullopt);
 }
 

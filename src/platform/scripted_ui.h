@@ -35,6 +35,8 @@ class ScriptedUi : public Ui {
   void QueueStartLine(std::optional<int> answer) { start_lines_.push_back(answer); }
 
   const std::vector<Event>& events() const { return events_; }
+  // The side places of the file dialog asked for last.
+  const std::vector<std::string>& last_file_places() const { return last_file_places_; }
   // The texts of the message boxes shown so far, in order.
   std::vector<std::string> messages() const;
   void Clear() { events_.clear(); }
@@ -42,6 +44,7 @@ class ScriptedUi : public Ui {
 
  private:
   std::vector<Event> events_;
+  std::vector<std::string> last_file_places_;
   std::deque<std::optional<std::string>> inputs_;
   std::deque<ListChoice> lists_;
   std::deque<std::optional<std::string>> files_;

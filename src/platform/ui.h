@@ -27,6 +27,9 @@ struct FileRequest {
   std::string title;
   std::string filter;
   std::string initial_folder;
+  // Folders the dialog offers at its side besides the usual places (the
+  // game's modules folder for archives).
+  std::vector<std::string> places = {};
 };
 
 // One row of the start-line selection: an NPC line's number and text.

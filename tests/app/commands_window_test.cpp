@@ -170,7 +170,7 @@ TEST_F(CommandsWindowTest, aDialogueIsTakenOutOfAnArchiveThroughTheListBox) {
   EXPECT_EQ(program_->main_window().windowTitle(), "Quorrin - [tales.dat\\00051Quin.dlg]");
   bool dat_menu = false;
   for (QAction* menu : program_->main_window().menuBar()->actions())
-    dat_menu |= menu->text() == "DAT File" && menu->isVisible();
+    dat_menu |= testing::Shown(menu->text()) == "DAT File" && menu->isVisible();
   EXPECT_TRUE(dat_menu);
   QTest::mouseClick(program_->main_window().begin_test(), Qt::LeftButton);
   EXPECT_EQ(program_->main_window().npc_line()->toPlainText(), "Quin here.");

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <cstdlib>
@@ -72,7 +73,7 @@ TEST_F(DesktopTest, theMainWindowHasTheMenusOfTheProgram) {
   EXPECT_EQ(window.windowTitle(), "Quorrin");
   QStringList menus;
   for (QAction* action : window.menuBar()->actions()) {
-    if (action->isVisible()) menus << action->text();
+    if (action->isVisible()) menus << testing::Shown(action->text());
   }
   EXPECT_EQ(menus,
             (QStringList{"File", "Logs", "Audio", "Script", "Window", "Help"}));  // "DAT File" is hidden
@@ -82,7 +83,25 @@ TEST_F(DesktopTest, theMainWindowHasTheMenusOfTheProgram) {
                            "ScriptExecuteLog1", "CommandTracer1", "About1"}) {
     EXPECT_NE(Action(name), nullptr) << name;
   }
-  EXPECT_EQ(Action("ViewSCRIPTlog1")->text(), "View Scipt execute log");
+  EXPECT_EQ(testing::Shown(Action("ViewSCRIPTlog1")->text()), "View Scipt execute log");
+  // Every menu and every command in it can be reached with Alt and a letter
+  // of its own.
+  const auto check_mnemonics = [](const QList<QAction*>& actions, const QString& where) {
+    QSet<QChar> letters;
+    for (QAction* action : actions) {
+      if (action->isSeparator()) continue;
+      const QString text = action->text();
+      const qsizetype at = text.indexOf('&');
+      ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << where.toStdString() << ": " << text.toStdString();
+      const QChar letter = text.at(at + 1).toLower();
+      EXPECT_FALSE(letters.contains(letter)) << where.toStdString() << ": " << text.toStdString();
+      letters.insert(letter);
+    }
+  };
+  check_mnemonics(window.menuBar()->actions(), "menu bar");
+  for (QAction* menu : window.menuBar()->actions()) {
+    check_mnemonics(menu->menu()->actions(), menu->text());
+  }
   EXPECT_FALSE(Action("DialogStats1")->isEnabled());
   EXPECT_TRUE(window.begin_test()->isEnabled());
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / "program" / "defaultvars.tmp"));

@@ -8,17 +8,27 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include "app/program.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/scripted_ui.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
@@ -233,7 +243,10 @@ TEST_F(WritersLoopTest, blockedOptionsAreShownGreyedWithWhyAndCtrlChoosesThem) {
   QTest::mouseClick(window().show_blocked(), Qt::LeftButton);
   QAbstractItemModel* rows = window().options()->model();
   EXPECT_EQ(Rows(rows), (QStringList{"Flour.", "Nothing.", "The guild sent me.   [blocked: gf 12 1: Global Flag 12 is 0]"}));
-  EXPECT_EQ(rows->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+  // Greyed with the palette's colour for what cannot be used, so a dark
+  // palette greys it too.
+  EXPECT_EQ(rows->index(2, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+            QApplication::palette().color(QPalette::Disabled, QPalette::Text));
   EXPECT_FALSE(rows->index(0, 0).data(Qt::ForegroundRole).isValid());
   testing::Screenshot(&window(), "blocked-options.png");
 
@@ -316,6 +329,156 @@ TEST_F(WritersLoopTest, theDialogueGraphFollowsTheWalkAndAClickBeginsThere) {
   EXPECT_EQ(Npc(), "Fresh this morning.");
   EXPECT_TRUE(Rows(program_->command_tracer().list()->model()).contains("Test from here: line 3."));
   EXPECT_NE(graph.dot().find("  r7 [penwidth=4"), std::string::npos);
+}
+
+// Whether two windows' frames share any pixel.
+bool Overlap(const QWidget& a, const QWidget& b) { return a.frameGeometry().intersects(b.frameGeometry()); }
+
+TEST(WindowTilingTest, toolWindowsNeverCoverTheMainWindowAndTheMainOnesNeverEachOther) {
+  const std::vector<TileSlot> tile_slots{TileSlot::kRight,      TileSlot::kBelowLeft,  TileSlot::kBelowRight,
+                                    TileSlot::kRightBelow, TileSlot::kSideColumn, TileSlot::kSideColumn};
+  struct Case {
+    QRect screen;
+    QPoint main_at;
+    bool all_apart;  // room for every window without overlap
+  };
+  const Case cases[] = {
+      {QRect(0, 0, 1280, 800), QPoint(0, 0), true},
+      {QRect(0, 0, 1920, 1080), QPoint(0, 0), true},
+      {QRect(0, 24, 1366, 744), QPoint(0, 24), true},        // a panel at the top
+      {QRect(1280, 0, 1920, 1080), QPoint(1300, 40), true},  // a second screen
+      {QRect(0, 0, 1280, 800), QPoint(640, 300), false},     // the main window moved to the right, low
+      {QRect(0, 0, 1024, 768), QPoint(0, 0), false},
+  };
+  const QSize main_size(624 + 2, 450 + 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen.width());
+    const Tiling tiling = TileAround(c.screen, QRect(c.main_at, main_size), tile_slots, QSize(2, 30));
+    ASSERT_EQ(tiling.frames.size(), tile_slots.size());
+    EXPECT_TRUE(c.screen.contains(tiling.main_frame));
+    for (std::size_t k = 0; k < tile_slots.size(); ++k) {
+      const QRect& frame = tiling.frames[k];
+      EXPECT_TRUE(c.screen.contains(frame)) << k;
+      EXPECT_FALSE(frame.intersects(tiling.main_frame)) << k;
+      if (!c.all_apart) continue;
+      EXPECT_GE(frame.width(), 200) << k;
+      EXPECT_GE(frame.height(), 140) << k;
+      for (std::size_t other = 0; other < k; ++other) {
+        EXPECT_FALSE(frame.intersects(tiling.frames[other])) << k << " " << other;
+      }
+    }
+  }
+}
+
+TEST_F(WritersLoopTest, toolWindowsOpenBesideTheMainWindowAndArrangePutsThemBack) {
+  ASSERT_EQ(window().screen()->availableGeometry(), QRect(0, 0, 1280, 800));
+  LoadAndBegin();
+  // Shown before the window manager had settled the main window, the tool
+  // windows waited for it.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return program_->window_places().settled(); }, 5000));
+  window().findChild<QAction*>("DialogueGraph")->trigger();
+  const std::vector<QWidget*> tools{&program_->variables(), &program_->command_tracer(),
+                                    &program_->script_execution_window(), &program_->dialogue_graph()};
+  const auto check_apart = [&] {
+    for (std::size_t k = 0; k < tools.size(); ++k) {
+      ASSERT_TRUE(tools[k]->isVisible()) << tools[k]->objectName().toStdString();
+      EXPECT_FALSE(Overlap(*tools[k], window())) << tools[k]->objectName().toStdString();
+      EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(tools[k]->frameGeometry())) << tools[k]->objectName().toStdString();
+      for (std::size_t other = 0; other < k; ++other) {
+        EXPECT_FALSE(Overlap(*tools[k], *tools[other]))
+            << tools[k]->objectName().toStdString() << " " << tools[other]->objectName().toStdString();
+      }
+    }
+  };
+  check_apart();
+  // The variables stand to the right of the main window, the tracer below it.
+  EXPECT_GT(program_->variables().x(), window().frameGeometry().right());
+  EXPECT_GT(program_->command_tracer().y(), window().frameGeometry().bottom());
+
+  // A closed window opens where it was, at the end of its lines.
+  CommandTracerWindow& tracer = program_->command_tracer();
+  const QPoint tracer_at = tracer.pos();
+  tracer.close();
+  for (int k = 0; k < 30; ++k) session_->engine().tracer().Append("line " + std::to_string(k));
+  window().findChild<QAction*>("CommandTracer1")->trigger();
+  EXPECT_EQ(tracer.pos(), tracer_at);
+  QTest::qWait(0);
+  const QScrollBar* scroll = tracer.list()->verticalScrollBar();
+  EXPECT_GT(scroll->maximum(), 0);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+
+  // Windows moved over the main window go back with Window > Arrange.
+  program_->variables().move(window().pos() + QPoint(30, 30));
+  tracer.move(window().pos());
+  window().move(300, 200);
+  window().findChild<QAction*>("ArrangeWindows")->trigger();
+  EXPECT_EQ(window().pos(), QPoint(0, 0));
+  check_apart();
+}
+
+TEST_F(WritersLoopTest, theStatusBarSaysWhatIsLoadedAndWhenTheWalkHasEnded) {
+  QLabel* loaded = window().loaded_state();
+  EXPECT_EQ(loaded->text(), "No dialogue loaded");
+  // Nothing to begin: the status bar says what to do.
+  QTest::mouseClick(window().begin_test(), Qt::LeftButton);
+  EXPECT_EQ(window().statusBar()->currentMessage(),
+            "No dialogue is loaded: File > Load DLG + SCR (Ctrl+O) loads one.");
+
+  session_->engine().character().name = "Wren";
+  LoadAndBegin();
+  EXPECT_EQ(loaded->text(), QString::fromUtf8("Dialogue: 01600Tam_the_Baker.dlg \u00b7 Script: 01600Tam_the_Baker.scr "
+                                              "\u00b7 Character: Wren"));
+  EXPECT_TRUE(loaded->isVisible());
+  Key(Qt::Key_2);  // "Nothing." ends the dialogue
+  EXPECT_EQ(window().statusBar()->currentMessage(), "The dialogue has ended: Begin Dialog Test plays it again");
+  Key(Qt::Key_F5);
+  EXPECT_NE(window().statusBar()->currentMessage(), "The dialogue has ended: Begin Dialog Test plays it again");
+
+  const auto other = folder_.Write("game/dlg/01601Una.dlg", "{1}{Hm?}{Hm?}{}{}{}{}\n{101}{Bye.}{}{1}{}{0}{}\n");
+  ui_.QueueStartLine(0);
+  program_->Run([&] { session_->OpenDialogue(other); });
+  EXPECT_EQ(loaded->text(), QString::fromUtf8("Dialogue: 01601Una.dlg \u00b7 no script \u00b7 Character: Wren"));
+}
+
+TEST_F(WritersLoopTest, f1ListsTheKeysEveryListedKeyWorksAndHelpShowsTheGuideAndThePaths) {
+  Key(Qt::Key_F1);
+  KeyboardWindow& keys = program_->keyboard_window();
+  ASSERT_TRUE(keys.isVisible());
+  EXPECT_EQ(keys.table()->rowCount(), static_cast<int>(ProgramKeys().size()));
+  // Each key the list names as a key sequence is one the program answers.
+  QSet<QKeySequence> bound;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QAction* action : top->findChildren<QAction*>()) bound.insert(action->shortcut());
+    for (QShortcut* shortcut : top->findChildren<QShortcut*>()) bound.insert(shortcut->key());
+  }
+  int checked = 0;
+  for (const KeyHelp& key : ProgramKeys()) {
+    const QKeySequence sequence(QString::fromLatin1(key.keys));
+    if (sequence.isEmpty() || sequence.toString() != QString::fromLatin1(key.keys)) continue;
+    EXPECT_TRUE(bound.contains(sequence)) << key.keys;
+    ++checked;
+  }
+  EXPECT_GE(checked, 9);
+  QApplication::setActiveWindow(&keys);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&keys));
+  QTest::keyClick(&keys, Qt::Key_Escape);
+  EXPECT_FALSE(keys.isVisible());
+
+  window().findChild<QAction*>("UserGuide")->trigger();
+  UserGuideWindow& guide = program_->user_guide();
+  ASSERT_TRUE(guide.isVisible());
+  EXPECT_TRUE(guide.text()->toPlainText().contains("The writer's loop"));
+  EXPECT_GT(guide.text()->verticalScrollBar()->value(), 0);  // opened at the desktop program's section
+  const QTextBlock top = guide.text()->cursorForPosition(QPoint(4, 4)).block();
+  EXPECT_EQ(top.text(), "The desktop program");
+
+  window().findChild<QAction*>("About1")->trigger();
+  const QString details = program_->about_box().details()->text();
+  EXPECT_TRUE(QRegularExpression("^Version \\d+\\.\\d+\\.\\d+\n").match(details).hasMatch()) << details.toStdString();
+  EXPECT_TRUE(details.contains("Program folder: " + QString::fromStdString(PathText(folder_.path() / "program"))))
+      << details.toStdString();
+  EXPECT_TRUE(details.contains("Game folder: not known"));
+  EXPECT_TRUE(details.contains("Registry file: " + QString::fromStdString(PathText(RegistryFile()))));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/session.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/files.h"
 #include "platform/scripted_ui.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
@@ -42,6 +43,24 @@ class SessionCommandsTest : public ::testing::Test {
       ui_, clock_,
       SessionSetup{folder_.path() / "program", folder_.path() / "messages.scp", "", nullptr, false}};
 };
+
+TEST(OpenDatFileTest, theGamesModulesFolderIsOfferedBesideTheFolderTheDialogStartsIn) {
+  testing::TempFolder folder;
+  testing::WriteProgramFiles(folder);
+  std::filesystem::create_directories(folder.path() / "game" / "modules");
+  for (const bool game_known : {true, false}) {
+    ScriptedUi ui;
+    FixedClock clock{LocalTime{2026, 12, 16, 13, 0, 0}};
+    Session session(ui, clock,
+                    SessionSetup{folder.path() / "program", folder.path() / "messages.scp",
+                                 game_known ? PathText(folder.path() / "game") : "", nullptr, false});
+    session.OpenDatArchive();  // cancelled
+    ASSERT_EQ(ui.events().size(), 1u);
+    EXPECT_EQ(ui.events()[0].items[1], session.archive_open_folder());  // where it starts stays the same
+    EXPECT_EQ(ui.last_file_places(), game_known ? std::vector<std::string>{PathText(folder.path() / "game" / "modules")}
+                                                : std::vector<std::string>{});
+  }
+}
 
 TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFiles) {
   const std::string archive =

@@ -35,6 +35,14 @@ inline void DoubleClickRow(QListView* list, int row, Qt::KeyboardModifiers modif
   }
 }
 
+// A menu or command text as the user reads it: without the "&" that marks
+// its mnemonic ("&&" stands for an "&" shown).
+inline QString Shown(QString text) {
+  text.replace("&&", QChar(0x1));
+  text.remove('&');
+  return text.replace(QChar(0x1), "&");
+}
+
 // Saves a picture of a window for the README when QUORRIN_SCREENSHOTS names a folder.
 inline void Screenshot(QWidget* window, const char* name) {
   const char* folder = std::getenv("QUORRIN_SCREENSHOTS");
