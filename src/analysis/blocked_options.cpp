@@ -55,8 +55,8 @@ std::vector<BlockedOption> BlockedOptions(const DialogueEngine& engine, const Di
     const bool listed = std::any_of(listed_begin, listed_end,
                                     [&](const ListedOption& o) { return o.number == option.number; });
     if (listed) continue;
-    blocked.push_back(
-        {i, option.number, WithPlayerName(option.text, engine.character().name), WhyBlocked(engine, option)});
+    blocked.push_back({i, option.number, WithPlayerName(option.text, engine.character().name),
+                       WhyBlocked(engine, option), engine.SkillNoteOf(i)});
   }
   return blocked;
 }

@@ -16,6 +16,7 @@ struct BlockedOption {
   LineNumber number = 0;
   std::string text;
   std::string why;
+  std::string skill_note;  // as the presentation noted its skill tests (DialogueEngine::SkillNoteOf)
 };
 
 std::vector<BlockedOption> BlockedOptions(const DialogueEngine& engine, const DialogueLibrary& library);

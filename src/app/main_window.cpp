@@ -239,6 +239,21 @@ void MainWindow::BuildMenu() {
     history_.BeginTestAt(s.start_lines[static_cast<std::size_t>(*row)].number);
   });
   test_from_here_->setToolTip("Begin the test at an NPC line picked from a list, after the script's opening has run");
+  script->addSeparator();
+  skill_notes_ = script->addAction("Skill Tests as Notes");
+  skill_notes_->setObjectName("SkillTestsAsNotes");
+  skill_notes_->setCheckable(true);
+  skill_notes_->setToolTip(
+      "Note on each option whether its skill tests (sk) pass, instead of showing the "
+      "\"SKILL!\" box for each test");
+  // The choice kept from the last run; the engine starts with the box.
+  skill_notes_->setChecked(s.SkillTestsAsNotesKept());
+  s.engine().skill_tests_as_notes = skill_notes_->isChecked();
+  connect(skill_notes_, &QAction::toggled, this, [&s](bool on) {
+    s.SetSkillTestsAsNotes(on);
+    s.status.Set(on ? "Skill tests are notes on the options from the next line presented on."
+                    : "Skill tests show the \"SKILL!\" box again from the next line presented on.");
+  });
 
   QMenu* window = menuBar()->addMenu("&Window");
   auto show = [this](QWidget* ToolWindows::*which) {

@@ -56,6 +56,8 @@ class MainWindow : public QMainWindow {
   // File > "Reload on Save", on by default; File > "Recent Dialogues".
   QAction* reload_on_save() const { return reload_on_save_; }
   QMenu* recent_dialogues() const { return recent_menu_; }
+  // Script > "Skill Tests as Notes", kept in quorrin.ini.
+  QAction* skill_tests_as_notes() const { return skill_notes_; }
   QPushButton* edit_character() const { return edit_character_; }
   QPushButton* reset_variables() const { return reset_variables_; }
   QPlainTextEdit* npc_line() const { return npc_line_; }
@@ -96,6 +98,7 @@ class MainWindow : public QMainWindow {
   QListView* options_;
   QAction* dialog_stats_ = nullptr;
   QAction* test_from_here_ = nullptr;
+  QAction* skill_notes_ = nullptr;
   QMenu* dat_menu_ = nullptr;
   bool closed_ = false;
   Subscriptions subscriptions_;

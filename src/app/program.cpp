@@ -64,6 +64,9 @@ Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_
     qt_ui->set_parent(main_.get());
     qt_ui->set_start_line_window(start_lines_.get());
   }
+  // After the first OK, with every window there: the character used last is
+  // in effect, and the status bar says how its loading went.
+  Run([this] { editor_.LoadLastCharacter(); });
 }
 
 Program::~Program() = default;

@@ -24,9 +24,10 @@ namespace quorrin {
 class Program {
  public:
   // Starts the session (libraries, the main window's creation step, the
-  // variables window's defaults, the character editor's first OK) and
-  // creates the windows. `ui` is the Ui the session was made with; a QtUi
-  // gets the start line window.
+  // variables window's defaults, the character editor's first OK), creates
+  // the windows and loads the character file used last (kept in
+  // quorrin.ini). `ui` is the Ui the session was made with; a QtUi gets the
+  // start line window.
   Program(Session& session, Ui& ui);
   ~Program();
 

@@ -92,11 +92,11 @@ bool WorldVariablesModel::setData(const QModelIndex& index, const QVariant& valu
 PlayerChoicesModel::PlayerChoicesModel(Session& session, QObject* parent)
     : QAbstractListModel(parent), session_(session) {
   DialogueEngine& engine = session.engine();
-  listed_ = engine.options().lines();
   subscriptions_.Add(engine.options().changed, [this](TextLinesModel::Change) { Refresh(); });
   subscriptions_.Add(engine.vars().changed, [this](WorldVariables::Change, std::size_t) {
     if (show_blocked_) Refresh();
   });
+  Refresh();
 }
 
 void PlayerChoicesModel::set_show_blocked(bool shown) {
@@ -106,7 +106,15 @@ void PlayerChoicesModel::set_show_blocked(bool shown) {
 
 void PlayerChoicesModel::Refresh() {
   beginResetModel();
-  listed_ = session_.engine().options().lines();
+  DialogueEngine& engine = session_.engine();
+  listed_ = engine.options().lines();
+  // Row k of the list is listed option k; the engine sets an option's note
+  // before it announces the row.
+  listed_notes_.clear();
+  for (std::size_t k = 0; k < listed_.size() && k < engine.listed_options.size(); ++k) {
+    listed_notes_.push_back(engine.listed_options[k].skill_note);
+  }
+  listed_notes_.resize(listed_.size());
   blocked_.clear();
   if (show_blocked_) blocked_ = BlockedOptions(session_.engine(), session_.dialogue_library());
   endResetModel();
@@ -127,13 +135,23 @@ QVariant PlayerChoicesModel::data(const QModelIndex& index, int role) const {
   if (row < 0 || row >= rowCount()) return {};
   const BlockedOption* blocked = BlockedAt(row);
   if (blocked == nullptr) {
-    return role == Qt::DisplayRole ? ToQt(listed_.at(static_cast<std::size_t>(row))) : QVariant();
+    const auto k = static_cast<std::size_t>(row);
+    const std::string& note = listed_notes_.at(k);
+    switch (role) {
+      case Qt::DisplayRole:
+        return ToQt(listed_.at(k) + (note.empty() ? "" : "   [" + note + "]"));
+      case Qt::ToolTipRole:
+        return note.empty() ? QVariant() : ToQt("Skill tests: " + note);
+      default:
+        return {};
+    }
   }
+  const std::string note = blocked->skill_note.empty() ? "" : "   [" + blocked->skill_note + "]";
   switch (role) {
     case Qt::DisplayRole: {
       const std::string number =
           session_.engine().show_line_numbers() ? "(" + std::to_string(blocked->number) + ") " : "";
-      return ToQt(number + blocked->text + "   [blocked: " + blocked->why + "]");
+      return ToQt(number + blocked->text + "   [blocked: " + blocked->why + "]" + note);
     }
     case Qt::ForegroundRole:
       // Greyed as the palette greys what cannot be used, light or dark.

@@ -55,6 +55,8 @@ class WorldVariablesModel : public QAbstractTableModel {
 // The main window's "Player Choices": the options listed, then, while
 // "Show blocked options" is on, the options of the line whose conditions
 // fail, greyed, each with the first condition that fails and what it read.
+// While skill tests are notes, an option evaluated with skill tests carries
+// their note: "Flour.   [Repair above 2: passes]".
 class PlayerChoicesModel : public QAbstractListModel {
  public:
   PlayerChoicesModel(Session& session, QObject* parent);
@@ -71,6 +73,7 @@ class PlayerChoicesModel : public QAbstractListModel {
 
   Session& session_;
   std::vector<std::string> listed_;
+  std::vector<std::string> listed_notes_;  // the skill note of each listed row
   std::vector<BlockedOption> blocked_;
   bool show_blocked_ = false;
   Subscriptions subscriptions_;

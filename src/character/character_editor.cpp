@@ -7,7 +7,10 @@
 #include "character/character_rules.h"
 #include "macro/tool_scripts.h"
 #include "platform/data_files.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "text/numbers.h"
+#include "text/words.h"
 
 namespace quorrin {
 
@@ -22,6 +25,24 @@ int ListIndex(std::int32_t index, std::size_t count) {
 // The stats in the order the editor copies them: ST, DX, CN, PE, BE, IN,
 // WP, CH (indexes of StatByIndex).
 constexpr std::array<int, 8> kStatReadOrder = {0, 1, 2, 5, 3, 4, 6, 7};
+
+// A character file read at start-up, before anyone sits at the program:
+// boxes are kept, not shown, and questions are cancelled.
+class StartUpReadUi : public Ui {
+ public:
+  void ShowMessage(MessageKind, const std::string& text) override {
+    if (first_message.empty()) first_message = ReplaceAll("\n", " ", ReplaceAll("\r\n", " ", text));
+  }
+  std::optional<std::string> InputBox(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  ListChoice ChooseFromList(const std::string&, const std::vector<std::string>&) override { return {}; }
+  std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
+  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>&) override { return std::nullopt; }
+  void OpenInEditor(const std::string&, const std::string&) override {}
+
+  std::string first_message;
+};
 
 }  // namespace
 
@@ -140,11 +161,16 @@ CharacterEditor::CharacterEditor(Session& session)
       money_kept_(controls_.money_text),
       skills_(character_, session.env().ui()) {
   shown_subscription_ = session_.engine().character_shown.Subscribe([this] { ShowCharacter(); });
+  // Every step of a walk changes the options on screen; an action of the
+  // step may have changed the test character (the NPC's reaction).
+  options_subscription_ = session_.engine().options().changed.Subscribe(
+      [this](TextLinesModel::Change) { in_effect_changed.Notify(); });
   session_.apply_character_editor = [this] { Accept(); };
 }
 
 CharacterEditor::~CharacterEditor() {
   session_.engine().character_shown.Unsubscribe(shown_subscription_);
+  session_.engine().options().changed.Unsubscribe(options_subscription_);
   session_.apply_character_editor = nullptr;
 }
 
@@ -283,12 +309,72 @@ void CharacterEditor::Accept() {
   });
 }
 
+void CharacterEditor::Cancel() {
+  ShowCharacter();
+  SetVisible(false);
+}
+
+bool CharacterEditor::ControlsInEffect() const {
+  const TestCharacter& c = character_;
+  const CharacterControls& k = controls_;
+  // Read as ApplyControls reads them: stats and money from their text, the
+  // other fields from their up-downs.
+  for (std::size_t i = 0; i < k.stats.size(); ++i) {
+    if (TryStrToInt(k.stats[i].text()) != *StatByIndex(character_, static_cast<int>(i))) return false;
+  }
+  return k.name == c.name && k.gender_index == c.gender && k.race_index == c.race &&
+         k.armor_index == c.armor && k.level.position() == c.level &&
+         k.magical_aptitude.position() == c.magical_aptitude &&
+         k.tech_aptitude.position() == c.tech_aptitude && TryStrToInt(k.money_text) == c.money &&
+         k.daytime == c.daytime && k.met_before == c.met_before && k.npc_is_follower == c.npc_is_follower &&
+         k.reaction.position() == c.reaction && k.hour.position() == c.hour &&
+         k.minute.position() == c.minute;
+}
+
+void CharacterEditor::RememberCharacterFile(const std::filesystem::path& file) {
+  session_.WriteSetting(kCharacterSection, kLastCharacterFileKey, file.string());
+}
+
+void CharacterEditor::LoadLastCharacter() {
+  const std::string kept = session_.ReadSetting(kCharacterSection, kLastCharacterFileKey);
+  if (kept.empty()) return;
+  const std::filesystem::path file(kept);
+  const std::string name = PathText(file.filename());
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    session_.status.Set("The last character, " + PathText(file) +
+                        ", is gone: the start values are in effect.");
+    return;
+  }
+  // Read into a copy: a file that fails half way leaves nothing of it behind.
+  StartUpReadUi quiet;
+  const Env env(quiet, session_.env().clock(), session_.env().working_folder());
+  TestCharacter read = character_;
+  std::string problem;
+  try {
+    ReadCharacterFile(file, read, env);
+  } catch (const ProgramEnds& end) {
+    problem = end.reason();
+  } catch (const std::exception& failure) {
+    problem = failure.what();
+  }
+  if (!problem.empty()) {
+    if (!quiet.first_message.empty()) problem = quiet.first_message;
+    session_.status.Set("The last character, " + name + ", cannot be read (" + problem +
+                        "): the start values are in effect.");
+    return;
+  }
+  character_ = read;
+  session_.engine().RequestCharacterShown();
+  session_.status.Set("The last character, " + name + ", is in effect.");
+}
+
 void CharacterEditor::ShowSkills() { skills_.Show(); }
 
 void CharacterEditor::SaveCharacter() {
   Guarded([this] {
     ApplyControls();
-    SaveCharacterFile(session_.program_folder(), character_);
+    RememberCharacterFile(SaveCharacterFile(session_.program_folder(), character_));
     session_.env().ui().ShowMessage(MessageKind::kPlain,
                                     "Character saved as \"" + character_.name + ".chr\"");
   });
@@ -303,7 +389,9 @@ void CharacterEditor::ChooseAndLoadCharacter() {
         FindDataFile(folder, "charselect.scp").string(), [&folder] { return ListCharacterFiles(folder); },
         session_.macro_host());
     if (!chosen) return;
-    LoadCharacterFile(CharacterFileOf(folder, *chosen));
+    const std::filesystem::path file = CharacterFileOf(folder, *chosen);
+    LoadCharacterFile(file);
+    RememberCharacterFile(file);
   });
 }
 

@@ -9,6 +9,15 @@
 // that the test character is to be shown (DialogueEngine::ShowCharacter:
 // loading a dialogue, "Edit Character", "Load Char", an adjustment).
 //
+// The editor says whether its controls are in effect (ControlsInEffect): a
+// control typed or clicked and not applied yet differs from the test
+// character. "Cancel" (and Escape) leaves the test character as it is and
+// puts the controls back to it.
+//
+// The character file loaded or saved last through the editor is kept in
+// quorrin.ini; the desktop program loads it again at its next start
+// (LoadLastCharacter).
+//
 // A window writes what the user types straight into controls() (UpDownField::
 // Type for fields with an up-down) and calls the handlers for clicks. The
 // handlers show their errors in the error box and stop, as the program's
@@ -180,19 +189,39 @@ class CharacterEditor {
   void ShowSkills();              // "Skills..."
   void SaveCharacter();           // "Save Char"
   void ChooseAndLoadCharacter();  // "Load Char"
+  // "Cancel" and Escape: the controls show the test character again (the
+  // test character stays as it is) and the editor hides.
+  void Cancel();
   // The close box: hides; controls not applied stay unapplied.
   void Close();
+
+  // Whether applying the controls would leave the test character as it is:
+  // every control reads as the member it is copied into (a stat or the
+  // money without a whole number never does). The skills are not controls
+  // of the editor: their window applies them itself.
+  bool ControlsInEffect() const;
+
+  // At start, after the first OK: loads the character file kept in
+  // quorrin.ini as "Load Char" does. No file kept: nothing happens. A file
+  // that is gone or cannot be read shows no box: the test character stays as
+  // it is and the status bar says so.
+  void LoadLastCharacter();
 
   // Reads a character file into the test character and shows it. Throws
   // as ReadCharacterFile does.
   void LoadCharacterFile(const std::filesystem::path& file);
 
   Notifier<> changed;
+  // The test character may have changed outside the editor (an action of
+  // the walk, a step back): ControlsInEffect may answer otherwise now.
+  Notifier<> in_effect_changed;
 
  private:
   template <typename Step>
   void Guarded(Step step);
   void SetVisible(bool visible);
+  // Keeps `file` in quorrin.ini as the character file used last.
+  void RememberCharacterFile(const std::filesystem::path& file);
 
   Session& session_;
   TestCharacter& character_;
@@ -201,6 +230,10 @@ class CharacterEditor {
   SkillsEditor skills_;
   bool visible_ = false;
   int shown_subscription_ = 0;
+  int options_subscription_ = 0;
 };
+
+inline constexpr const char* kCharacterSection = "Character";
+inline constexpr const char* kLastCharacterFileKey = "LastFile";
 
 }  // namespace quorrin

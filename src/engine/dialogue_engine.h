@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,10 +60,11 @@ struct EngineServices {
 
 // A player option as listed under the NPC line (position 0 is the first).
 struct ListedOption {
-  LineNumber link = 0;    // the line it leads to; negative: back into the script there
-  std::string actions;    // its action field, run when it is chosen
-  LineNumber number = 0;  // its own line number
-  std::string text;       // as drawn, without the "(n) " prefix
+  LineNumber link = 0;     // the line it leads to; negative: back into the script there
+  std::string actions;     // its action field, run when it is chosen
+  LineNumber number = 0;   // its own line number
+  std::string text;        // as drawn, without the "(n) " prefix
+  std::string skill_note;  // how its skill tests went, while they are notes
 };
 
 // Everything a walk changes in the test state, taken between two steps, so
@@ -78,8 +80,9 @@ struct TestStateSnapshot {
   LineNumber current_line = 0;
   int option_count = 0;
   std::vector<ListedOption> listed_options;  // the first option_count
-  std::string npc_line;                      // as on screen
-  std::vector<std::string> options;          // as on screen
+  std::map<RecordIndex, std::string> skill_notes;  // of the line's options, listed or not
+  std::string npc_line;                            // as on screen
+  std::vector<std::string> options;                // as on screen
   LineNumber presented_line_number = 0;
   std::string presented_line_text;
   Random random;
@@ -118,6 +121,10 @@ class DialogueEngine {
   Notifier<LineNumber> line_presented;
 
   bool extended_trace = false;  // EXTENDED_DLGTRACE_INFO
+  // Off: every `sk` condition item shows the "SKILL!" box as it is
+  // evaluated. On: no box; the option keeps a note instead, "Repair above 2:
+  // passes" (SkillNoteOf, ListedOption::skill_note).
+  bool skill_tests_as_notes = false;
   bool sound_enabled = false;
   // Whether the walk writes dialog_transcript.txt. The exploration, which
   // tries thousands of ways nobody reads, turns it off before a walk begins.
@@ -136,6 +143,10 @@ class DialogueEngine {
   // evaluating (a value that is no number, a missing row, an empty item, a
   // skill index outside 0 to 15) blocks the option and is traced.
   bool OptionPasses(RecordIndex index);
+  // While skill tests are notes: the notes of the skill tests of option
+  // `index` as the presented line evaluated them, "; " between two; empty
+  // text for an option without skill tests or evaluated with the box.
+  std::string SkillNoteOf(RecordIndex index) const;
 
   // Actions ------------------------------------------------------------------
 
@@ -229,6 +240,8 @@ class DialogueEngine {
 
  private:
   bool EvaluateConditionItem(const std::string& item, bool& counted);
+  // The notes of the option just evaluated become its skill note.
+  void KeepSkillNotes(RecordIndex index);
   void PresentLineUnguarded(LineNumber number, bool hide_options);
   // `text` with the "(number) " prefix when line numbers are shown.
   std::string Numbered(std::int32_t number, const std::string& text) const;
@@ -236,7 +249,7 @@ class DialogueEngine {
   void ShowPresentedTexts();
   // Lists an option below the others (its text with the player's name or a
   // generic line), for a choice; the caller makes sure there is room.
-  void ListOption(const DialogueRecord& option);
+  void ListOption(RecordIndex index);
   // Extracts the line's speech sample into the working folder; its path.
   // Cleans the speech copies made so far and extracts the line's sample;
   // answers the file the extraction wrote, or nullopt (with a tracer line)
@@ -269,6 +282,10 @@ class DialogueEngine {
   std::int32_t presented_line_number_ = 0;
   std::string presented_line_text_;
   int presentation_depth_ = 0;
+  // The skill notes of the option being evaluated, and those of the options
+  // of the presented line by record.
+  std::vector<std::string> evaluation_notes_;
+  std::map<RecordIndex, std::string> skill_notes_;
 };
 
 }  // namespace quorrin

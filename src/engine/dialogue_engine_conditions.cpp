@@ -11,7 +11,35 @@
 
 namespace quorrin {
 
+namespace {
+
+// "Repair above 2: passes", "Bow at most 5: fails": the comparison as the
+// item makes it, strictly above without a minus, up to and including with one.
+std::string SkillNote(std::size_t skill, const ModeValue& v, bool holds) {
+  return std::string(kSkillNames.at(skill)) + (v.less_than ? " at most " : " above ") + IntToStr(v.value) +
+         (holds ? ": passes" : ": fails");
+}
+
+}  // namespace
+
+std::string DialogueEngine::SkillNoteOf(RecordIndex index) const {
+  const auto found = skill_notes_.find(index);
+  return found == skill_notes_.end() ? std::string() : found->second;
+}
+
+void DialogueEngine::KeepSkillNotes(RecordIndex index) {
+  std::string joined;
+  for (const std::string& note : evaluation_notes_) joined += (joined.empty() ? "" : "; ") + note;
+  if (joined.empty()) {
+    skill_notes_.erase(index);
+  } else {
+    skill_notes_[index] = std::move(joined);
+  }
+  evaluation_notes_.clear();
+}
+
 bool DialogueEngine::OptionPasses(RecordIndex index) {
+  evaluation_notes_.clear();
   const DialogueRecord& r = dialogue_library_.record(index);
   int required = 0;
   int met = 0;
@@ -43,9 +71,12 @@ bool DialogueEngine::OptionPasses(RecordIndex index) {
     }
     if (!r.gender_restriction().empty() && StrToInt(r.gender_restriction()) == character_.gender) ++met;
   } catch (const std::exception&) {
+    // The tests made before the error keep their notes.
+    KeepSkillNotes(index);
     tracer_.Append("ERROR Evaluating " + IntToStr(r.number) + ": " + r.text);
     return false;
   }
+  KeepSkillNotes(index);
   const bool result = met == required;
   if (extended_trace && !r.conditions().empty()) {
     tracer_.Append("(Line " + IntToStr(index) + ") Condition: " + r.conditions() +
@@ -66,14 +97,17 @@ bool DialogueEngine::EvaluateConditionItem(const std::string& x, bool& counted) 
     return v.less_than ? c.race + 1 != v.value : c.race + 1 == v.value;
   }
   if (code == "sk") {
-    env_.ui().ShowMessage(MessageKind::kPlain, "SKILL!");
+    if (!skill_tests_as_notes) env_.ui().ShowMessage(MessageKind::kPlain, "SKILL!");
     const std::int32_t skill = StrToInt(word2);
     if (skill < 0 || skill >= static_cast<std::int32_t>(c.skills.size())) {
       throw LimitError("There is no skill " + word2);
     }
     ModeValue v = ReadModeValue(word3);
-    const std::int32_t level = c.skills[static_cast<std::size_t>(skill)];
-    return v.less_than ? level <= v.value : level > v.value;
+    const auto index = static_cast<std::size_t>(skill);
+    const std::int32_t level = c.skills[index];
+    const bool holds = v.less_than ? level <= v.value : level > v.value;
+    if (skill_tests_as_notes) evaluation_notes_.push_back(SkillNote(index, v, holds));
+    return holds;
   }
   if (code == "re") {
     ModeValue v = ReadModeValue(word2);

@@ -108,6 +108,7 @@ void DialogueEngine::EndWalk() {
   options_.Clear();
   npc_line_.Set("");
   presented_line_text_.clear();
+  skill_notes_.clear();
 }
 
 void DialogueEngine::SetShowLineNumbers(bool shown) {
@@ -221,6 +222,7 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   npc_line_.Set("");
   options_.Clear();
   option_count = 0;
+  skill_notes_.clear();
   presented_line_number_ = n;
   presented_line_text_ = s;
   s = Numbered(n, s);
@@ -243,12 +245,11 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
       ++blocked;
       continue;
     }
-    const DialogueRecord& option = dialogue_library_.record(j);
     if (option_count >= kMaxOptions) {
       ++unlisted;
       continue;
     }
-    ListOption(option);
+    ListOption(j);
     ++shown;
   }
   if (unlisted > 0) {
@@ -280,12 +281,13 @@ void DialogueEngine::ChooseDespiteConditions(RecordIndex index) {
   }
   const DialogueRecord& option = dialogue_library_.record(index);
   if (!option.is_option()) return;
-  ListOption(option);
+  ListOption(index);
   tracer_.Append("Option " + IntToStr(option.number) + " is chosen although its conditions fail.");
   ChooseOption(option_count - 1);
 }
 
-void DialogueEngine::ListOption(const DialogueRecord& option) {
+void DialogueEngine::ListOption(RecordIndex index) {
+  const DialogueRecord& option = dialogue_library_.record(index);
   std::string text = WithPlayerName(option.text, character_.name);
   if (IsGenericCode(text)) {
     text = GenericLine(text, character_.stat_intelligence, character_.met_before, character_.gender);
@@ -295,6 +297,8 @@ void DialogueEngine::ListOption(const DialogueRecord& option) {
   listed_options[slot].actions = option.actions;
   listed_options[slot].link = link;
   listed_options[slot].number = option.number;
+  // Before the row is announced: the list shows the note with it.
+  listed_options[slot].skill_note = SkillNoteOf(index);
   options_.Append(Numbered(option.number, text));
   listed_options[slot].text = std::move(text);
   ++option_count;

@@ -160,6 +160,15 @@ void Session::Shutdown() {
   }
 }
 
+void Session::SetSkillTestsAsNotes(bool on) {
+  engine_.skill_tests_as_notes = on;
+  WriteSetting(kOptionsSection, kSkillTestNotesKey, on ? "1" : "0");
+}
+
+bool Session::SkillTestsAsNotesKept() const {
+  return ReadSetting(kOptionsSection, kSkillTestNotesKey) == "1";
+}
+
 void Session::ChooseAndLoadDialogue() {
   PrepareDialogueLoad();
   if (!last_dialogue_file_.empty()) dialogue_open_folder_ = FolderOf(last_dialogue_file_);

@@ -126,6 +126,12 @@ class Session {
     settings_.Write(section, key, value);
   }
 
+  // Script > "Skill Tests as Notes" of the desktop program: switches the
+  // engine's skill_tests_as_notes and keeps the choice in quorrin.ini.
+  // SkillTestsAsNotesKept reads what was kept (off when nothing was).
+  void SetSkillTestsAsNotes(bool on);
+  bool SkillTestsAsNotesKept() const;
+
   const std::filesystem::path& program_folder() const { return program_folder_; }
   const std::string& game_folder() const { return game_folder_; }
   const std::string& dialogue_open_folder() const { return dialogue_open_folder_; }
@@ -200,6 +206,8 @@ class Session {
 };
 
 inline constexpr int kMaxRecentDialogues = 10;
+inline constexpr const char* kOptionsSection = "Options";
+inline constexpr const char* kSkillTestNotesKey = "SkillTestNotes";
 inline constexpr const char* kRecentDialoguesSection = "Recent Dialogues";
 
 // The NPC's name from a dialogue file name: without folder and extension,

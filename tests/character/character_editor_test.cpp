@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editor_fixture.h"
 
 namespace quorrin {
@@ -241,6 +243,65 @@ TEST_F(CharacterEditorTest, controlsNotAppliedAreOverwrittenWhenTheEditorOpensAg
   editor_->EditCharacter();
   EXPECT_TRUE(controls().daytime);
   EXPECT_EQ(controls().reaction.position(), 50);
+}
+
+TEST_F(CharacterEditorTest, everyControlThatDiffersFromTheCharacterIsNotInEffectUntilOk) {
+  struct Edit {
+    const char* control;
+    std::function<void(CharacterControls&)> change;
+  };
+  const Edit edits[] = {
+      {"name", [](auto& c) { c.name = "Mira"; }},
+      {"ST", [](auto& c) { c.stats[0].Type("12"); }},
+      {"ST beyond its up-down", [](auto& c) { c.stats[0].Type("25"); }},
+      {"gender", [](auto& c) { c.gender_index = 1; }},
+      {"race", [](auto& c) { c.race_index = 2; }},
+      {"armor", [](auto& c) { c.armor_index = 3; }},
+      {"level", [](auto& c) { c.level.Click(+1); }},
+      {"magical aptitude", [](auto& c) { c.magical_aptitude.Type("4"); }},
+      {"tech aptitude", [](auto& c) { c.tech_aptitude.Click(-1); }},
+      {"money", [](auto& c) { c.money_text = "401"; }},
+      {"daytime", [](auto& c) { c.daytime = false; }},
+      {"met before", [](auto& c) { c.met_before = true; }},
+      {"follower", [](auto& c) { c.npc_is_follower = true; }},
+      {"reaction", [](auto& c) { c.reaction.Click(+1); }},
+      {"hour", [](auto& c) { c.hour.Type("10"); }},
+      {"minute", [](auto& c) { c.minute.Click(+1); }},
+  };
+  for (const Edit& edit : edits) {
+    character() = TestCharacter{};
+    editor_->EditCharacter();
+    ASSERT_TRUE(editor_->ControlsInEffect()) << edit.control;
+    edit.change(controls());
+    EXPECT_FALSE(editor_->ControlsInEffect()) << edit.control;
+    editor_->Accept();
+    EXPECT_TRUE(editor_->ControlsInEffect()) << edit.control;
+  }
+  // A field without a whole number cannot be what the character holds.
+  editor_->EditCharacter();
+  controls().money_text = "lots";
+  EXPECT_FALSE(editor_->ControlsInEffect());
+  // The character changed elsewhere differs from the controls as well.
+  editor_->Cancel();
+  ASSERT_TRUE(editor_->ControlsInEffect());
+  character().reaction += 5;
+  EXPECT_FALSE(editor_->ControlsInEffect());
+}
+
+TEST_F(CharacterEditorTest, cancelLeavesTheCharacterAndPutsTheControlsBack) {
+  editor_->EditCharacter();
+  controls().name = "Mira";
+  controls().stats[0].Type("x");
+  controls().hour.Click(+1);
+  const TestCharacter before = character();
+  editor_->Cancel();
+  EXPECT_FALSE(editor_->visible());
+  EXPECT_EQ(character(), before);
+  EXPECT_EQ(controls().name, "");
+  EXPECT_EQ(StatText(0), "8");
+  EXPECT_EQ(controls().hour.position(), 9);
+  EXPECT_TRUE(editor_->ControlsInEffect());
+  EXPECT_TRUE(ui_.messages().empty());
 }
 
 TEST_F(CharacterEditorTest, showingTheCharacterClampsSpinnersAndClearsUnknownListEntries) {

@@ -149,6 +149,71 @@ TEST_F(ConditionsTest, missingRowsAndSkillsShowTheirBoxes) {
   EXPECT_EQ(f_.ui_.messages(), (std::vector<std::string>{"SKILL!", "Get Value: Global Flag 99 NOT FOUND!"}));
 }
 
+TEST_F(ConditionsTest, skillTestsAsNotesShowNoBoxAndNoteEachTestWithItsOutcome) {
+  engine_.skill_tests_as_notes = true;
+  struct Case {
+    const char* condition;
+    std::int32_t repair;
+    bool passes;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"sk 12 2", 3, true, "Repair above 2: passes"},
+      {"sk 12 2", 2, false, "Repair above 2: fails"},  // strictly above
+      {"sk 12 -2", 2, true, "Repair at most 2: passes"},
+      {"sk 12 -2", 3, false, "Repair at most 2: fails"},
+      {"sk12 2, sk 0 -1", 3, true, "Repair above 2: passes; Bow at most 1: passes"},
+      {"ch 8", 3, true, ""},  // no skill test, no note
+      // An error after a test blocks the option; the test made keeps its note.
+      {"sk 12 2, sk 16 1", 3, false, "Repair above 2: passes"},
+  };
+  for (const Case& c : cases) {
+    f_.ui_.Clear();
+    engine_.character() = TestCharacter{};
+    engine_.character().skills[12] = c.repair;
+    EXPECT_EQ(Eval(c.condition), c.passes) << c.condition << " / Repair " << c.repair;
+    EXPECT_EQ(engine_.SkillNoteOf(1), c.note) << c.condition << " / Repair " << c.repair;
+    EXPECT_TRUE(f_.ui_.messages().empty()) << c.condition;
+  }
+}
+
+TEST_F(ConditionsTest, withSkillTestsAsBoxesEachTestShowsItsBoxAndLeavesNoNote) {
+  engine_.character().skills[12] = 3;
+  EXPECT_TRUE(Eval("sk 12 2, sk 12 -5"));
+  EXPECT_EQ(f_.ui_.messages(), (std::vector<std::string>{"SKILL!", "SKILL!"}));
+  EXPECT_EQ(engine_.SkillNoteOf(1), "");
+}
+
+TEST_F(ConditionsTest, aPresentedLineKeepsTheNotesOfItsOptionsUntilTheNextLineAndAStepBackBringsThemBack) {
+  engine_.skill_tests_as_notes = true;
+  engine_.character().skills[12] = 3;
+  f_.Load(
+      "{1}{The cart is broken.}{The cart is broken.}{}{}{}{}\n"
+      "{101}{Mend it.}{}{1}{sk 12 2}{2}{}\n"
+      "{102}{Rebuild.}{}{1}{sk 12 5}{2}{}\n"
+      "{103}{Leave it.}{}{1}{}{0}{}\n"
+      "{2}{It rolls again.}{It rolls again.}{}{}{}{}\n"
+      "{104}{Good.}{}{1}{}{0}{}\n");
+  engine_.dialogue_running = true;
+  engine_.PresentLine(1, false);
+  ASSERT_EQ(engine_.option_count, 2);
+  EXPECT_EQ(engine_.listed_options[0].skill_note, "Repair above 2: passes");
+  EXPECT_EQ(engine_.listed_options[1].skill_note, "");
+  EXPECT_EQ(engine_.SkillNoteOf(2), "Repair above 5: fails");  // blocked, noted all the same
+  EXPECT_EQ(engine_.options().lines(),
+            (std::vector<std::string>{"Mend it.", "Leave it."}));  // the texts stay
+
+  const TestStateSnapshot at_line_1 = engine_.TakeSnapshot();
+  engine_.ChooseOption(0);
+  EXPECT_EQ(engine_.npc_line().text(), "It rolls again.");
+  EXPECT_EQ(engine_.listed_options[0].skill_note, "");
+  EXPECT_EQ(engine_.SkillNoteOf(2), "");
+  engine_.RestoreSnapshot(at_line_1);
+  EXPECT_EQ(engine_.listed_options[0].skill_note, "Repair above 2: passes");
+  EXPECT_EQ(engine_.SkillNoteOf(2), "Repair above 5: fails");
+  EXPECT_TRUE(f_.ui_.messages().empty()) << f_.ui_.messages().front();
+}
+
 TEST_F(ConditionsTest, theExtendedTraceShowsEveryItemAndTheResult) {
   engine_.extended_trace = true;
   engine_.vars().AddRowsNamedIn("gf 12");

@@ -76,6 +76,24 @@ TEST_F(SessionTest, startUpCreatesTheLogsAndDefaultsAndClosingKeepsTheLastFolder
             "[General]\r\nLastDLGDir=" + (game_ / "dlg").string() + "\r\n");
 }
 
+TEST_F(SessionTest, theSkillTestSwitchIsKeptButAStartedSessionStillShowsTheBox) {
+  // quorrin-cli and the exploration start sessions in program folders the
+  // desktop program may share: only the desktop program turns the switch on.
+  folder_.Write("program/quorrin.ini", "[Options]\r\nSkillTestNotes=1\r\n");
+  auto session = NewSession();
+  session->Start();
+  EXPECT_FALSE(session->engine().skill_tests_as_notes);
+  EXPECT_TRUE(session->SkillTestsAsNotesKept());
+
+  session->SetSkillTestsAsNotes(true);
+  EXPECT_TRUE(session->engine().skill_tests_as_notes);
+  session->SetSkillTestsAsNotes(false);
+  EXPECT_FALSE(session->engine().skill_tests_as_notes);
+  EXPECT_FALSE(session->SkillTestsAsNotesKept());
+  session->Shutdown();
+  EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[Options]\r\nSkillTestNotes=0\r\n");
+}
+
 TEST_F(SessionTest, anErrorInTheCreationStepSkipsItsRest) {
   // With sound on, the step loads the speech archive's directory from its
   // cache and then starts the audio library.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -158,14 +159,45 @@ CharacterEditorWindow::CharacterEditorWindow(CharacterEditor& editor, QWidget* p
     const char* caption;
     void (CharacterEditor::*handler)();
   };
-  for (const Button& b :
-       {Button{"OK", &CharacterEditor::Accept}, Button{"Skills...", &CharacterEditor::ShowSkills},
-        Button{"Save Char", &CharacterEditor::SaveCharacter},
-        Button{"Load Char", &CharacterEditor::ChooseAndLoadCharacter}}) {
+  for (const Button& b : {Button{"OK", &CharacterEditor::Accept}, Button{"Cancel", &CharacterEditor::Cancel},
+                          Button{"Skills...", &CharacterEditor::ShowSkills},
+                          Button{"Save Char", &CharacterEditor::SaveCharacter},
+                          Button{"Load Char", &CharacterEditor::ChooseAndLoadCharacter}}) {
     auto* button = new QPushButton(b.caption, this);
     connect(button, &QPushButton::clicked, this, [&editor, handler = b.handler] { (editor.*handler)(); });
     buttons->addWidget(button);
   }
+  ok_ = button("OK");
+  QPushButton* cancel = button("Cancel");
+  cancel->setObjectName("Cancel");
+  cancel->setToolTip("Close the editor and leave the test character as it is (Escape)");
+  // A click leaves the focus in the field typed into: the field is not
+  // checked (and perhaps refused) on the way out of an abandoned edit.
+  cancel->setFocusPolicy(Qt::TabFocus);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [&editor] { editor.Cancel(); });
+
+  in_effect_ = new QLabel(this);
+  in_effect_->setObjectName("InEffectNote");
+  // Every edit of a control may make the controls differ from the test
+  // character, or match it again. These run after the handlers above.
+  auto edited = [this](auto* sender, auto signal) {
+    connect(sender, signal, this, [this] { ShowInEffect(); });
+  };
+  edited(namebox_, &QLineEdit::textEdited);
+  edited(money_, &QLineEdit::textEdited);
+  for (UpDownEdit* field : {level_, magical_, tech_, reaction_, hour_, minute_}) {
+    edited(field->edit(), &QLineEdit::textEdited);
+    edited(field->up(), &QToolButton::clicked);
+    edited(field->down(), &QToolButton::clicked);
+  }
+  for (UpDownEdit* field : stats_) {
+    edited(field->edit(), &QLineEdit::textEdited);
+    edited(field->up(), &QToolButton::clicked);
+    edited(field->down(), &QToolButton::clicked);
+  }
+  for (QCheckBox* box : {daytime_, metbefore_, npcisfollower_}) edited(box, &QCheckBox::clicked);
+  for (QComboBox* list : {genderbox_, racebox_, armorbox_}) edited(list, &QComboBox::activated);
 
   auto* left = new QVBoxLayout;
   left->addLayout(form);
@@ -175,10 +207,22 @@ CharacterEditorWindow::CharacterEditorWindow(CharacterEditor& editor, QWidget* p
   columns->addWidget(settings, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns);
+  layout->addWidget(in_effect_);
   layout->addLayout(buttons);
 
   subscriptions_.Add(editor.changed, [this] { Refresh(); });
+  subscriptions_.Add(editor.in_effect_changed, [this] { ShowInEffect(); });
   Refresh();
+}
+
+void CharacterEditorWindow::ShowInEffect() {
+  const bool in_effect = editor_.ControlsInEffect();
+  in_effect_->setText(in_effect ? "Values in effect" : "Changes not in effect: press OK");
+  QFont font = in_effect_->font();
+  font.setBold(!in_effect);
+  in_effect_->setFont(font);
+  in_effect_->setForegroundRole(in_effect ? QPalette::PlaceholderText : QPalette::WindowText);
+  ok_->setDefault(!in_effect);
 }
 
 QPushButton* CharacterEditorWindow::button(const char* caption) const {
@@ -200,6 +244,7 @@ void CharacterEditorWindow::Refresh() {
   daytime_->setChecked(c.daytime);
   metbefore_->setChecked(c.met_before);
   npcisfollower_->setChecked(c.npc_is_follower);
+  ShowInEffect();
   if (editor_.visible() && !isVisible()) {
     show();
     raise();

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -53,6 +54,9 @@ class CharacterEditorWindow : public QWidget {
   UpDownEdit* tech_aptitude() const { return tech_; }
   QLineEdit* money_edit() const { return money_; }
   QPushButton* button(const char* caption) const;
+  // "Changes not in effect: press OK" while a control differs from the test
+  // character, otherwise "Values in effect".
+  QLabel* in_effect_note() const { return in_effect_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -74,7 +78,13 @@ class CharacterEditorWindow : public QWidget {
   UpDownEdit* reaction_;
   UpDownEdit* hour_;
   UpDownEdit* minute_;
+  QLabel* in_effect_;
+  QPushButton* ok_ = nullptr;
   Subscriptions subscriptions_;
+
+  // Says whether the controls are in effect; OK becomes the default button
+  // while they are not.
+  void ShowInEffect();
 };
 
 class SkillsWindow : public QWidget {
