@@ -12,17 +12,9 @@ namespace quorrin {
 namespace {
 
 // The value a requirement's subject has now; a world variable without a row
-// reads as 0, as a condition reads it.
+// reads as 0 (the walk would have stopped on it, with its box).
 std::int64_t CurrentValue(const DialogueEngine& engine, const Subject& subject) {
-  if (subject.kind == Subject::Kind::kMember) {
-    return CharacterMemberValue(engine.character(), subject.name).value_or(0);
-  }
-  for (const WorldVariable& row : engine.vars().rows()) {
-    if (row.name == subject.name) {
-      return TryStrToInt(row.value).value_or(0);
-    }
-  }
-  return 0;
+  return ValueNow(subject, engine.character(), engine.vars()).value_or(0);
 }
 
 std::string WhyBlocked(const DialogueEngine& engine, const DialogueRecord& option) {

@@ -46,8 +46,9 @@ std::optional<int> SkillIndex(const std::string& name) {
   return TryStrToInt(std::string_view(name).substr(kSkills.size(), name.size() - kSkills.size() - 1));
 }
 
-// One condition item as the walk evaluates it; nothing for items it ignores.
-std::optional<Requirement> ItemRequirement(const std::string& x) {
+}  // namespace
+
+std::optional<Requirement> ConditionItemRequirement(const std::string& x) {
   const std::string code = ExtractWord(1, x, kBlank);
   const std::string word2 = ExtractWord(2, x, kBlank);
   const std::string word3 = ExtractWord(3, x, kBlank);
@@ -75,8 +76,9 @@ std::optional<Requirement> ItemRequirement(const std::string& x) {
   }
   if (code == "me") return Make(Member("metbefore"), Relation::kEqual, StrToInt(word2), x);
   if (code == "ru") {
+    // `ru -4` asks that rumor 4 is not known: the walk reads the row without the sign.
     const std::int32_t n = StrToInt(word2);
-    Requirement r = Make(Variable("Rumor " + word2), Relation::kEqual, n > 0 ? 1 : 0, x);
+    Requirement r = Make(Variable("Rumor " + ReplaceAll("-", "", word2)), Relation::kEqual, n > 0 ? 1 : 0, x);
     r.never = n == 0;
     return r;
   }
@@ -95,6 +97,8 @@ std::optional<Requirement> ItemRequirement(const std::string& x) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 // Whether the requirements on one subject can hold together; the value
 // that makes them hold (the start value where it does).
@@ -244,13 +248,23 @@ OptionRequirements RequirementsOf(const DialogueRecord& option) {
       for (const std::string& item : ConditionItems(option.conditions())) {
         current = item;
         if (item.empty()) throw InvalidOperation("an empty condition item");
-        if (auto r = ItemRequirement(item)) result.requirements.push_back(std::move(*r));
+        if (auto r = ConditionItemRequirement(item)) result.requirements.push_back(std::move(*r));
       }
     }
   } catch (const std::exception& error) {
     result.unreadable = current.empty() ? std::string(error.what()) : "'" + current + "': " + error.what();
   }
   return result;
+}
+
+std::optional<std::int64_t> ValueNow(const Subject& subject, const TestCharacter& character,
+                                     const WorldVariables& vars) {
+  if (subject.kind == Subject::Kind::kMember) return CharacterMemberValue(character, subject.name);
+  const std::string name = ReplaceAll("-", "", subject.name);
+  for (const WorldVariable& row : vars.rows()) {
+    if (row.name == name) return TryStrToInt(row.value);
+  }
+  return std::nullopt;
 }
 
 std::vector<Requirement> ScriptConditionRequirements(const ScriptStatement& c, const OpcodeVocabulary& vocabulary,

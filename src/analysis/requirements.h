@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/dialogue_library.h"
+#include "engine/test_character.h"
+#include "engine/world_variables.h"
 #include "gamescripts/game_script.h"
 #include "gamescripts/vocabulary.h"
 
@@ -68,6 +70,19 @@ struct OptionRequirements {
   std::optional<std::string> unreadable;
 };
 OptionRequirements RequirementsOf(const DialogueRecord& option);
+
+// One item of a condition field, normalised as the walk reads it (one item
+// of ConditionItems), as a requirement; nothing for an item the walk
+// ignores (pa, rp, unknown codes). Throws what the walk throws for an item
+// it cannot read (ConversionError, LimitError for a skill outside 0 to 15).
+std::optional<Requirement> ConditionItemRequirement(const std::string& item);
+
+// The value a subject has in a test state now: the character's member, or
+// the world variable row of that name read as the walk reads rows (its
+// minus signs removed). Nothing when there is no such row or it holds no
+// whole number.
+std::optional<std::int64_t> ValueNow(const Subject& subject, const TestCharacter& character,
+                                     const WorldVariables& vars);
 
 // What the condition of a game script statement reads, as requirements that
 // all hold when the condition holds; none for a condition that reads

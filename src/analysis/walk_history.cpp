@@ -1,6 +1,7 @@
 #include "analysis/walk_history.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "analysis/blocked_options.h"
@@ -12,8 +13,53 @@ WalkHistory::WalkHistory(Session& session) : session_(session), engine_(session.
   // Another dialogue (or the same one chosen again) starts a new walk; a
   // reload keeps the walk and plays it again.
   subscriptions_.Add(session.dialogue_loaded, [this] {
-    if (!replaying_) Forget();
+    if (replaying_) return;
+    Forget();
+    if (step_depth_ == 0 && !last_step_.empty()) {
+      last_step_ = {};
+      stepped.Notify();
+    }
   });
+}
+
+template <typename Body>
+void WalkHistory::Step(Body body) {
+  if (step_depth_ > 0) {
+    body();
+    return;
+  }
+  const std::vector<WorldVariable> rows = engine_.vars().rows();
+  const std::int32_t reaction = engine_.character().reaction;
+  const std::int32_t money = engine_.character().money;
+  step_depth_ = 1;
+  try {
+    body();
+  } catch (...) {
+    FinishStep(rows, reaction, money);
+    throw;
+  }
+  FinishStep(rows, reaction, money);
+}
+
+void WalkHistory::FinishStep(const std::vector<WorldVariable>& rows_before, std::int32_t reaction_before,
+                             std::int32_t money_before) {
+  step_depth_ = 0;
+  // Rows are found by name, the first of a name as lookups find it.
+  std::map<std::string, std::string, std::less<>> before;
+  for (const WorldVariable& row : rows_before) before.emplace(row.name, row.value);
+  StepChanges changes;
+  std::set<std::string, std::less<>> seen;
+  for (const WorldVariable& row : engine_.vars().rows()) {
+    if (!seen.insert(row.name).second) continue;
+    const auto found = before.find(row.name);
+    const std::string was = found == before.end() ? "0" : found->second;
+    if (row.value != was) changes.variables.emplace(row.name, was);
+  }
+  const TestCharacter& character = engine_.character();
+  if (character.reaction != reaction_before) changes.reaction_before = reaction_before;
+  if (character.money != money_before) changes.money_before = money_before;
+  last_step_ = std::move(changes);
+  stepped.Notify();
 }
 
 void WalkHistory::Forget() {
@@ -27,27 +73,29 @@ void WalkHistory::Forget() {
 }
 
 void WalkHistory::BeginTest() {
-  Forget();
-  setup_ = engine_.TakeSnapshot();
-  engine_.BeginTest();
-  stepped.Notify();
+  Step([this] {
+    Forget();
+    setup_ = engine_.TakeSnapshot();
+    engine_.BeginTest();
+  });
 }
 
 void WalkHistory::BeginTestAt(LineNumber number) {
-  Forget();
-  setup_ = engine_.TakeSnapshot();
-  begun_at_ = number;
-  engine_.BeginTestAt(number);
-  stepped.Notify();
+  Step([this, number] {
+    Forget();
+    setup_ = engine_.TakeSnapshot();
+    begun_at_ = number;
+    engine_.BeginTestAt(number);
+  });
 }
 
-template <typename Step>
-void WalkHistory::Record(LineNumber number, bool forced, Step step) {
+template <typename Choice>
+void WalkHistory::Record(LineNumber number, bool forced, Choice choice) {
   before_choice_.push_back(engine_.TakeSnapshot());
   choices_.push_back(number);
   forced_.push_back(forced);
   try {
-    step();
+    choice();
   } catch (...) {
     changed.Notify();
     throw;
@@ -57,13 +105,11 @@ void WalkHistory::Record(LineNumber number, bool forced, Step step) {
 
 void WalkHistory::Choose(ListPosition position) {
   if (!engine_.dialogue_running || position < 0 || position >= engine_.option_count) {
-    engine_.ChooseOption(position);
-    stepped.Notify();
+    engine_.ChooseOption(position);  // no option there: not a step
     return;
   }
   const LineNumber number = engine_.listed_options[static_cast<std::size_t>(position)].number;
-  Record(number, false, [&] { engine_.ChooseOption(position); });
-  stepped.Notify();
+  Step([&] { Record(number, false, [&] { engine_.ChooseOption(position); }); });
 }
 
 void WalkHistory::ChooseDespiteConditions(RecordIndex index) {
@@ -72,22 +118,28 @@ void WalkHistory::ChooseDespiteConditions(RecordIndex index) {
     return;
   }
   const DialogueRecord& option = session_.dialogue_library().record(index);
-  Record(option.number, true, [&] { engine_.ChooseDespiteConditions(index); });
-  stepped.Notify();
+  Step([&] { Record(option.number, true, [&] { engine_.ChooseDespiteConditions(index); }); });
 }
 
 void WalkHistory::Back() {
   if (before_choice_.empty()) return;
-  const TestStateSnapshot before = std::move(before_choice_.back());
-  before_choice_.pop_back();
-  choices_.pop_back();
-  forced_.pop_back();
-  engine_.RestoreSnapshot(before);
-  if (before_choice_.empty()) changed.Notify();
-  stepped.Notify();
+  Step([this] {
+    const TestStateSnapshot before = std::move(before_choice_.back());
+    before_choice_.pop_back();
+    choices_.pop_back();
+    forced_.pop_back();
+    engine_.RestoreSnapshot(before);
+    if (before_choice_.empty()) changed.Notify();
+  });
 }
 
 std::optional<std::string> WalkHistory::ReloadAndReplay() {
+  std::optional<std::string> stop;
+  Step([&] { stop = ReloadAndReplayStep(); });
+  return stop;
+}
+
+std::optional<std::string> WalkHistory::ReloadAndReplayStep() {
   const std::optional<TestStateSnapshot> setup = setup_;
   const std::vector<LineNumber> choices = choices_;
   const std::vector<bool> forced = forced_;

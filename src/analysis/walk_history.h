@@ -5,6 +5,8 @@
 // the dialogue is loaded again (its file was saved), the same walk is played
 // from its start with the same setup, as far as it still goes.
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,21 @@
 #include "platform/models.h"
 
 namespace quorrin {
+
+// What one step of the walk changed in the test state, for a window that
+// points at it.
+struct StepChanges {
+  // The world variable rows whose value the step changed, by name, with the
+  // value before it; a row the step added counts as changed when its value
+  // is no longer the "0" rows are added with.
+  std::map<std::string, std::string> variables;
+  // The NPC's reaction and the money before the step, when it changed them.
+  std::optional<std::int32_t> reaction_before;
+  std::optional<std::int32_t> money_before;
+
+  bool empty() const { return variables.empty() && !reaction_before && !money_before; }
+  bool operator==(const StepChanges&) const = default;
+};
 
 class WalkHistory {
  public:
@@ -46,15 +63,31 @@ class WalkHistory {
   const std::vector<LineNumber>& choices() const { return choices_; }
   // Back became possible or impossible.
   Notifier<> changed;
-  // A test was begun, an option chosen or a choice taken back.
+  // Whether a test was begun on the dialogue loaded now.
+  bool begun() const { return setup_.has_value(); }
+
+  // What the last step changed: Begin (at a line), a choice, Back, or a
+  // reload with the walk played again (one step, whatever it replays). A
+  // step that changed nothing leaves it empty; so does loading another
+  // dialogue. Values typed between steps are not a step.
+  const StepChanges& last_step() const { return last_step_; }
+  // A step ended (also one that failed), or loading another dialogue
+  // emptied last_step.
   Notifier<> stepped;
 
  private:
+  // Runs a step, noting what it changed; a step inside another counts as
+  // part of it.
+  template <typename Body>
+  void Step(Body body);
+  void FinishStep(const std::vector<WorldVariable>& rows_before, std::int32_t reaction_before,
+                  std::int32_t money_before);
+  std::optional<std::string> ReloadAndReplayStep();
   void Forget();
   std::optional<std::string> Replay(const TestStateSnapshot& setup, std::optional<LineNumber> begun_at,
                                     const std::vector<LineNumber>& choices, const std::vector<bool>& forced);
-  template <typename Step>
-  void Record(LineNumber number, bool forced, Step step);
+  template <typename Choice>
+  void Record(LineNumber number, bool forced, Choice choice);
 
   Session& session_;
   DialogueEngine& engine_;
@@ -64,6 +97,8 @@ class WalkHistory {
   std::vector<LineNumber> choices_;
   std::vector<bool> forced_;  // per choice: chosen although blocked
   bool replaying_ = false;
+  int step_depth_ = 0;
+  StepChanges last_step_;
   Subscriptions subscriptions_;
 };
 

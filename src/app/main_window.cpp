@@ -127,7 +127,7 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   subscriptions_.Add(session.recent_dialogues_changed, [this] { UpdateRecentDialogues(); });
   subscriptions_.Add(history.changed, [this] { back_->setEnabled(history_.can_go_back()); });
   subscriptions_.Add(history.stepped, [this] {
-    if (!session_.engine().dialogue_running && !session_.loaded_dialogue_name().empty()) {
+    if (history_.begun() && !session_.loaded_dialogue_name().empty() && !session_.engine().dialogue_running) {
       session_.status.Set(kDialogueEnded);
     } else if (session_.status.text() == kDialogueEnded) {
       session_.status.Set("");
@@ -240,7 +240,7 @@ void MainWindow::BuildMenu() {
   });
   test_from_here_->setToolTip("Begin the test at an NPC line picked from a list, after the script's opening has run");
   script->addSeparator();
-  skill_notes_ = script->addAction("Skill Tests as Notes");
+  skill_notes_ = script->addAction("Skill Tests as &Notes");
   skill_notes_->setObjectName("SkillTestsAsNotes");
   skill_notes_->setCheckable(true);
   skill_notes_->setToolTip(

@@ -22,7 +22,7 @@ Program::Program(Session& session, Ui& ui) : session_(session), ui_(ui), editor_
                    [this](bool on) { watcher_->set_enabled(on); });
   editor_window_ = std::make_unique<CharacterEditorWindow>(editor_);
   script_execution_window_ = std::make_unique<ScriptExecutionWindow>(session);
-  vars_ = std::make_unique<VariablesWindow>(session);
+  vars_ = std::make_unique<VariablesWindow>(session, history_, editor_);
   skills_window_ = std::make_unique<SkillsWindow>(editor_.skills());
   error_log_ = std::make_unique<DialogueErrorLogWindow>(session, run);
   tracer_ = std::make_unique<CommandTracerWindow>(session);

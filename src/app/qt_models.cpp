@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "analysis/item_meaning.h"
 #include "app/qt_text.h"
+#include "text/numbers.h"
 
 namespace quorrin {
 
@@ -35,8 +37,18 @@ QVariant TextLinesListModel::data(const QModelIndex& index, int role) const {
   return ToQt(lines_.lines().at(static_cast<std::size_t>(index.row())));
 }
 
-WorldVariablesModel::WorldVariablesModel(WorldVariables& vars, QObject* parent)
-    : QAbstractTableModel(parent), vars_(vars), shown_(static_cast<int>(vars.rows().size())) {
+WorldVariablesModel::WorldVariablesModel(WorldVariables& vars, QObject* parent, WalkHistory* history)
+    : QAbstractTableModel(parent),
+      vars_(vars),
+      history_(history),
+      shown_(static_cast<int>(vars.rows().size())) {
+  if (history != nullptr) {
+    subscriptions_.Add(history->stepped, [this] {
+      if (shown_ > 0) {
+        emit dataChanged(index(0, 0), index(shown_ - 1, 1), {kChangedByLastStepRole, Qt::ToolTipRole});
+      }
+    });
+  }
   subscription_ = vars_.changed.Subscribe([this](WorldVariables::Change change, std::size_t row) {
     const int now = static_cast<int>(vars_.rows().size());
     if (change == WorldVariables::Change::kInsertedAtTop && now == shown_ + 1) {
@@ -60,11 +72,31 @@ int WorldVariablesModel::rowCount(const QModelIndex& parent) const { return pare
 
 int WorldVariablesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
+const std::string* WorldVariablesModel::ChangedFrom(int row) const {
+  if (history_ == nullptr) return nullptr;
+  const auto& changed = history_->last_step().variables;
+  const auto found = changed.find(vars_.rows().at(static_cast<std::size_t>(row)).name);
+  return found == changed.end() ? nullptr : &found->second;
+}
+
 QVariant WorldVariablesModel::data(const QModelIndex& index, int role) const {
-  if ((role != Qt::DisplayRole && role != Qt::EditRole) || index.row() < 0 || index.row() >= shown_)
-    return {};
-  const WorldVariable& row = vars_.rows().at(static_cast<std::size_t>(index.row()));
-  return ToQt(index.column() == 0 ? row.name : row.value);
+  if (index.row() < 0 || index.row() >= shown_) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      const WorldVariable& row = vars_.rows().at(static_cast<std::size_t>(index.row()));
+      return ToQt(index.column() == 0 ? row.name : row.value);
+    }
+    case kChangedByLastStepRole:
+      return ChangedFrom(index.row()) != nullptr;
+    case Qt::ToolTipRole:
+      if (const std::string* was = ChangedFrom(index.row())) {
+        return ToQt("Changed by the last step, from " + (was->empty() ? std::string("empty text") : *was));
+      }
+      return {};
+    default:
+      return {};
+  }
 }
 
 QVariant WorldVariablesModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -87,6 +119,170 @@ bool WorldVariablesModel::setData(const QModelIndex& index, const QVariant& valu
   const bool taken = vars_.SetValueAt(static_cast<std::size_t>(index.row()), FromQt(value.toString()));
   checking_ = false;
   return taken;
+}
+
+CharacterRowsModel::CharacterRowsModel(const DialogueEngine& engine, WalkHistory& history, QObject* parent)
+    : QAbstractTableModel(parent),
+      engine_(engine),
+      history_(history),
+      shown_reaction_(engine.character().reaction),
+      shown_money_(engine.character().money) {
+  subscriptions_.Add(history.stepped, [this] {
+    Refresh();
+    emit dataChanged(index(0, 0), index(1, 1), {kChangedByLastStepRole, Qt::ToolTipRole});
+  });
+}
+
+void CharacterRowsModel::Refresh() {
+  const TestCharacter& character = engine_.character();
+  if (character.reaction == shown_reaction_ && character.money == shown_money_) return;
+  shown_reaction_ = character.reaction;
+  shown_money_ = character.money;
+  emit dataChanged(index(0, 1), index(1, 1), {Qt::DisplayRole});
+}
+
+int CharacterRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+int CharacterRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+std::int32_t CharacterRowsModel::ValueAt(int row) const { return row == 0 ? shown_reaction_ : shown_money_; }
+
+std::optional<std::int32_t> CharacterRowsModel::ChangedFrom(int row) const {
+  const StepChanges& changes = history_.last_step();
+  return row == 0 ? changes.reaction_before : changes.money_before;
+}
+
+QVariant CharacterRowsModel::data(const QModelIndex& index, int role) const {
+  const int row = index.row();
+  if (row < 0 || row > 1) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      if (index.column() == 0) return row == 0 ? QStringLiteral("NPC reaction") : QStringLiteral("Money");
+      return ToQt(IntToStr(ValueAt(row)));
+    case kCharacterRowRole:
+      return true;
+    case kChangedByLastStepRole:
+      return ChangedFrom(row).has_value();
+    case Qt::ToolTipRole: {
+      std::string tip = "The test character's; Edit Character changes it.";
+      if (auto was = ChangedFrom(row)) tip += " Changed by the last step, from " + IntToStr(*was);
+      return ToQt(tip);
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant CharacterRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+  return section == 0 ? QStringLiteral("Variable") : QStringLiteral("Value");
+}
+
+Qt::ItemFlags CharacterRowsModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+VariablesFilterModel::VariablesFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+void VariablesFilterModel::set_text(const QString& text) {
+  text_ = text;
+  invalidateRowsFilter();
+}
+
+void VariablesFilterModel::set_changed_only(bool changed_only) {
+  changed_only_ = changed_only;
+  invalidateRowsFilter();
+}
+
+bool VariablesFilterModel::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
+  const QAbstractItemModel* source = sourceModel();
+  if (!text_.isEmpty() &&
+      !source->index(source_row, 0, source_parent).data().toString().contains(text_, Qt::CaseInsensitive)) {
+    return false;
+  }
+  // "Reset Variables" sets every row to 0, registered rows included.
+  return !changed_only_ ||
+         source->index(source_row, 1, source_parent).data().toString() != QStringLiteral("0");
+}
+
+TracerLinesModel::TracerLinesModel(DialogueEngine& engine, QObject* parent)
+    : QAbstractListModel(parent), engine_(engine) {
+  // Lines traced before the window was made: the state they were read in is gone.
+  for (const std::string& line : engine.tracer().lines()) {
+    entries_.push_back({line, {}, IsParamTraceLine(line)});
+  }
+  Rebuild();
+  // The notes live here only: the engine's tracer stays as the walk wrote it.
+  subscription_ = engine.tracer().changed.Subscribe([this](TextLinesModel::Change change) {
+    const auto& now = engine_.tracer().lines();
+    if (change == TextLinesModel::Change::kAppended && now.size() > entries_.size()) {
+      std::vector<Row> added;
+      for (std::size_t i = entries_.size(); i < now.size(); ++i) {
+        entries_.push_back(MakeEntry(now[i]));
+        AddRows(i, added);
+      }
+      if (added.empty()) return;
+      const int first = static_cast<int>(rows_.size());
+      beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+      rows_.insert(rows_.end(), added.begin(), added.end());
+      endInsertRows();
+      return;
+    }
+    beginResetModel();
+    // Lines kept from before keep their notes; the state they were read in is gone.
+    std::size_t kept = 0;
+    while (kept < entries_.size() && kept < now.size() && entries_[kept].line == now[kept]) ++kept;
+    entries_.resize(kept);
+    for (std::size_t i = kept; i < now.size(); ++i) {
+      entries_.push_back({now[i], {}, IsParamTraceLine(now[i])});
+    }
+    Rebuild();
+    endResetModel();
+  });
+}
+
+TracerLinesModel::~TracerLinesModel() { engine_.tracer().changed.Unsubscribe(subscription_); }
+
+TracerLinesModel::Entry TracerLinesModel::MakeEntry(const std::string& line) const {
+  return {line, TraceLineNotes(line, engine_.character(), engine_.vars()), IsParamTraceLine(line)};
+}
+
+void TracerLinesModel::AddRows(std::size_t entry, std::vector<Row>& rows) const {
+  const Entry& e = entries_[entry];
+  if (hide_params_ && e.param) return;
+  rows.push_back({entry, -1});
+  for (std::size_t k = 0; k < e.notes.size(); ++k) rows.push_back({entry, static_cast<int>(k)});
+}
+
+void TracerLinesModel::Rebuild() {
+  rows_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) AddRows(i, rows_);
+}
+
+void TracerLinesModel::set_hide_params(bool hidden) {
+  if (hidden == hide_params_) return;
+  beginResetModel();
+  hide_params_ = hidden;
+  Rebuild();
+  endResetModel();
+}
+
+int TracerLinesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant TracerLinesModel::data(const QModelIndex& index, int role) const {
+  if (index.row() < 0 || index.row() >= static_cast<int>(rows_.size())) return {};
+  const Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const Entry& entry = entries_[row.entry];
+  switch (role) {
+    case Qt::DisplayRole:
+      return ToQt(row.note < 0 ? entry.line : entry.notes[static_cast<std::size_t>(row.note)]);
+    case kNoteRole:
+      return row.note >= 0;
+    default:
+      return {};
+  }
 }
 
 PlayerChoicesModel::PlayerChoicesModel(Session& session, QObject* parent)

@@ -1,9 +1,12 @@
 #include "app/tool_windows.h"
 
+#include <QCheckBox>
+#include <QConcatenateTablesProxyModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,13 +45,45 @@ QString Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-VariablesWindow::VariablesWindow(Session& session, QWidget* parent)
+void VariablesGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (index.data(kCharacterRowRole).toBool()) option->font.setItalic(true);
+  if (index.data(kChangedByLastStepRole).toBool()) {
+    option->font.setBold(true);
+    option->backgroundBrush = option->palette.brush(QPalette::Highlight);
+    option->palette.setBrush(QPalette::Text, option->palette.brush(QPalette::HighlightedText));
+  }
+}
+
+VariablesWindow::VariablesWindow(Session& session, WalkHistory& history, CharacterEditor& editor,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), session_(session) {
   setObjectName("vars");
   setWindowTitle("Dialog Variables");
   resize(330, 520);
+  filter_ = new QLineEdit(this);
+  filter_->setObjectName("VariablesFilter");
+  filter_->setPlaceholderText("Filter variables");
+  filter_->setClearButtonEnabled(true);
+  filter_->setToolTip("Show the variables whose name holds this text, in any letter case");
+  changed_only_ = new QCheckBox("Changed only", this);
+  changed_only_->setObjectName("ChangedOnly");
+  changed_only_->setToolTip(
+      "Show only the variables whose value is not the 0 that Reset Variables gives them");
+
+  // The character's rows first, then the world variables as filtered; a
+  // value typed into the grid goes through the filter to its row.
+  character_rows_ = new CharacterRowsModel(session.engine(), history, this);
+  filtered_ = new VariablesFilterModel(this);
+  filtered_->setSourceModel(new WorldVariablesModel(session.engine().vars(), this, &history));
+  auto* rows = new QConcatenateTablesProxyModel(this);
+  rows->addSourceModel(character_rows_);
+  rows->addSourceModel(filtered_);
+
   grid_ = new QTableView(this);
-  grid_->setModel(new WorldVariablesModel(session.engine().vars(), this));
+  grid_->setObjectName("VariablesGrid");
+  grid_->setModel(rows);
+  grid_->setItemDelegate(new VariablesGridDelegate(grid_));
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
@@ -57,13 +92,21 @@ VariablesWindow::VariablesWindow(Session& session, QWidget* parent)
                          QAbstractItemView::AnyKeyPressed);
   descriptions_ = new QPlainTextEdit(this);
   descriptions_->setReadOnly(true);
+  auto* above = new QHBoxLayout;
+  above->addWidget(filter_, 1);
+  above->addWidget(changed_only_);
   auto* layout = new QVBoxLayout(this);
+  layout->addLayout(above);
   layout->addWidget(grid_, 3);
   layout->addWidget(new QLabel("Variable descriptions:", this));
   layout->addWidget(descriptions_, 1);
+  connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) { filtered_->set_text(text); });
+  connect(changed_only_, &QCheckBox::toggled, this, [this](bool on) { filtered_->set_changed_only(on); });
   subscriptions_.Add(session.engine().vars().descriptions().changed,
                      [this](TextLinesModel::Change) { ShowDescriptions(); });
   subscriptions_.Add(session.variables_window.requested, [this] { ShowToolWindow(this); });
+  // The editor's OK (and a character file it loads) changes the character.
+  subscriptions_.Add(editor.changed, [this] { character_rows_->Refresh(); });
 }
 
 void VariablesWindow::ShowDescriptions() {
@@ -72,11 +115,15 @@ void VariablesWindow::ShowDescriptions() {
 
 TextLinesWindow::TextLinesWindow(const QString& caption, TextLinesModel& lines, bool multi_select,
                                  QWidget* parent)
+    : TextLinesWindow(caption, new TextLinesListModel(lines, nullptr), multi_select, parent) {}
+
+TextLinesWindow::TextLinesWindow(const QString& caption, QAbstractItemModel* model, bool multi_select,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window) {
   setWindowTitle(caption);
   resize(520, 360);
+  model->setParent(this);
   list_ = new QListView(this);
-  auto* model = new TextLinesListModel(lines, this);
   list_->setModel(model);
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(multi_select ? QAbstractItemView::ExtendedSelection
@@ -88,8 +135,19 @@ TextLinesWindow::TextLinesWindow(const QString& caption, TextLinesModel& lines, 
 }
 
 CommandTracerWindow::CommandTracerWindow(Session& session, QWidget* parent)
-    : TextLinesWindow("Dialog command output window", session.engine().tracer(), false, parent) {
+    : TextLinesWindow("Dialog command output window", new TracerLinesModel(session.engine(), nullptr), false,
+                      parent) {
   setObjectName("commandtracer");
+  auto* lines = static_cast<TracerLinesModel*>(list()->model());
+  hide_params_ = new QCheckBox("Hide Param lines", this);
+  hide_params_->setObjectName("HideParamLines");
+  hide_params_->setToolTip("Leave out the \"Param k/n\" lines of the extended trace");
+  auto* below = new QHBoxLayout;
+  below->setContentsMargins(6, 2, 6, 4);
+  below->addWidget(hide_params_);
+  below->addStretch();
+  static_cast<QVBoxLayout*>(layout())->addLayout(below);
+  connect(hide_params_, &QCheckBox::toggled, this, [lines](bool on) { lines->set_hide_params(on); });
   subscriptions_.Add(session.engine().show_tracer.requested, [this] { ShowToolWindow(this); });
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "analysis/blocked_options.h"
 #include "analysis/headless_session.h"
 #include "platform/files.h"
@@ -182,6 +184,53 @@ TEST_F(WalkHistoryTest, blockedOptionsSayWhatFailedAndCanBeChosenAnyway) {
   history_->Back();
   EXPECT_EQ(engine().npc_line().text(), "Flour or bread?");
   EXPECT_EQ(BlockedOptions(engine(), headless_->session().dialogue_library()).size(), 3u);
+}
+
+TEST_F(WalkHistoryTest, eachStepNotesWhatItChangedAndAReloadIsOneStep) {
+  int steps = 0;
+  Subscriptions counting;
+  counting.Add(history_->stepped, [&steps] { ++steps; });
+  using Changed = std::map<std::string, std::string>;
+
+  // A value typed between steps is not what the next step changed.
+  ASSERT_TRUE(headless_->SetVariable("Global Flag 12", "1"));
+  history_->BeginTest();
+  EXPECT_EQ(steps, 1);
+  EXPECT_TRUE(history_->last_step().empty());
+  Choose(101);
+  EXPECT_EQ(history_->last_step().variables, (Changed{{"Global Flag 5", "0"}}));
+  EXPECT_FALSE(history_->last_step().reaction_before);
+  history_->Choose(7);  // no option listed there: no step
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(history_->last_step().variables, (Changed{{"Global Flag 5", "0"}}));
+  Choose(103);
+  EXPECT_EQ(history_->last_step().variables, (Changed{{"Global Variable 8", "0"}}));
+  history_->Back();
+  EXPECT_EQ(history_->last_step().variables, (Changed{{"Global Variable 8", "2"}}));
+  EXPECT_EQ(steps, 4);
+  Choose(104);  // changes nothing, and clears what the last step changed
+  EXPECT_TRUE(history_->last_step().empty());
+  EXPECT_EQ(steps, 5);
+
+  // Values survive into the next test: the flag is up already.
+  history_->BeginTest();
+  Choose(101);
+  EXPECT_TRUE(history_->last_step().empty());
+  Choose(103);
+  EXPECT_EQ(steps, 8);
+  // The reload plays Begin and two choices again: one step, which changed
+  // what the edit changed.
+  std::string edited = kMill;
+  edited.replace(edited.find("{gv 8 2}"), 8, "{gv 8 5}");
+  WriteFile(dialogue_, edited);
+  EXPECT_EQ(history_->ReloadAndReplay(), std::nullopt);
+  EXPECT_EQ(steps, 9);
+  EXPECT_EQ(history_->last_step().variables, (Changed{{"Global Variable 8", "2"}}));
+  EXPECT_EQ(Variable("Global Variable 8"), "5");
+
+  headless_->LoadDialogue();  // another load forgets it
+  EXPECT_TRUE(history_->last_step().empty());
+  EXPECT_EQ(steps, 10);
 }
 
 }  // namespace

@@ -260,12 +260,12 @@ TEST_F(CharacterAndSkillsTest, aCharacterFileThatIsGoneOrUnreadableLeavesTheStar
 TEST_F(CharacterAndSkillsTest, skillTestsAsNotesMarkTheOptionsInsteadOfShowingTheBox) {
   QAction* notes = SkillNotes();
   ASSERT_NE(notes, nullptr);
-  EXPECT_EQ(notes->text(), "Skill Tests as Notes");
+  EXPECT_EQ(testing::Shown(notes->text()), "Skill Tests as Notes");
   EXPECT_TRUE(notes->isCheckable());
   EXPECT_FALSE(notes->isChecked());
   QMenu* script = nullptr;
   for (QAction* menu : window().menuBar()->actions()) {
-    if (menu->text() == "Script") script = menu->menu();
+    if (testing::Shown(menu->text()) == "Script") script = menu->menu();
   }
   ASSERT_NE(script, nullptr);
   EXPECT_TRUE(script->actions().contains(notes));
