@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <algorithm>
 #include <filesystem>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -19,6 +21,39 @@
 #include "app/qt_text.h"
 
 namespace quorrin {
+
+namespace {
+
+// A label that shows as much of its text as its width allows, the middle
+// left out, and the whole text as its tool tip.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void SetFullText(const QString& text) {
+    full_ = text;
+    setToolTip(text);
+    Elide();
+  }
+  const QString& full_text() const { return full_; }
+  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+  // At most a little over half the window, so messages keep room beside it.
+  QSize sizeHint() const override {
+    const int room = window() != nullptr ? window()->width() * 11 / 20 : 360;
+    return {std::min(fontMetrics().horizontalAdvance(full_) + 8, room), QLabel::sizeHint().height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  void Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width())); }
+  QString full_;
+};
+
+}  // namespace
 
 MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidget* parent)
     : QMainWindow(parent), session_(session), history_(history), run_(std::move(run)) {
@@ -63,9 +98,10 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   BuildMenu();
   // What is loaded stays in view at the right of the status bar; messages
   // come and go at its left.
-  loaded_state_ = new QLabel(this);
+  loaded_state_ = new ElidedLabel(this);
   loaded_state_->setObjectName("LoadedState");
   statusBar()->addPermanentWidget(loaded_state_);
+  statusBar()->setSizeGripEnabled(true);
 
   connect(line_numbers_, &QCheckBox::clicked, this, [this, &engine](bool checked) {
     run_([&engine, checked] { engine.SetShowLineNumbers(checked); });
@@ -147,10 +183,12 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   setMinimumSize(480, 300);
 }
 
+QString MainWindow::loaded_state_text() const { return static_cast<ElidedLabel*>(loaded_state_)->full_text(); }
+
 void MainWindow::RefreshLoadedState() {
   const std::string& dialogue = session_.loaded_dialogue_name();
   if (dialogue.empty()) {
-    loaded_state_->setText("No dialogue loaded");
+    static_cast<ElidedLabel*>(loaded_state_)->SetFullText("No dialogue loaded");
     return;
   }
   QStringList parts;
@@ -163,7 +201,7 @@ void MainWindow::RefreshLoadedState() {
   parts << (loaded.no_script ? QString("no script") : "Script: " + ToQt(loaded.script_file_name));
   const std::string& name = session_.engine().character().name;
   parts << "Character: " + (name.empty() ? QString("(no name)") : ToQt(name));
-  loaded_state_->setText(parts.join(QString::fromUtf8(" \u00b7 ")));
+  static_cast<ElidedLabel*>(loaded_state_)->SetFullText(parts.join(QString::fromUtf8(" \u00b7 ")));
 }
 
 void MainWindow::ChooseAt(int position) {

@@ -46,6 +46,8 @@ class MainWindow : public QMainWindow {
   // the archive it came from and the test character's name.
   void RefreshLoadedState();
   QLabel* loaded_state() const { return loaded_state_; }
+  // The whole of what it says (the label leaves out the middle when short of room).
+  QString loaded_state_text() const;
   // Runs first when the window closes, before the close step saves the settings.
   void set_before_close(std::function<void()> step) { before_close_ = std::move(step); }
 

@@ -299,9 +299,11 @@ void DialogueEngine::ListOption(RecordIndex index) {
   listed_options[slot].number = option.number;
   // Before the row is announced: the list shows the note with it.
   listed_options[slot].skill_note = SkillNoteOf(index);
-  options_.Append(Numbered(option.number, text));
-  listed_options[slot].text = std::move(text);
+  listed_options[slot].text = text;
+  // Counted before the row is announced too: who hears of the row finds the
+  // option listed (the blocked options are the others).
   ++option_count;
+  options_.Append(Numbered(option.number, text));
 }
 
 void DialogueEngine::ChooseOption(ListPosition position) {

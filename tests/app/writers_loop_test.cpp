@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,12 +21,15 @@
 #include <QSet>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 
 #include "app/program.h"
+#include "app/qt_models.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
 #include "platform/files.h"
@@ -418,7 +423,7 @@ TEST_F(WritersLoopTest, toolWindowsOpenBesideTheMainWindowAndArrangePutsThemBack
 
 TEST_F(WritersLoopTest, theStatusBarSaysWhatIsLoadedAndWhenTheWalkHasEnded) {
   QLabel* loaded = window().loaded_state();
-  EXPECT_EQ(loaded->text(), "No dialogue loaded");
+  EXPECT_EQ(window().loaded_state_text(), "No dialogue loaded");
   // Nothing to begin: the status bar says what to do.
   QTest::mouseClick(window().begin_test(), Qt::LeftButton);
   EXPECT_EQ(window().statusBar()->currentMessage(),
@@ -426,9 +431,10 @@ TEST_F(WritersLoopTest, theStatusBarSaysWhatIsLoadedAndWhenTheWalkHasEnded) {
 
   session_->engine().character().name = "Wren";
   LoadAndBegin();
-  EXPECT_EQ(loaded->text(), QString::fromUtf8("Dialogue: 01600Tam_the_Baker.dlg \u00b7 Script: 01600Tam_the_Baker.scr "
+  EXPECT_EQ(window().loaded_state_text(), QString::fromUtf8("Dialogue: 01600Tam_the_Baker.dlg \u00b7 Script: 01600Tam_the_Baker.scr "
                                               "\u00b7 Character: Wren"));
   EXPECT_TRUE(loaded->isVisible());
+  EXPECT_EQ(loaded->toolTip(), window().loaded_state_text());
   Key(Qt::Key_2);  // "Nothing." ends the dialogue
   EXPECT_EQ(window().statusBar()->currentMessage(), "The dialogue has ended: Begin Dialog Test plays it again");
   Key(Qt::Key_F5);
@@ -437,7 +443,7 @@ TEST_F(WritersLoopTest, theStatusBarSaysWhatIsLoadedAndWhenTheWalkHasEnded) {
   const auto other = folder_.Write("game/dlg/01601Una.dlg", "{1}{Hm?}{Hm?}{}{}{}{}\n{101}{Bye.}{}{1}{}{0}{}\n");
   ui_.QueueStartLine(0);
   program_->Run([&] { session_->OpenDialogue(other); });
-  EXPECT_EQ(loaded->text(), QString::fromUtf8("Dialogue: 01601Una.dlg \u00b7 no script \u00b7 Character: Wren"));
+  EXPECT_EQ(window().loaded_state_text(), QString::fromUtf8("Dialogue: 01601Una.dlg \u00b7 no script \u00b7 Character: Wren"));
 }
 
 TEST_F(WritersLoopTest, f1ListsTheKeysEveryListedKeyWorksAndHelpShowsTheGuideAndThePaths) {
@@ -481,5 +487,45 @@ TEST_F(WritersLoopTest, f1ListsTheKeysEveryListedKeyWorksAndHelpShowsTheGuideAnd
   EXPECT_TRUE(details.contains("Registry file: " + QString::fromStdString(PathText(RegistryFile()))));
 }
 
+TEST_F(WritersLoopTest, aDarkPaletteGreysBlockedOptionsAndMarksChangesInItsOwnColours) {
+  const QPalette light = QApplication::palette();
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(40, 42, 46));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(28, 30, 33));
+  dark.setColor(QPalette::Text, QColor(235, 235, 235));
+  dark.setColor(QPalette::Button, QColor(50, 52, 56));
+  dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Highlight, QColor(60, 110, 180));
+  dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+  dark.setColor(QPalette::Disabled, QPalette::Text, QColor(140, 140, 140));
+  QApplication::setPalette(dark);
+  QApplication::processEvents();
+  LoadAndBegin();
+  QTest::mouseClick(window().show_blocked(), Qt::LeftButton);
+  const QVariant blocked = window().options()->model()->index(2, 0).data(Qt::ForegroundRole);
+  EXPECT_EQ(blocked.value<QBrush>().color(), QColor(140, 140, 140));
+  Key(Qt::Key_1);  // "Flour." sets a flag: its row is marked in the palette's highlight
+  // With the blocked options shown while the next line is presented, every
+  // option listed is listed once and none of them counts as blocked.
+  EXPECT_EQ(Rows(window().options()->model()), (QStringList{"And bread.", "Thanks."}));
+  QAbstractItemModel* grid = program_->variables().grid()->model();
+  bool marked = false;
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    if (!grid->index(row, 0).data(kChangedByLastStepRole).toBool()) continue;
+    marked = true;
+    QStyleOptionViewItem option;
+    option.initFrom(program_->variables().grid());
+    static_cast<VariablesGridDelegate*>(program_->variables().grid()->itemDelegate())
+        ->initStyleOption(&option, grid->index(row, 0));
+    EXPECT_EQ(option.backgroundBrush.color(), dark.color(QPalette::Highlight));
+  }
+  EXPECT_TRUE(marked);
+  testing::Screenshot(&window(), "main-window-dark.png");
+  testing::Screenshot(&program_->variables(), "variables-dark.png");
+  QApplication::setPalette(light);
+}
+
 }  // namespace
 }  // namespace quorrin
+
