@@ -153,7 +153,9 @@ bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
 QRect WindowPlaces::Available() const {
   const QScreen* screen = main_->screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+  // Two pixels short at the right and bottom: on a scaled display a frame's
+  // size in screen pixels is rounded, and may come out a pixel larger.
+  return (screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800)).adjusted(0, 0, -2, -2);
 }
 
 QSize WindowPlaces::Decoration() const {

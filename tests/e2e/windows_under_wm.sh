@@ -5,12 +5,18 @@
 # mnemonics. Every window must then be on the screen and no window's frame
 # may cover another's, so a writer never has to move one.
 #
-#   windows_under_wm.sh QUORRIN DEMO_DIR WORK_DIR [SCREENSHOT.xwd]
+# With a scale (1.5, 2) the screen is that much larger in pixels, so the
+# windows have the same room as on the plain 1280 x 800 screen.
+#
+#   windows_under_wm.sh QUORRIN DEMO_DIR WORK_DIR [SCALE [SCREENSHOT.xwd]]
 set -euo pipefail
 quorrin="$1"
 demo="$2"
 work="$3"
-screenshot="${4:-}"
+scale="${4:-1}"
+screenshot="${5:-}"
+width="$(python3 -c "print(int(1280 * $scale))")"
+height="$(python3 -c "print(int(800 * $scale))")"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$demo/game" "$demo/program" "$work/"
@@ -19,7 +25,7 @@ dialogue="$work/game/dlg/01207Maud_the_Lockkeeper.dlg"
 printf '[Software\\Halvek\\Morvane]\r\ninstalled_to=%s/\r\n' "$work/game" >"$program/registry.ini"
 export QUORRIN_REGISTRY="$program/registry.ini"
 export SDL_AUDIODRIVER=dummy
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
 pids=()
 cleanup() {
@@ -45,7 +51,7 @@ wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
 }
 
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 "${width}x${height}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 number <&"$display_fd"
 export DISPLAY=":$number"
@@ -54,7 +60,7 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 20 "openbox to manage the screen" xprop -root _NET_SUPPORTING_WM_CHECK
 
-(cd "$program" && exec "$quorrin" "$dialogue") >"$work/quorrin.log" 2>&1 &
+(cd "$program" && QT_SCALE_FACTOR="$scale" exec "$quorrin" "$dialogue") >"$work/quorrin.log" 2>&1 &
 pids+=($!)
 
 main=""
@@ -90,16 +96,17 @@ titles=('Quorrin - \[01207Maud_the_Lockkeeper.dlg\]' '^Dialog Variables$' '^Dial
 cat "$work/windows.txt"
 if [ -n "$screenshot" ]; then xwd -silent -root >"$screenshot"; fi
 
-python3 - "$work/windows.txt" <<'PY' || fail "windows overlap or leave the screen"
+python3 - "$work/windows.txt" "$width" "$height" <<'PY' || fail "windows overlap or leave the screen"
 import sys
 frames = []
 for line in open(sys.argv[1]):
     title, numbers = line.rstrip("\n").rsplit("|", 1)
     x, y, w, h, left, right, top, bottom = map(int, numbers.split())
     frames.append((title, x - left, y - top, x + w + right, y + h + bottom))
+width, height = int(sys.argv[2]), int(sys.argv[3])
 bad = False
 for title, x0, y0, x1, y1 in frames:
-    if x0 < 0 or y0 < 0 or x1 > 1280 or y1 > 800:
+    if x0 < 0 or y0 < 0 or x1 > width or y1 > height:
         print(f"{title} leaves the screen: {x0},{y0} to {x1},{y1}")
         bad = True
 for k, a in enumerate(frames):
