@@ -61,10 +61,13 @@ xdotool windowfocus --sync "$window"
 
 xdotool key F5
 wait_for 10 "the test to begin on F5" test -s "$transcript"
-lines_before="$(wc -l <"$transcript")"
+# The choice is done when Maud's answer is written, not only the player's line.
+npc_lines() { grep -ac '^Maud the Lockkeeper: ' "$transcript" || true; }
+npc_before="$(npc_lines)"
 xdotool key 1
-more_lines() { [ "$(wc -l <"$transcript")" -gt "$lines_before" ]; }
+more_lines() { [ "$(npc_lines)" -gt "$npc_before" ]; }
 wait_for 10 "the key 1 to choose the first option" more_lines
+sleep 0.5  # the rest of a long line
 
 # The NPC line now on screen: the transcript's last line of Maud's (long
 # lines go on over several transcript lines; the first part is enough).
