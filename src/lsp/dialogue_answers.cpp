@@ -33,6 +33,7 @@ struct ItemPlace {
 // The comma-separated item of a field that holds the offset.
 std::optional<ItemPlace> ItemAt(const DocumentText& text, TextSpan field, std::size_t offset) {
   const std::string& bytes = text.bytes();
+  if (field.end > bytes.size()) return std::nullopt;
   std::size_t start = field.begin;
   for (std::size_t pos = field.begin; pos <= field.end; ++pos) {
     if (pos < field.end && bytes[pos] != ',') continue;

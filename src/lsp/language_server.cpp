@@ -177,8 +177,11 @@ void LanguageServer::Notification(const std::string& method, const json& params,
     const json& changes = params.at("contentChanges");
     // Whole-document sync: the last change holds the text as it is now.
     if (!changes.is_array() || changes.empty()) return;
-    document.text = std::make_unique<DocumentText>(changes.back().at("text").get<std::string>());
-    document.version = params.at("textDocument").value("version", document.version);
+    // Read all before changing anything: the text and its analysis go together.
+    auto text = std::make_unique<DocumentText>(changes.back().at("text").get<std::string>());
+    const int version = params.at("textDocument").value("version", document.version);
+    document.text = std::move(text);
+    document.version = version;
     document.analysis.reset();
     document.publish_at = now + kQuietTime;
   } else if (method == "textDocument/didClose") {

@@ -15,6 +15,7 @@
 
 #include "lsp/language_server.h"
 #include "lsp/message_framing.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ class Inbox {
 }  // namespace
 
 int main() {
+  quorrin::UseBinaryStandardStreams();
   Inbox inbox;
   std::thread reader([&inbox] {
     for (;;) {

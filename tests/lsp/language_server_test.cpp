@@ -242,6 +242,75 @@ TEST(DialogueAnalyzer, saysWhenTheProgramTextsCannotBeRead) {
 }
 
 // ---------------------------------------------------------------------------
+// Hover and definition over the items of a dialogue
+
+TEST(DialogueAnswers, sayWhatTheItemUnderTheCursorMeansWithItsSubjectsName) {
+  testing::TempFolder folder;
+  folder.Write("program/messages.scp", testing::kTestMessages);
+  folder.Write("game/semes/globalflags.mes",
+               "{1}{The ferry runs}\r\n{12}{Thornwick Lock: the gate is open}\r\n");
+  folder.Write("game/semes/globalvars.mes", "{14}{Thornwick Lock: coppers paid in tolls}\r\n");
+  folder.Write("game/mes/gamequestlog.mes", "{9}{The Sunken Barge}\r\n");
+  // Rumor n has the entries from n * 20 on.
+  folder.Write("game/mes/game_rd_npc_m2m.mes", "{60}{Corvin pays in clipped coin.}\r\n");
+  std::filesystem::create_directories(folder.path() / "game" / "dlg");
+  DialogueAnalyzer analyzer(AnalyzerSettings{folder.path() / "program", "/nowhere"});
+  const std::string dialogue =
+      "{1}{Hi}{Hi}{}{}{}{gf 1 1, fl 3}\n"
+      "{2}{Ask}{}{1}{gf12 0, gv 14 -5, qa 9 2, ru -3, gf 7 1, xy 1}{3}{gv 14 20, re -2}\n"
+      "{3}{Bye}{Bye}{}{}{}{}\n"
+      "{4}{Back}{}{1}{}{-2}{}\n";
+  const DocumentText text(dialogue);
+  const auto analysis = analyzer.Analyze(folder.path() / "game" / "dlg" / "x.dlg", text);
+  ScriptedUi ui;
+  FixedClock clock{LocalTime{2026, 12, 17, 4, 0, 0}};
+  const Env dialogue_folder(ui, clock, folder.path() / "game" / "dlg");
+  const SubjectNames names(dialogue_folder);
+
+  struct Case {
+    const char* at;  // the text the cursor stands on, first found
+    const char* hover;
+    const char* covers;  // what the answer's span covers
+  };
+  const std::vector<Case> cases = {
+      {"gf 1 1", "gf 1 1: set Global Flag 1 (The ferry runs) to 1", "gf 1 1"},
+      {"fl 3", "fl 3: present line 3 without options\nLine 3: Bye", "fl 3"},
+      // Written without its blank, and one whose number begins like another's.
+      {"gf12 0", "gf 12 0: Global Flag 12 (Thornwick Lock: the gate is open) equals 0", "gf12 0"},
+      {"gv 14 -5", "gv 14 -5: Global Variable 14 (Thornwick Lock: coppers paid in tolls) equals -5",
+       "gv 14 -5"},
+      {"qa 9 2", "qa 9 2: Quest 9 (The Sunken Barge) above 2", "qa 9 2"},
+      {"ru -3", "ru -3: Rumor 3 (Corvin pays in clipped coin.) is not known", "ru -3"},
+      {"gf 7 1", "gf 7 1: Global Flag 7 equals 1", "gf 7 1"},
+      {"xy 1", "xy 1: 'xy' is not a condition code: not checked", "xy 1"},
+      {"gv 14 20", "gv 14 20: set Global Variable 14 (Thornwick Lock: coppers paid in tolls) to 20",
+       "gv 14 20"},
+      {"re -2", "re -2: NPC reaction -2", "re -2"},
+      {"{3}{gv", "Line 3: Bye", "3"},
+      {"{-2}", "-2: back into the NPC's game script at script line 2", "-2"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t at = dialogue.find(c.at);
+    ASSERT_NE(at, std::string::npos) << c.at;
+    // The cursor stands inside the text named, past an opening brace.
+    const std::size_t offset = at + (c.at[0] == '{' ? 1 : 0) + 1;
+    const auto answer = HoverAt(analysis, text, offset, names);
+    ASSERT_TRUE(answer) << c.at;
+    EXPECT_EQ(answer->text, c.hover);
+    EXPECT_EQ(dialogue.substr(answer->span.begin, answer->span.end - answer->span.begin), c.covers) << c.at;
+  }
+  EXPECT_FALSE(HoverAt(analysis, text, dialogue.find("Ask"), names)) << "a text is not explained";
+  EXPECT_TRUE(ui.messages().empty()) << "a missing name shows no box";
+
+  // Definitions: the link and the fl lead to line 3; a return into the
+  // script and a condition lead nowhere.
+  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("{3}{gv") + 1), 2);
+  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("fl 3")), 2);
+  EXPECT_FALSE(DefinitionAt(analysis, text, dialogue.find("{-2}") + 1));
+  EXPECT_FALSE(DefinitionAt(analysis, text, dialogue.find("gf12")));
+}
+
+// ---------------------------------------------------------------------------
 // The protocol in process, with the clock in the test's hand
 
 class ServerInProcess : public ::testing::Test {
@@ -345,6 +414,26 @@ TEST_F(ServerInProcess, answersWhatItCannotReadAndGoesOn) {
   server_.Handle(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{}})", {});
   EXPECT_TRUE(sent_.empty());
   EXPECT_FALSE(server_.exited());
+}
+
+TEST_F(ServerInProcess, aChangeItCannotReadLeavesTheDocumentAsItWas) {
+  Send({{"jsonrpc", "2.0"},
+        {"method", "textDocument/didOpen"},
+        {"params",
+         {{"textDocument",
+           {{"uri", uri_}, {"version", 1}, {"text", "{1}{Hi}{Hi}{}{}{}{}\n{2}{Go}{}{1}{}{1}{}\n"}}}}}});
+  // A version that is no number, with a shorter text.
+  Send({{"jsonrpc", "2.0"},
+        {"method", "textDocument/didChange"},
+        {"params",
+         {{"textDocument", {{"uri", uri_}, {"version", "two"}}}, {"contentChanges", {{{"text", "{1}"}}}}}}});
+  sent_.clear();
+  Send({{"jsonrpc", "2.0"},
+        {"id", 3},
+        {"method", "textDocument/hover"},
+        {"params", {{"textDocument", {{"uri", uri_}}}, {"position", {{"line", 1}, {"character", 15}}}}}});
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0]["result"]["contents"]["value"], "Line 1: Hi");
 }
 
 TEST_F(ServerInProcess, exitsWithStatus0OnlyAfterShutdown) {
