@@ -115,7 +115,7 @@ void LanguageServer::Handle(std::string_view body, TimePoint now) {
   if (!has_id) {
     try {
       Notification(method, params, now);
-    } catch (const std::exception&) {
+    } catch (...) {
       // A notification has no answer: a malformed one is dropped.
     }
     return;
@@ -128,6 +128,8 @@ void LanguageServer::Handle(std::string_view body, TimePoint now) {
     SendError(id, kInvalidParams, std::string("Invalid parameters: ") + failure.what());
   } catch (const std::exception& failure) {
     SendError(id, kInternalError, failure.what());
+  } catch (...) {
+    SendError(id, kInternalError, "The request failed.");
   }
 }
 

@@ -316,7 +316,9 @@ class LanguageServerSession(unittest.TestCase):
         # Closing clears the document's diagnostics; it is unknown after.
         server.notify("textDocument/didClose", {"textDocument": {"uri": self.uri}})
         cleared = server.wait_for(
-            lambda m: m.get("method") == "textDocument/publishDiagnostics" and not m["params"]["diagnostics"]
+            lambda m: m.get("method") == "textDocument/publishDiagnostics"
+            and "version" not in m["params"]
+            and not m["params"]["diagnostics"]
         )
         self.assertEqual(cleared["params"]["uri"], self.uri)
         answer = server.request("textDocument/documentSymbol", {"textDocument": {"uri": self.uri}})
