@@ -32,7 +32,7 @@ all_targets=(fuzz_dlg fuzz_scr fuzz_dat_directory fuzz_dat_extract fuzz_mes fuzz
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORRIN_FUZZ_BUILD:-$root/build-fuzz}"
 source "$root/tools/setup.sh"
-ensure_packages cmake ninja-build zlib1g-dev libcli11-dev clang-14 libclang-rt-14-dev
+ensure_packages cmake ninja-build zlib1g-dev libcli11-dev nlohmann-json3-dev clang-14 libclang-rt-14-dev
 
 # Largest input per target: dialogues and scripts get room for long lines.
 max_len() {

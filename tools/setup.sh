@@ -10,6 +10,7 @@ QUORRIN_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-mixer-dev
   qt6-svg-dev libgraphviz-dev
+  nlohmann-json3-dev
 )
 # What the tests need besides: an X server without a screen, a window manager
 # to place and frame the windows, a way to type into the program's window and

@@ -317,8 +317,9 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
   const auto& records = source_.records;
   const int count = static_cast<int>(records.size());
   std::vector<DialogueFinding> findings;
-  auto add = [&](const DialogueRecord& record, std::string text) {
-    findings.push_back({source_.path, record.source_line, std::move(text)});
+  auto add = [&](int index, int field, std::string text) {
+    findings.push_back(
+        {source_.path, records[static_cast<std::size_t>(index)].source_line, std::move(text), index, field});
   };
 
   // Every record something leads to, whether or not that something is
@@ -344,21 +345,23 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
     if (r.is_npc_line()) {
       if (Reached(i)) continue;
       if (FindLine(r.number) != i) {
-        add(r, "NPC line " + IntToStr(r.number) +
-                   " is never reached: an earlier record has the same line number, and links lead there.");
+        add(i, 1,
+            "NPC line " + IntToStr(r.number) +
+                " is never reached: an earlier record has the same line number, and links lead there.");
       } else if (led_to.count(i) == 0) {
-        add(r,
+        add(i, 1,
             "NPC line " + IntToStr(r.number) +
                 " is never reached: no option links to it and the script does not open the dialogue there.");
       } else {
-        add(r, "NPC line " + IntToStr(r.number) +
-                   " is never reached: what leads to it is never reached itself.");
+        add(i, 1,
+            "NPC line " + IntToStr(r.number) +
+                " is never reached: what leads to it is never reached itself.");
       }
       continue;
     }
     const int owner = OwnerOf(i);
     if (owner < 0) {
-      add(r,
+      add(i, 1,
           "Player option " + IntToStr(r.number) + " stands before the first NPC line and is never listed.");
       continue;
     }
@@ -366,12 +369,14 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
     if (o.link && *o.link < 0) {
       const std::int64_t line = -static_cast<std::int64_t>(*o.link);
       if (!source_.script) {
-        add(r, "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
-                   ", but the dialogue has no script: the dialogue just stops.");
+        add(i, 6,
+            "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
+                ", but the dialogue has no script: the dialogue just stops.");
       } else if (line >= ScriptLineCount()) {
-        add(r, "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
-                   ", which the script does not have (it has " + IntToStr(ScriptLineCount()) +
-                   " lines): the dialogue just stops.");
+        add(i, 6,
+            "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
+                ", which the script does not have (it has " + IntToStr(ScriptLineCount()) +
+                " lines): the dialogue just stops.");
       }
     }
     if (o.link && *o.link == 0) {
@@ -381,8 +386,9 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
         if (j != i && (!other.link || *other.link != 0)) other_way = true;
       }
       if (!other_way) {
-        add(r, "Player option " + IntToStr(r.number) + " ends the dialogue, and NPC line " +
-                   IntToStr(records[static_cast<std::size_t>(owner)].number) + " has no other way on.");
+        add(i, 6,
+            "Player option " + IntToStr(r.number) + " ends the dialogue, and NPC line " +
+                IntToStr(records[static_cast<std::size_t>(owner)].number) + " has no other way on.");
       }
     }
   }
@@ -403,7 +409,8 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
           {source_.script_path, line,
            "Script line " + IntToStr(line) +
                (opcode == kScriptActionOpenDialogue ? " opens the dialogue at line " : " presents line ") +
-               IntToStr(statement->operand_values[0]) + ", which the dialogue does not have."});
+               IntToStr(statement->operand_values[0]) + ", which the dialogue does not have.",
+           -1, 1});
     }
   }
   return findings;
@@ -578,13 +585,15 @@ bool HasVoicedLines(const DialogueSource& source) {
 std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
                                                    const DatArchive& speech_archive) {
   std::vector<DialogueFinding> findings;
-  for (const DialogueRecord& r : source.records) {
+  for (std::size_t i = 0; i < source.records.size(); ++i) {
+    const DialogueRecord& r = source.records[i];
     if (!r.is_npc_line() || r.speech_sample().empty() || r.text == "G:") continue;
     const std::string sample = folder + "\\v" + r.speech_sample() + "_m.mp3";
     if (DatHasEntry(speech_archive, sample)) continue;
     findings.push_back({source.path, r.source_line,
                         "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_sample() +
-                            "), but the speech archive has no " + sample + "."});
+                            "), but the speech archive has no " + sample + ".",
+                        static_cast<int>(i), 5});
   }
   return findings;
 }

@@ -45,11 +45,15 @@ DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const std::fi
                                        std::string shown_path);
 
 // A lint finding: the file (dialogue or script), the line (line feeds from 0
-// for a dialogue record, the script line for a script), the text.
+// for a dialogue record, the script line for a script), the text. A finding
+// about a dialogue record also names the record (its table index) and the
+// field (1 to 7) that shows the problem, so an editor can mark the field.
 struct DialogueFinding {
   std::string file;
   int line = 0;
   std::string text;
+  int record = -1;  // -1: a finding about the script
+  int field = 1;
 };
 
 class DialogueGraph {

@@ -37,51 +37,9 @@ std::optional<DialogueGraph> ReadDialogueGraph(CliContext& context, const std::s
   return graph;
 }
 
-const DatArchive* SpeechArchiveCheck::Archive(std::string& why_not) {
-  if (!tried_) {
-    tried_ = true;
-    const auto program_folder = context_.program_folder();
-    const std::string game_folder =
-        context_.game_folder_option.empty() ? GameFolderFromRegistry() : context_.game_folder_option;
-    // The cache is named after the archive and kept in the program folder.
-    env_ = std::make_unique<Env>(context_.ui, context_.clock, program_folder);
-    dat_library_ = std::make_unique<DatLibrary>(*env_);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(program_folder / "morvane.inf", error)) {
-      failure_ = "no speech archive directory (morvane.inf) in " + program_folder.string();
-    } else {
-      try {
-        dat_library_->ReadDirectoryCache(archive_, game_folder + "\\modules", "morvane.dat");
-      } catch (const QuorrinError& failure) {
-        failure_ = std::string("the speech archive directory cannot be read: ") + failure.what();
-      }
-    }
-  }
-  why_not = failure_;
-  return failure_.empty() ? &archive_ : nullptr;
-}
-
-std::vector<DialogueFinding> SpeechArchiveCheck::Check(const DialogueSource& source,
-                                                       std::vector<std::string>& notes) {
-  if (!HasVoicedLines(source)) return {};
-  const auto folder = SpeechFolderOf(source);
-  if (!folder) {
-    notes.push_back(source.script
-                        ? "Voiced lines are not checked: the script's number is 1000 or less, so the "
-                          "dialogue never speaks."
-                        : "Voiced lines are not checked: without a script the dialogue never speaks.");
-    return {};
-  }
-  std::string why_not;
-  const DatArchive* archive = Archive(why_not);
-  if (archive == nullptr) {
-    notes.push_back("Voiced lines are not checked: " + why_not + ".");
-    return {};
-  }
-  if (!DatHasFolder(*archive, *folder)) {
-    notes.push_back("The speech archive has no folder " + *folder + " at all: the dialogue plays no speech.");
-  }
-  return MissingSpeechFindings(source, *folder, *archive);
+SpeechArchiveCheck SpeechCheckFor(CliContext& context) {
+  return SpeechArchiveCheck(context.ui, context.clock, [&context] { return context.program_folder(); },
+                            context.game_folder_option);
 }
 
 ReplaySetup ReplaySetupFor(CliContext& context) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/dialogue_graph.h"
+#include "analysis/speech_check.h"
 #include "analysis/walk_replay.h"
 #include "archive/dat_library.h"
 #include "cli/context.h"
@@ -28,26 +29,8 @@ std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DialogueLibr
 // sets the exit status 2.
 std::optional<DialogueGraph> ReadDialogueGraph(CliContext& context, const std::string& file);
 
-// The directory of the speech archive, read once from the cache morvane.inf
-// in the program folder as the desktop program reads it at start-up.
-class SpeechArchiveCheck {
- public:
-  explicit SpeechArchiveCheck(CliContext& context) : context_(context) {}
-  // The voiced lines of the dialogue whose samples the archive lacks; what
-  // could not be checked goes to `notes`.
-  std::vector<DialogueFinding> Check(const DialogueSource& source, std::vector<std::string>& notes);
-  // The archive's directory, or nullptr with the reason.
-  const DatArchive* Archive(std::string& why_not);
-
- private:
-
-  CliContext& context_;
-  bool tried_ = false;
-  std::string failure_;
-  std::unique_ptr<Env> env_;
-  std::unique_ptr<DatLibrary> dat_library_;
-  DatArchive archive_;
-};
+// The speech archive check with the command line's folders.
+SpeechArchiveCheck SpeechCheckFor(CliContext& context);
 
 // How replay plays walks: the program folder, the game folder when given.
 ReplaySetup ReplaySetupFor(CliContext& context);

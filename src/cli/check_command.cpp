@@ -61,7 +61,7 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
   check->callback([&context, files, reach] {
     DialogueLibrary dlg(context.env);
     StartDialogueLibrary(context, dlg);
-    SpeechArchiveCheck speech(context);
+    SpeechArchiveCheck speech = SpeechCheckFor(context);
     int reports = 0;
     dlg.set_report_listener([&](const DialogueReport& report) {
       // A warning is printed but leaves the file clean.

@@ -1,8 +1,7 @@
 #include "cli/context.h"
 
-#include <cstdlib>
-
 #include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace quorrin {
 
@@ -22,16 +21,6 @@ CliContext::CliContext(std::istream& in_stream, std::ostream& out_stream, std::o
       err(err_stream),
       ui(in_stream, err_stream),
       env(ui, clock, CurrentFolder()) {}
-
-std::filesystem::path DefaultProgramFolder() {
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
-    return std::filesystem::path(state) / "quorrin";
-  }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return std::filesystem::path(home) / ".local" / "state" / "quorrin";
-  }
-  return std::filesystem::temp_directory_path() / "quorrin";
-}
 
 std::filesystem::path CliContext::program_folder() {
   std::filesystem::path folder =

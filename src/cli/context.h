@@ -41,8 +41,6 @@ struct CliContext {
   std::filesystem::path program_folder();
 };
 
-std::filesystem::path DefaultProgramFolder();
-
 // Each file of commands adds its subcommands here.
 void AddMesCommands(CLI::App& app, CliContext& context);
 void AddMacroCommands(CLI::App& app, CliContext& context);

@@ -210,7 +210,7 @@ struct VoiceRow {
 };
 
 void Voices(CliContext& context, const std::vector<std::string>& files, bool csv) {
-  SpeechArchiveCheck speech(context);
+  SpeechArchiveCheck speech = SpeechCheckFor(context);
   ExploreSettings settings;
   settings.program_folder = context.program_folder();
   if (csv) {

@@ -67,23 +67,22 @@ void DialogueLibrary::StartLog(const std::filesystem::path& folder) {
 
 void DialogueLibrary::LogReport(std::string_view dialogue_path, int line, std::string_view text,
                                 bool counted) {
-  std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
-  entry += kCrLf;
-  entry += text;
-  entry += kCrLf;
-  log_.Append(entry);
-  if (counted) ++error_count_;
-  if (report_listener_)
-    report_listener_({std::string(dialogue_path), line, std::string(text), counted, false});
+  Log({std::string(dialogue_path), line, std::string(text), counted, false, {}, -1});
 }
 
 void DialogueLibrary::LogWarning(std::string_view dialogue_path, int line, std::string_view text) {
-  std::string entry = log_.Now() + " (" + PlainFileName(dialogue_path) + ", line " + IntToStr(line) + ") ";
+  Log({std::string(dialogue_path), line, std::string(text), false, true, {}, -1});
+}
+
+void DialogueLibrary::Log(const DialogueReport& report) {
+  std::string entry =
+      log_.Now() + " (" + PlainFileName(report.dialogue_path) + ", line " + IntToStr(report.line) + ") ";
   entry += kCrLf;
-  entry += text;
+  entry += report.text;
   entry += kCrLf;
   log_.Append(entry);
-  if (report_listener_) report_listener_({std::string(dialogue_path), line, std::string(text), false, true});
+  if (report.counted) ++error_count_;
+  if (report_listener_) report_listener_(report);
 }
 
 void DialogueLibrary::LogSummary(std::string_view dialogue_path, std::string_view text) {
@@ -95,39 +94,58 @@ void DialogueLibrary::LogSummary(std::string_view dialogue_path, std::string_vie
 }
 
 void DialogueLibrary::Report(std::string_view key, std::initializer_list<FormatArg> args, bool counted,
-                             std::string_view path) {
+                             std::string_view path, RecordIndex record) {
   std::string text = ProgramText(key);
   if (args.size() > 0) text = Format(text, args);
-  LogReport(path, physical_line_, text, counted);
+  Log({std::string(path), physical_line_, std::move(text), counted, false, std::string(key), record});
 }
 
 // ---------------------------------------------------------------------------
 // Reading
 
-bool DialogueLibrary::LoadFile(std::string_view path) {
+void DialogueLibrary::StartLoad() {
   physical_line_ = 0;
   error_count_ = 0;
   link_error_count_ = 0;
   utf8_lines_ = 0;
   line_count_ = 0;
   overflow_reported_ = false;
+}
 
+void DialogueLibrary::ShowLoadFailure() {
+  env_.ui().ShowMessage(MessageKind::kError, "Error loading DLG file: \r\nThere must be some crap on line " +
+                                                 IntToStr(physical_line_));
+}
+
+bool DialogueLibrary::LoadFile(std::string_view path) {
   auto file = env_.Resolve(path);
   std::error_code exists_error;
   if (!std::filesystem::is_regular_file(file, exists_error)) {
+    StartLoad();
     std::string message = Format("Couldn't open %s: File not found", {std::string(path)});
     env_.ui().ShowMessage(MessageKind::kPlain, message);
     throw ProgramEnds(message);
   }
+  std::string bytes;
   try {
-    ReadRecords(ReadWholeFile(file), path);
+    bytes = ReadWholeFile(file);
+  } catch (const std::exception&) {
+    StartLoad();
+    ShowLoadFailure();
+    return false;
+  }
+  return LoadText(bytes, path);
+}
+
+bool DialogueLibrary::LoadText(std::string_view bytes, std::string_view path) {
+  StartLoad();
+  try {
+    ReadRecords(bytes, path);
     CheckLinks(path);
     Summarise(path);
     return true;
   } catch (const std::exception&) {
-    env_.ui().ShowMessage(
-        MessageKind::kError,
-        "Error loading DLG file: \r\nThere must be some crap on line " + IntToStr(physical_line_));
+    ShowLoadFailure();
     return false;
   }
 }
@@ -148,9 +166,13 @@ void DialogueLibrary::ReadRecords(std::string_view bytes, std::string_view path)
       line_start = pos + 1;
     }
     if (!comment) buffer += c;
-    if (c == '{' && !comment) inside = true;
+    if (c == '{' && !comment && !inside) {
+      inside = true;
+      record_begin_ = pos;
+    }
     if (c == '}' && inside && !comment) ++closing_braces;
     if (closing_braces == 7) {
+      record_end_ = pos + 1;
       buffer = ReplaceAll("\n", "", ReplaceAll("\r", "", buffer));
       if (!buffer.empty() && buffer.front() == ' ') buffer.erase(0, 1);
       ParseRecord(std::move(buffer), path);
@@ -172,7 +194,8 @@ void DialogueLibrary::CheckEncoding(std::string_view line_bytes, int line, std::
   // Lines past the listed ones are only counted: a file saved as UTF-8 can
   // have it on every line.
   if (++utf8_lines_ > kMaxUtf8Lines) return;
-  LogWarning(path, line, Format(MessageOr(kUtf8LineKey, kUtf8LineFallback), {line}));
+  Log({std::string(path), line, Format(MessageOr(kUtf8LineKey, kUtf8LineFallback), {line}), false, true,
+       std::string(kUtf8LineKey), -1});
 }
 
 void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
@@ -185,16 +208,18 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
   if (Contains(s, " }")) s = ReplaceAll(" }", "}", s);
   if (Contains(s, "} ")) s = ReplaceAll("} ", "}", s);
 
-  if (Contains(s, "}}")) Report("MissingRightBrace", {}, true, path);
-  if (Contains(s, "{{")) Report("MissingLeftBrace", {}, true, path);
+  // The text may yet be dropped: these two name no record.
+  if (Contains(s, "}}")) Report("MissingRightBrace", {}, true, path, -1);
+  if (Contains(s, "{{")) Report("MissingLeftBrace", {}, true, path, -1);
 
   if (s.empty() || s.front() != '{' || s.back() != '}' || Contains(s, "{Y}")) return;
 
   if (line_count_ >= kMaxRecords) {
     if (!overflow_reported_) {
       overflow_reported_ = true;
-      LogReport(path, physical_line_,
-                Format(MessageOr(kTooManyLinesKey, kTooManyLinesFallback), {kMaxRecords}), true);
+      Log({std::string(path), physical_line_,
+           Format(MessageOr(kTooManyLinesKey, kTooManyLinesFallback), {kMaxRecords}), true, false,
+           std::string(kTooManyLinesKey), -1});
     }
     return;
   }
@@ -204,6 +229,9 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
   if (!slot) slot = std::make_unique<DialogueRecord>();
   DialogueRecord& r = *slot;
   r.source_line = physical_line_;
+  r.source_begin = record_begin_;
+  r.source_end = record_end_;
+  r.field_count = 7;
   // The first record has no predecessor; its missing number counts on from 0.
   const std::int32_t previous =
       line_count_ > 0 ? lines_[static_cast<std::size_t>(line_count_ - 1)]->number : 0;
@@ -211,12 +239,12 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
   const std::string field1 = ExtractWord(1, s, kBraces);
   if (field1 == " ") {
     r.number = previous + 1;
-    Report("MissingLineNumber", {r.number}, true, path);
+    Report("MissingLineNumber", {r.number}, true, path, line_count_);
   } else if (auto number = TryStrToInt(field1)) {
     r.number = *number;
   } else {
     r.number = previous + 1;
-    Report("InvalidLineNumber", {field1, r.number}, true, path);
+    Report("InvalidLineNumber", {field1, r.number}, true, path, line_count_);
   }
   r.text = ExtractWord(2, s, kBraces);
 
@@ -227,6 +255,7 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
     // Only the number and the text could be read; nothing of an earlier file
     // may survive in the rest, so the record becomes a bare NPC line.
     r.kind = DialogueRecordKind::kNpcLine;
+    r.field_count = words;
     r.female_text_or_gender.clear();
     r.minimum_iq.clear();
     r.speech_or_conditions.clear();
@@ -249,27 +278,28 @@ void DialogueLibrary::ParseRecord(std::string s, std::string_view path) {
   if (!r.minimum_iq.empty()) {
     if (r.link.empty()) r.link = "0";
     if (!r.female_text_or_gender.empty() && !TryStrToInt(r.female_text_or_gender)) {
-      Report("InvalidGenderField", {r.female_text_or_gender, r.number}, true, path);
+      Report("InvalidGenderField", {r.female_text_or_gender, r.number}, true, path, line_count_);
     }
-    if (r.minimum_iq == "0") Report("InvalidMinimumIQ", {r.number}, true, path);
+    if (r.minimum_iq == "0") Report("InvalidMinimumIQ", {r.number}, true, path, line_count_);
     r.kind = DialogueRecordKind::kPlayerOption;
     const auto length = static_cast<std::int64_t>(r.text.size());
     if (length > player_line_max_length_) {
-      Report("PlayerOptionTooLong", {r.number, length, player_line_max_length_}, true, path);
+      Report("PlayerOptionTooLong", {r.number, length, player_line_max_length_}, true, path, line_count_);
     }
   } else {
     r.kind = DialogueRecordKind::kNpcLine;
     const auto male_length = static_cast<std::int64_t>(r.text.size());
     const auto female_length = static_cast<std::int64_t>(r.female_text_or_gender.size());
     if (male_length > npc_line_max_length_) {
-      Report("MaleNPCOptionTooLong", {r.number, npc_line_max_length_, male_length}, true, path);
+      Report("MaleNPCOptionTooLong", {r.number, npc_line_max_length_, male_length}, true, path, line_count_);
     }
     if (female_length > npc_line_max_length_) {
-      Report("FemaleNPCOptionTooLong", {r.number, npc_line_max_length_, female_length}, true, path);
+      Report("FemaleNPCOptionTooLong", {r.number, npc_line_max_length_, female_length}, true, path,
+             line_count_);
     }
     if (r.female_text_or_gender.empty() && r.text == "G:") r.female_text_or_gender = "G:";
     if (r.female_text_or_gender.empty() && r.text != " ")
-      Report("MissingFemaleNPCLine", {r.number}, true, path);
+      Report("MissingFemaleNPCLine", {r.number}, true, path, line_count_);
   }
   ++line_count_;
 }
@@ -305,20 +335,20 @@ void DialogueLibrary::CheckLinks(std::string_view path) {
     }
     auto link = TryStrToInt(option.link);
     if (!link) {
-      Report("ResponseLineContainsCrap", {option.link, option.number}, false, path);
+      Report("ResponseLineContainsCrap", {option.link, option.number}, false, path, i);
       continue;
     }
     int target = IndexOfLine(*link);
     if (target == kNotFound) {
       if (*link > 0) {
-        Report("InvalidPlayerOptionLink", {option.number, *link}, false, path);
+        Report("InvalidPlayerOptionLink", {option.number, *link}, false, path, i);
         ++link_error_count_;
       }
       continue;
     }
     const DialogueRecord& linked = *lines_[static_cast<std::size_t>(target)];
     if (linked.is_option()) {
-      Report("LinkRefersToPlayerOption", {option.number, linked.number}, false, path);
+      Report("LinkRefersToPlayerOption", {option.number, linked.number}, false, path, i);
       ++link_error_count_;
     }
   }

@@ -64,6 +64,13 @@ struct DialogueRecord {
   // Where the record stands in its file: the line feeds read before its
   // seventh closing brace, counted from 0 as the event log counts them.
   int source_line = 0;
+  // The record's bytes in the file: from its first opening brace to just
+  // after its seventh closing brace (comments inside it included).
+  std::size_t source_begin = 0;
+  std::size_t source_end = 0;
+  // How many fields the record was read with; only a record of 7 holds more
+  // than its number and text.
+  int field_count = 7;
 
   bool is_npc_line() const { return kind == DialogueRecordKind::kNpcLine; }
   bool is_option() const { return kind == DialogueRecordKind::kPlayerOption; }
@@ -84,6 +91,12 @@ struct DialogueReport {
   std::string text;
   bool counted = false;
   bool warning = false;  // a warning: neither an error nor a link error
+  // The messages.scp key the text was made from; empty for the reports that
+  // have no key of their own there.
+  std::string key;
+  // The table index of the record the report is about, or -1 when it is
+  // about no record that was kept (braces of a dropped text, a line of text).
+  RecordIndex record = -1;
 };
 
 // What the "DLG Error Log" window shows: the whole event log, and the
@@ -117,6 +130,10 @@ class DialogueLibrary {
   // message); any other error ends the load with the "Error loading DLG file"
   // message, keeping what was read. Returns whether the load ran to its end.
   bool LoadFile(std::string_view path);
+  // The same for a dialogue held in memory (an editor's unsaved text): `bytes`
+  // are read as the file's content, `path` names it in the reports. Nothing
+  // is looked up on disk, so no box for a missing file.
+  bool LoadText(std::string_view bytes, std::string_view path);
 
   // Turns one record's text into the record at record_count (or drops it).
   void ParseRecord(std::string record, std::string_view path);
@@ -147,6 +164,8 @@ class DialogueLibrary {
   int link_error_count() const { return link_error_count_; }
   // Lines of the last load that hold UTF-8 text (warnings, not errors).
   int utf8_line_count() const { return utf8_lines_; }
+  // The line feeds read by the last load, where an error ended it.
+  int lines_read() const { return physical_line_; }
 
   DialogueErrorLogModel& error_log_model() { return error_log_window_; }
   void set_report_listener(std::function<void(const DialogueReport&)> listener) {
@@ -156,7 +175,13 @@ class DialogueLibrary {
  private:
   // Reads the key's text and, when it has arguments, formats it; then logs it.
   void Report(std::string_view key, std::initializer_list<FormatArg> args, bool counted,
-              std::string_view path);
+              std::string_view path, RecordIndex record);
+  // Resets the counts and the table for a new load.
+  void StartLoad();
+  // The box of a load that an error ended.
+  void ShowLoadFailure();
+  // Logs an entry and tells the listener.
+  void Log(const DialogueReport& report);
   void ReadRecords(std::string_view bytes, std::string_view path);
   // The warning for physical line `line` (from 1) when it holds UTF-8.
   void CheckEncoding(std::string_view line_bytes, int line, std::string_view path);
@@ -173,6 +198,9 @@ class DialogueLibrary {
   std::int32_t npc_line_max_length_;
   std::int32_t player_line_max_length_;
   int physical_line_ = 0;
+  // Where the record being read begins and ends in the file's bytes.
+  std::size_t record_begin_ = 0;
+  std::size_t record_end_ = 0;
   int error_count_ = 0;
   int link_error_count_ = 0;
   int utf8_lines_ = 0;  // lines found holding UTF-8, listed or not

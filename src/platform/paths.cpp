@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace quorrin {
@@ -51,6 +52,16 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
     result = other.empty() ? exact : result / other;
   }
   return result;
+}
+
+std::filesystem::path DefaultProgramFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
+    return std::filesystem::path(state) / "quorrin";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::filesystem::path(home) / ".local" / "state" / "quorrin";
+  }
+  return std::filesystem::temp_directory_path() / "quorrin";
 }
 
 }  // namespace quorrin

@@ -20,4 +20,9 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
 // The last component of a name, after the last backslash or slash.
 std::string PlainFileName(std::string_view name);
 
+// The program folder of the programs without a window when none is given:
+// $XDG_STATE_HOME/quorrin, else ~/.local/state/quorrin, else one in the
+// temporary folder. Not created here.
+std::filesystem::path DefaultProgramFolder();
+
 }  // namespace quorrin

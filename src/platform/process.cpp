@@ -1,7 +1,11 @@
 #include "platform/process.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 #else
 #include <unistd.h>
 
@@ -24,6 +28,11 @@ bool ProcessIsRunning(long process_id) {
   return running;
 }
 
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
 #else
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
@@ -34,6 +43,8 @@ bool ProcessIsRunning(long process_id) {
   // belongs to someone else.
   return kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;
 }
+
+void UseBinaryStandardStreams() {}
 
 #endif
 

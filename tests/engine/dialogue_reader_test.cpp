@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/errors.h"
 #include "support/dialogue_fixture.h"
 
@@ -177,6 +179,46 @@ TEST(DialogueReaderTest, reportsCarryThePhysicalLineOfTheRecordsLastBrace) {
   f.Load("{1}{A}{A}{}{}{}{}\r\n\r\n{2}{B}\r\n{}{}{}{}{}\r\n{3}{C}{0}{1}{}{}{}");
   EXPECT_EQ(f.reports_, (std::vector<std::string>{"MissingFemaleNPCLine 2"}));
   EXPECT_EQ(f.report_lines_, std::vector<int>{3});
+}
+
+TEST(DialogueReaderTest, recordsKnowTheirBytesAndReportsTheirKeyAndRecord) {
+  DialogueFixture f;
+  std::vector<DialogueReport> reports;
+  f.dialogue_library_.set_report_listener([&](const DialogueReport& report) { reports.push_back(report); });
+  // A comment with braces before the first record, a record over two lines,
+  // one with a bad line number and a link to a missing line.
+  const std::string text = "/ {0}{x}\n {1}{A}\n{}{}{}{}{} {abc}{Go}{}{1}{}{7}{}\n";
+  ASSERT_TRUE(f.Load(text));
+  ASSERT_EQ(f.dialogue_library_.record_count(), 2);
+  const DialogueRecord& first = f.dialogue_library_.record(0);
+  const DialogueRecord& second = f.dialogue_library_.record(1);
+  EXPECT_EQ(text.substr(first.source_begin, first.source_end - first.source_begin), "{1}{A}\n{}{}{}{}{}");
+  EXPECT_EQ(text.substr(second.source_begin, second.source_end - second.source_begin),
+            "{abc}{Go}{}{1}{}{7}{}");
+  std::vector<std::tuple<std::string, RecordIndex, int>> told;
+  for (const DialogueReport& report : reports) told.emplace_back(report.key, report.record, report.line);
+  EXPECT_EQ(
+      told,
+      (std::vector<std::tuple<std::string, RecordIndex, int>>{
+          {"MissingFemaleNPCLine", 0, 2}, {"InvalidLineNumber", 1, 2}, {"InvalidPlayerOptionLink", 1, 3}}));
+}
+
+TEST(DialogueReaderTest, aDialogueInMemoryReadsAsTheSameFileOnDisk) {
+  const std::string text = "{1}{A}{}{}{}{}{}\r\n{2}{Go}{}{1}{}{9}{}\r\n{3}{Hi}  {Hi}{}{}{}{}";
+  DialogueFixture from_disk;
+  from_disk.Load(text);
+  DialogueFixture in_memory;
+  EXPECT_TRUE(in_memory.dialogue_library_.LoadText(text, "test.dlg"));
+  EXPECT_EQ(in_memory.reports_, from_disk.reports_);
+  EXPECT_EQ(in_memory.report_lines_, from_disk.report_lines_);
+  // The boxes too: the field count's, then the summary (which names each
+  // fixture's own event log).
+  ASSERT_EQ(in_memory.ui_.messages().size(), 2u);
+  ASSERT_EQ(from_disk.ui_.messages().size(), 2u);
+  EXPECT_EQ(in_memory.ui_.messages().front(), from_disk.ui_.messages().front());
+  ASSERT_EQ(in_memory.dialogue_library_.record_count(), 3);
+  EXPECT_EQ(in_memory.dialogue_library_.record(2).field_count, 8);
+  EXPECT_EQ(in_memory.dialogue_library_.record(1).field_count, 7);
 }
 
 TEST(DialogueReaderTest, lookupsFindTheLowestIndexAndWarnAboutMissingLines) {
