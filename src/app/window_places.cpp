@@ -137,7 +137,7 @@ bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
         if (tools_[k].window != window) continue;
         if (settled_) {
           // Still unmapped while its show event is handled: a plain move.
-          const QRect frame = TileOf(k);
+          const QRect frame = TilingFrom(main_->frameGeometry()).frames[k];
           window->resize(frame.size() - Decoration());
           window->move(frame.topLeft());
         } else {
@@ -164,25 +164,28 @@ QSize WindowPlaces::Decoration() const {
 }
 
 void WindowPlaces::SettleFirstShow() {
-  for (std::size_t k : waiting_) MoveFrame(tools_[k].window, TileOf(k), Decoration());
+  const Tiling tiling = TilingFrom(main_->frameGeometry());
+  for (std::size_t k : waiting_) MoveFrame(tools_[k].window, tiling.frames[k], Decoration());
   waiting_.clear();
   settled_ = true;
 }
 
-
-QRect WindowPlaces::TileOf(std::size_t which) const {
+Tiling WindowPlaces::TilingFrom(const QRect& main_frame) const {
   std::vector<TileSlot> tile_slots;
   for (const TiledWindow& tool : tools_) tile_slots.push_back(tool.slot);
-  return TileAround(Available(), main_->frameGeometry(), tile_slots, Decoration()).frames[which];
+  return TileAround(Available(), main_frame, tile_slots, Decoration());
+}
+
+std::vector<QWidget*> WindowPlaces::AllWindows() const {
+  std::vector<QWidget*> windows{main_};
+  for (const TiledWindow& tool : tools_) windows.push_back(tool.window);
+  return windows;
 }
 
 void WindowPlaces::Arrange() {
-  const QRect available = Available();
   QRect main_frame = main_->frameGeometry();
-  main_frame.moveTopLeft(available.topLeft());
-  std::vector<TileSlot> tile_slots;
-  for (const TiledWindow& tool : tools_) tile_slots.push_back(tool.slot);
-  const Tiling tiling = TileAround(available, main_frame, tile_slots, Decoration());
+  main_frame.moveTopLeft(Available().topLeft());
+  const Tiling tiling = TilingFrom(main_frame);
   const QSize decoration = Decoration();
   MoveFrame(main_, tiling.main_frame, decoration);
   for (std::size_t k = 0; k < tools_.size(); ++k) {
@@ -192,9 +195,7 @@ void WindowPlaces::Arrange() {
 }
 
 void WindowPlaces::Restore() {
-  std::vector<QWidget*> windows{main_};
-  for (const TiledWindow& tool : tools_) windows.push_back(tool.window);
-  for (QWidget* window : windows) {
+  for (QWidget* window : AllWindows()) {
     const std::string key = window->objectName().toStdString();
     const QStringList parts =
         QString::fromStdString(session_.ReadSetting(kWindowPlacesSection, key)).split(',');
@@ -218,9 +219,7 @@ void WindowPlaces::Restore() {
 }
 
 void WindowPlaces::Keep() {
-  std::vector<QWidget*> windows{main_};
-  for (const TiledWindow& tool : tools_) windows.push_back(tool.window);
-  for (QWidget* window : windows) {
+  for (QWidget* window : AllWindows()) {
     if (!placed_.contains(window)) continue;
     const QPoint at = window->pos();
     const QSize size = window->size();

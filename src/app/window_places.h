@@ -70,8 +70,10 @@ class WindowPlaces : public QObject {
  private:
   QRect Available() const;
   QSize Decoration() const;
-  // The tile of one tool window, with the main window where it is now.
-  QRect TileOf(std::size_t which) const;
+  // The tiling with the main window's frame at `main_frame`.
+  Tiling TilingFrom(const QRect& main_frame) const;
+  // The main window, then the tool windows.
+  std::vector<QWidget*> AllWindows() const;
   // After the main window's first show: the tiles of the windows shown
   // before it.
   void SettleFirstShow();
