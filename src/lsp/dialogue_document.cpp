@@ -194,6 +194,16 @@ DocumentAnalysis DialogueAnalyzer::Analyze(const std::filesystem::path& file, co
     diagnostics.push_back({text.LineSpan(0), DiagnosticSeverity::kError, failure.what()});
     return analysis;
   }
+  if (graph->source().script) analysis.script_file = graph->source().script_path;
+  analysis.speech_folder = SpeechFolderOf(graph->source());
+  for (int line = 0; line < graph->ScriptLineCount(); ++line) {
+    for (const DialogueGraph::Edge& edge : graph->Successors({DialogueGraph::StateKind::kScript, line})) {
+      if (edge.kind != DialogueGraph::EdgeKind::kScriptOpen && edge.kind != DialogueGraph::EdgeKind::kScriptFlash)
+        continue;
+      const LineNumber number = analysis.records[static_cast<std::size_t>(edge.to.at)].record.number;
+      analysis.script_openings.push_back({line, number, edge.kind == DialogueGraph::EdgeKind::kScriptFlash});
+    }
+  }
   std::vector<DialogueFinding> findings = graph->Findings();
   std::vector<std::string> notes;  // what could not be checked: the editor has no place for it
   const auto voiced = speech_.Check(graph->source(), notes);

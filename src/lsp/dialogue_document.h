@@ -47,10 +47,25 @@ struct DocumentRecord {
   TextSpan Field(int number) const;
 };
 
+// A line of the dialogue's game script that opens the dialogue at a line,
+// or shows a line without its options (and goes on).
+struct ScriptOpening {
+  int script_line = 0;
+  LineNumber line = 0;
+  bool flash = false;
+};
+
 struct DocumentAnalysis {
   std::filesystem::path file;
   std::vector<DocumentRecord> records;  // the line table, in file order
   std::vector<DocumentDiagnostic> diagnostics;
+  // The dialogue's script and its lines that open the dialogue at a literal
+  // line number; empty without a script.
+  std::filesystem::path script_file;
+  std::vector<ScriptOpening> script_openings;
+  // Where the speech archive keeps the samples of the voiced lines; none for
+  // a dialogue that does not speak.
+  std::optional<std::string> speech_folder;
 
   // The record whose text holds the offset (its braces included), or -1.
   int RecordAt(std::size_t offset) const;
@@ -94,6 +109,10 @@ class DialogueAnalyzer {
 
   // A problem with the program's own files (messages.scp), empty when none.
   const std::string& setup_problem() const { return setup_problem_; }
+  // The program's texts (messages.scp), where the generic line lists are.
+  const MacroState& program_texts() const { return dlg_.program_texts(); }
+  // The speech archive's directory, or nullptr with the reason.
+  const DatArchive* SpeechArchive(std::string& why_not) { return speech_.Archive(why_not); }
 
  private:
   CollectingUi ui_;

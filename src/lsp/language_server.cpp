@@ -5,6 +5,7 @@
 
 #include "lsp/dialogue_answers.h"
 #include "platform/encoding.h"
+#include "text/numbers.h"
 
 namespace quorrin {
 
@@ -20,6 +21,10 @@ constexpr int kInvalidParams = -32602;
 constexpr int kInternalError = -32603;
 constexpr int kServerNotInitialized = -32002;
 constexpr int kRequestFailed = -32803;
+
+// Completion item kinds of the protocol for a code and a line number.
+constexpr int kCompletionKindKeyword = 14;
+constexpr int kCompletionKindReference = 18;
 
 // Symbol kinds of the protocol for an NPC line and a player option.
 constexpr int kSymbolKindEvent = 24;
@@ -46,7 +51,31 @@ std::string OptionalText(const json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+bool Unreserved(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~' || c == '/';
+}
+
 }  // namespace
+
+std::string UriOfFile(const std::filesystem::path& file) {
+  std::string path = file.generic_string();
+  // "c:/games/x.dlg" is "/c:/games/x.dlg" in a URI.
+  if (path.size() >= 2 && path[1] == ':') path.insert(0, "/");
+  std::string uri = "file://";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (Unreserved(c) || (c == ':' && i == 2 && path[0] == '/')) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
 
 std::filesystem::path FileOfUri(std::string_view uri) {
   constexpr std::string_view kScheme = "file://";
@@ -105,8 +134,11 @@ void LanguageServer::Handle(std::string_view body, TimePoint now) {
   const json id = has_id ? *id_at : json(nullptr);
   const auto method_at = message.find("method");
   if (method_at == message.end() || !method_at->is_string()) {
-    // An answer to a request of ours; the server sends none, so none is awaited.
-    if (has_id && (message.contains("result") || message.contains("error"))) return;
+    // An answer to a request of ours.
+    if (has_id && (message.contains("result") || message.contains("error"))) {
+      Answered(id, message, now);
+      return;
+    }
     SendError(id, kInvalidRequest, "The message has no method.");
     return;
   }
@@ -150,6 +182,16 @@ void LanguageServer::Request(const json& id, const std::string& method, const js
     SendResult(id, Definition(params));
   } else if (method == "textDocument/documentSymbol") {
     SendResult(id, Symbols(params));
+  } else if (method == "textDocument/references") {
+    SendResult(id, References(params));
+  } else if (method == "textDocument/prepareRename") {
+    SendResult(id, PrepareRename(params));
+  } else if (method == "textDocument/rename") {
+    SendResult(id, Rename(params));
+  } else if (method == "textDocument/completion") {
+    SendResult(id, Completion(params));
+  } else if (method == "textDocument/foldingRange") {
+    SendResult(id, Folding(params));
   } else {
     throw RequestError{kMethodNotFound, "Unknown method: " + method};
   }
@@ -194,8 +236,19 @@ void LanguageServer::Notification(const std::string& method, const json& params,
     Send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+  } else if (method == "initialized") {
+    if (asks_configuration_) AskForConfiguration();
+  } else if (method == "workspace/didChangeConfiguration") {
+    // Settings pushed with the notification are taken as they are; a client
+    // that sends none is asked for them.
+    const json settings = params.is_object() && params.contains("settings") ? params["settings"] : json();
+    if (settings.is_object() && settings.contains("quorrin")) {
+      ApplySettings(settings["quorrin"], now);
+    } else if (asks_configuration_) {
+      AskForConfiguration();
+    }
   }
-  // initialized, $/cancelRequest, $/setTrace and the rest need nothing.
+  // $/cancelRequest, $/setTrace and the rest need nothing.
 }
 
 json LanguageServer::Initialize(const json& params) {
@@ -206,12 +259,18 @@ json LanguageServer::Initialize(const json& params) {
   if (!program_folder.empty()) settings_.program_folder = std::filesystem::path(program_folder);
   settings_.game_folder = OptionalText(options, "gameFolder");
   analyzer_ = std::make_unique<DialogueAnalyzer>(settings_);
+  const json::json_pointer asks("/capabilities/workspace/configuration");
+  asks_configuration_ = params.contains(asks) && params[asks].is_boolean() && params[asks].get<bool>();
   initialized_ = true;
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
             {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
             {"hoverProvider", true},
             {"definitionProvider", true},
+            {"referencesProvider", true},
+            {"renameProvider", {{"prepareProvider", true}}},
+            {"completionProvider", {{"triggerCharacters", json::array({"{", ",", " "})}}},
+            {"foldingRangeProvider", true},
             {"documentSymbolProvider", true}}},
           {"serverInfo", {{"name", "quorrin-lsp"}, {"version", QUORRIN_VERSION}}}};
 }
@@ -230,11 +289,17 @@ const DocumentAnalysis& LanguageServer::AnalysisOf(Document& document) {
   } catch (...) {
     // Whatever the text holds, the server goes on: the document then has
     // no records, and says why.
-    document.analysis = DocumentAnalysis{document.file, {}, {}};
+    document.analysis = DocumentAnalysis{};
+    document.analysis->file = document.file;
     document.analysis->diagnostics.push_back(
         {document.text->LineSpan(0), DiagnosticSeverity::kError, "The dialogue could not be read."});
   }
   return *document.analysis;
+}
+
+std::size_t LanguageServer::OffsetOfPosition(const Document& document, const json& params) const {
+  const json& position = params.at("position");
+  return document.text->OffsetOf({position.at("line").get<int>(), position.at("character").get<int>()});
 }
 
 json LanguageServer::RangeOf(const Document& document, TextSpan span) const {
@@ -247,11 +312,13 @@ json LanguageServer::RangeOf(const Document& document, TextSpan span) const {
 json LanguageServer::Hover(const json& params) {
   Document& document = DocumentOf(params);
   const DocumentAnalysis& analysis = AnalysisOf(document);
-  const json& position = params.at("position");
-  const std::size_t offset =
-      document.text->OffsetOf({position.at("line").get<int>(), position.at("character").get<int>()});
   const Env folder(names_ui_, names_clock_, document.file.parent_path());
-  const auto answer = HoverAt(analysis, *document.text, offset, SubjectNames(folder));
+  const SubjectNames names(folder);
+  HoverSources sources;
+  sources.names = &names;
+  sources.program_texts = &analyzer_->program_texts();
+  sources.speech_archive = analyzer_->SpeechArchive(sources.speech_unavailable);
+  const auto answer = HoverAt(analysis, *document.text, OffsetOfPosition(document, params), sources);
   names_ui_.messages.clear();
   if (!answer) return nullptr;
   return {{"contents", {{"kind", "plaintext"}, {"value", Wire(answer->text)}}},
@@ -261,13 +328,14 @@ json LanguageServer::Hover(const json& params) {
 json LanguageServer::Definition(const json& params) {
   Document& document = DocumentOf(params);
   const DocumentAnalysis& analysis = AnalysisOf(document);
-  const json& position = params.at("position");
-  const std::size_t offset =
-      document.text->OffsetOf({position.at("line").get<int>(), position.at("character").get<int>()});
-  const auto target = DefinitionAt(analysis, *document.text, offset);
+  const auto target = DefinitionAt(analysis, *document.text, OffsetOfPosition(document, params));
   if (!target) return nullptr;
-  return {{"uri", document.uri},
-          {"range", RangeOf(document, analysis.records[static_cast<std::size_t>(*target)].span)}};
+  if (target->record >= 0) {
+    return {{"uri", document.uri},
+            {"range", RangeOf(document, analysis.records[static_cast<std::size_t>(target->record)].span)}};
+  }
+  const json at = {{"line", target->script_line}, {"character", 0}};
+  return {{"uri", UriOfFile(analysis.script_file)}, {"range", {{"start", at}, {"end", at}}}};
 }
 
 json LanguageServer::Symbols(const json& params) {
@@ -285,6 +353,133 @@ json LanguageServer::Symbols(const json& params) {
   json result = json::array();
   for (const DialogueSymbol& symbol : symbols) result.push_back(to_json(symbol));
   return result;
+}
+
+json LanguageServer::References(const json& params) {
+  Document& document = DocumentOf(params);
+  const DocumentAnalysis& analysis = AnalysisOf(document);
+  const auto place = LineNumberAt(analysis, *document.text, OffsetOfPosition(document, params));
+  json locations = json::array();
+  if (!place) return locations;
+  auto add = [&](TextSpan span) { locations.push_back({{"uri", document.uri}, {"range", RangeOf(document, span)}}); };
+  const json::json_pointer declaration("/context/includeDeclaration");
+  const bool with_declaration =
+      params.contains(declaration) && params[declaration].is_boolean() && params[declaration].get<bool>();
+  if (with_declaration) {
+    for (const TextSpan& span : OwnNumbersOf(analysis, *document.text, place->number)) add(span);
+  }
+  for (const LineReference& reference : LineReferences(analysis, *document.text)) {
+    if (reference.target == place->number) add(reference.span);
+  }
+  // The script is compiled: its lines are given by number, as the script
+  // listings and the execution log count them.
+  for (const ScriptOpening& opening : analysis.script_openings) {
+    if (opening.line != place->number) continue;
+    locations.push_back({{"uri", UriOfFile(analysis.script_file)},
+                         {"range",
+                          {{"start", {{"line", opening.script_line}, {"character", 0}}},
+                           {"end", {{"line", opening.script_line}, {"character", 0}}}}}});
+  }
+  return locations;
+}
+
+json LanguageServer::PrepareRename(const json& params) {
+  Document& document = DocumentOf(params);
+  const auto place = LineNumberAt(AnalysisOf(document), *document.text, OffsetOfPosition(document, params));
+  if (!place) return nullptr;
+  return {{"range", RangeOf(document, place->span)}, {"placeholder", IntToStr(place->number)}};
+}
+
+json LanguageServer::Rename(const json& params) {
+  Document& document = DocumentOf(params);
+  const DocumentAnalysis& analysis = AnalysisOf(document);
+  const auto place = LineNumberAt(analysis, *document.text, OffsetOfPosition(document, params));
+  if (!place) throw RequestError{kRequestFailed, "Only a line number can be renamed: a line's own number or a link to it."};
+  const std::string new_name = params.at("newName").get<std::string>();
+  const auto number = TryStrToInt(new_name);
+  if (!number || *number <= 0 || IntToStr(*number) != new_name) {
+    throw RequestError{kRequestFailed, "A line number is a whole number above 0: '" + new_name + "' is not one."};
+  }
+  if (*number != place->number && analysis.FindLine(*number) >= 0) {
+    throw RequestError{kRequestFailed, "The dialogue has a line " + new_name + " already."};
+  }
+  for (const ScriptOpening& opening : analysis.script_openings) {
+    if (opening.line != place->number) continue;
+    throw RequestError{kRequestFailed, "Line " + std::to_string(place->number) + " is opened by the script " +
+                                           analysis.script_file.filename().string() + " at script line " +
+                                           std::to_string(opening.script_line) +
+                                           ", which cannot be changed here: renaming it would leave the script "
+                                           "opening a line that is not there."};
+  }
+  json edits = json::array();
+  auto edit = [&](TextSpan span) { edits.push_back({{"range", RangeOf(document, span)}, {"newText", new_name}}); };
+  for (const TextSpan& span : OwnNumbersOf(analysis, *document.text, place->number)) edit(span);
+  for (const LineReference& reference : LineReferences(analysis, *document.text)) {
+    if (reference.target == place->number) edit(reference.span);
+  }
+  return {{"changes", {{document.uri, std::move(edits)}}}};
+}
+
+json LanguageServer::Completion(const json& params) {
+  Document& document = DocumentOf(params);
+  const auto answer = CompletionAt(AnalysisOf(document), *document.text, OffsetOfPosition(document, params));
+  json items = json::array();
+  if (!answer) return items;
+  const json range = RangeOf(document, answer->replace);
+  int order = 0;
+  for (const CompletionChoice& choice : answer->choices) {
+    json item = {{"label", Wire(choice.label)},
+                 {"kind", choice.line_number ? kCompletionKindReference : kCompletionKindKeyword},
+                 {"detail", Wire(choice.detail)},
+                 {"sortText", IntToStr(100000 + order++)},
+                 {"textEdit", {{"range", range}, {"newText", Wire(choice.label)}}}};
+    if (!choice.documentation.empty())
+      item["documentation"] = {{"kind", "plaintext"}, {"value", Wire(choice.documentation)}};
+    items.push_back(std::move(item));
+  }
+  return {{"isIncomplete", false}, {"items", std::move(items)}};
+}
+
+json LanguageServer::Folding(const json& params) {
+  Document& document = DocumentOf(params);
+  json ranges = json::array();
+  for (const FoldedLines& fold : FoldingRanges(AnalysisOf(document), *document.text)) {
+    ranges.push_back({{"startLine", fold.first}, {"endLine", fold.last}, {"kind", "region"}});
+  }
+  return ranges;
+}
+
+void LanguageServer::AskForConfiguration() {
+  const int id = ++last_request_id_;
+  configuration_requests_.insert(id);
+  Send({{"jsonrpc", "2.0"},
+        {"id", id},
+        {"method", "workspace/configuration"},
+        {"params", {{"items", json::array({{{"section", "quorrin"}}})}}}});
+}
+
+void LanguageServer::Answered(const json& id, const json& message, TimePoint now) {
+  if (!id.is_number_integer() || configuration_requests_.erase(id.get<int>()) == 0) return;
+  const auto result = message.find("result");
+  if (result == message.end() || !result->is_array() || result->empty()) return;
+  ApplySettings(result->front(), now);
+}
+
+void LanguageServer::ApplySettings(const json& settings, TimePoint now) {
+  if (!settings.is_object() || !initialized_) return;
+  AnalyzerSettings changed = settings_;
+  if (const auto found = settings.find("programFolder"); found != settings.end() && found->is_string())
+    changed.program_folder = std::filesystem::path(found->get<std::string>());
+  if (const auto found = settings.find("gameFolder"); found != settings.end() && found->is_string())
+    changed.game_folder = found->get<std::string>();
+  if (changed.program_folder == settings_.program_folder && changed.game_folder == settings_.game_folder) return;
+  settings_ = changed;
+  analyzer_ = std::make_unique<DialogueAnalyzer>(settings_);
+  // Every open document is read again with the new folders.
+  for (auto& [uri, document] : documents_) {
+    document.analysis.reset();
+    document.publish_at = now;
+  }
 }
 
 void LanguageServer::Publish(Document& document) {

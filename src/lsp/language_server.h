@@ -3,10 +3,13 @@
 // Protocol (3.17) that it knows, on open dialogue documents.
 //
 // Lifecycle: initialize (settings in initializationOptions: programFolder,
-// gameFolder), initialized, shutdown, exit. The documents are synchronised
-// whole (didOpen, didChange with the full text, didClose). Answers: hover,
-// definition, document symbols; diagnostics are published on open and once
-// a document has had no change for kQuietTime. Unknown requests get
+// gameFolder; a client that answers workspace/configuration is asked for
+// the section "quorrin" once initialized and when its settings change),
+// initialized, shutdown, exit. The documents are synchronised whole
+// (didOpen, didChange with the full text, didClose). Answers: hover,
+// definition, references, rename (with prepareRename), completion, folding
+// ranges, document symbols; diagnostics are published on open and once a
+// document has had no change for kQuietTime. Unknown requests get
 // MethodNotFound, requests about a document that is not open get
 // RequestFailed; a message that cannot be read gets ParseError or
 // InvalidRequest, and the server goes on.
@@ -21,6 +24,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -68,6 +72,17 @@ class LanguageServer {
   nlohmann::json Hover(const nlohmann::json& params);
   nlohmann::json Definition(const nlohmann::json& params);
   nlohmann::json Symbols(const nlohmann::json& params);
+  nlohmann::json References(const nlohmann::json& params);
+  nlohmann::json PrepareRename(const nlohmann::json& params);
+  nlohmann::json Rename(const nlohmann::json& params);
+  nlohmann::json Completion(const nlohmann::json& params);
+  nlohmann::json Folding(const nlohmann::json& params);
+
+  // workspace/configuration: asked once initialized and when the client
+  // says the settings changed; the answer replaces the folders it names.
+  void AskForConfiguration();
+  void Answered(const nlohmann::json& id, const nlohmann::json& message, TimePoint now);
+  void ApplySettings(const nlohmann::json& settings, TimePoint now);
 
   // The open document the request's textDocument names; throws the
   // RequestFailed answer when it is not open.
@@ -75,6 +90,7 @@ class LanguageServer {
   const DocumentAnalysis& AnalysisOf(Document& document);
   void Publish(Document& document);
   nlohmann::json RangeOf(const Document& document, TextSpan span) const;
+  std::size_t OffsetOfPosition(const Document& document, const nlohmann::json& params) const;
 
   void Send(const nlohmann::json& message);
   void SendResult(const nlohmann::json& id, nlohmann::json result);
@@ -84,12 +100,18 @@ class LanguageServer {
   bool initialized_ = false;
   bool shut_down_ = false;
   bool exited_ = false;
+  bool asks_configuration_ = false;
+  int last_request_id_ = 0;
+  std::set<int> configuration_requests_;
   AnalyzerSettings settings_;
   std::unique_ptr<DialogueAnalyzer> analyzer_;
   CollectingUi names_ui_;
   SystemClock names_clock_;
   std::map<std::string, Document> documents_;
 };
+
+// The file URI of a file ("/home/a/b c.dlg" is file:///home/a/b%20c.dlg).
+std::string UriOfFile(const std::filesystem::path& file);
 
 // The file a document's URI names ("file:///home/a/b%20c.dlg" is
 // /home/a/b c.dlg); empty for a URI of another scheme.

@@ -266,6 +266,8 @@ TEST(DialogueAnswers, sayWhatTheItemUnderTheCursorMeansWithItsSubjectsName) {
   FixedClock clock{LocalTime{2026, 12, 17, 4, 0, 0}};
   const Env dialogue_folder(ui, clock, folder.path() / "game" / "dlg");
   const SubjectNames names(dialogue_folder);
+  HoverSources sources;
+  sources.names = &names;
 
   struct Case {
     const char* at;  // the text the cursor stands on, first found
@@ -294,20 +296,203 @@ TEST(DialogueAnswers, sayWhatTheItemUnderTheCursorMeansWithItsSubjectsName) {
     ASSERT_NE(at, std::string::npos) << c.at;
     // The cursor stands inside the text named, past an opening brace.
     const std::size_t offset = at + (c.at[0] == '{' ? 1 : 0) + 1;
-    const auto answer = HoverAt(analysis, text, offset, names);
+    const auto answer = HoverAt(analysis, text, offset, sources);
     ASSERT_TRUE(answer) << c.at;
     EXPECT_EQ(answer->text, c.hover);
     EXPECT_EQ(dialogue.substr(answer->span.begin, answer->span.end - answer->span.begin), c.covers) << c.at;
   }
-  EXPECT_FALSE(HoverAt(analysis, text, dialogue.find("Ask"), names)) << "a text is not explained";
+  EXPECT_FALSE(HoverAt(analysis, text, dialogue.find("Ask"), sources)) << "a text is not explained";
   EXPECT_TRUE(ui.messages().empty()) << "a missing name shows no box";
 
   // Definitions: the link and the fl lead to line 3; a return into the
   // script and a condition lead nowhere.
-  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("{3}{gv") + 1), 2);
-  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("fl 3")), 2);
-  EXPECT_FALSE(DefinitionAt(analysis, text, dialogue.find("{-2}") + 1));
+  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("{3}{gv") + 1)->record, 2);
+  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("fl 3") + 3)->record, 2);
+  EXPECT_FALSE(DefinitionAt(analysis, text, dialogue.find("{-2}") + 1)) << "the dialogue has no script";
   EXPECT_FALSE(DefinitionAt(analysis, text, dialogue.find("gf12")));
+}
+
+// A dialogue with its script and its speech, where line numbers are named
+// by links, "fl N", a generic line's code 9 parameter and script lines.
+class LineNumbersWithScript : public ::testing::Test {
+ protected:
+  LineNumbersWithScript() {
+    folder_.Write("program/messages.scp", std::string(testing::kTestMessages) + "int E_smart_cnt = 2;\n");
+    std::filesystem::create_directories(folder_.path() / "game" / "dlg");
+    // Script line 0 opens the dialogue at line 1, line 1 shows line 30 and
+    // goes on, line 2 ends the run.
+    std::filesystem::create_directories(folder_.path() / "game" / "scr");
+    WriteGameScriptFile(folder_.path() / "game" / "scr" / "01234Ern.scr",
+                        CompileGameScriptSource("line then 4 n1\nline then 23 n30\nline then 1\n"));
+    const auto archive = folder_.path() / "morvane.dat";
+    DatWriter writer(archive);
+    writer.Add("sound\\speech\\01234\\v5_m.mp3", "mp3", false);
+    writer.Finish();
+    ScriptedUi ui;
+    FixedClock clock{LocalTime{2026, 12, 17, 4, 0, 0}};
+    Env env(ui, clock, folder_.path());
+    DatLibrary dat(env);
+    DatArchive header;
+    dat.ReadDirectory(header, archive.string());
+    DatWriteCache(header, folder_.path() / "program" / "morvane.inf");
+    analyzer_ = std::make_unique<DialogueAnalyzer>(AnalyzerSettings{folder_.path() / "program", "/nowhere"});
+    analysis_ = analyzer_->Analyze(folder_.path() / "game" / "dlg" / "01234Ern.dlg", text_);
+  }
+
+  std::size_t At(const std::string& needle, std::size_t past = 0) const {
+    const std::size_t at = kDialogue.find(needle);
+    EXPECT_NE(at, std::string::npos) << needle;
+    return at + past;
+  }
+  std::string Covered(TextSpan span) const { return kDialogue.substr(span.begin, span.end - span.begin); }
+
+  const std::string kDialogue =
+      "{1}{Hi}{Hi}{}{5}{}{fl 30}\n"
+      "{2}{Go}{}{5}{}{ 20 }{}\n"
+      "{3}{Back}{}{-4}{}{-2}{}\n"
+      "{4}{E:}{}{1, 2}{}{20}{fl 30,fl  20}\n"
+      "// the generic line hands over to 30\n"
+      "{20}{G: Hm, 4 1, 9 fl 30}{G:}{}{}{}{}\n"
+      "{30}{Later.}{Later.}{}{7}{}{}\n"
+      "{31}{Go on}{}{zz}{gf 1 1}{30}{}\n";
+  testing::TempFolder folder_;
+  std::unique_ptr<DialogueAnalyzer> analyzer_;
+  DocumentText text_{kDialogue};
+  DocumentAnalysis analysis_;
+};
+
+TEST_F(LineNumbersWithScript, areFoundWhereverTheDialogueAndItsScriptNameThem) {
+  std::vector<std::string> found;
+  for (const LineReference& reference : LineReferences(analysis_, text_)) {
+    const char* kind = reference.kind == LineReference::Kind::kLink    ? "link"
+                       : reference.kind == LineReference::Kind::kFlash ? "fl"
+                                                                       : "code 9";
+    found.push_back(std::string(kind) + " in " + std::to_string(analysis_.records[reference.record].record.number) +
+                    " to " + std::to_string(reference.target) + " at '" + Covered(reference.span) + "'");
+  }
+  EXPECT_THAT(found, ElementsAre("fl in 1 to 30 at '30'", "link in 2 to 20 at '20'", "link in 4 to 20 at '20'",
+                                 "fl in 4 to 30 at '30'", "fl in 4 to 20 at '20'", "code 9 in 20 to 30 at '30'",
+                                 "link in 31 to 30 at '30'"));
+  ASSERT_EQ(analysis_.script_openings.size(), 2u);
+  EXPECT_EQ(analysis_.script_openings[0].script_line, 0);
+  EXPECT_EQ(analysis_.script_openings[0].line, 1);
+  EXPECT_FALSE(analysis_.script_openings[0].flash);
+  EXPECT_EQ(analysis_.script_openings[1].line, 30);
+  EXPECT_TRUE(analysis_.script_openings[1].flash);
+
+  // A line's own number and each reference are the same line number.
+  const auto own = LineNumberAt(analysis_, text_, At("{30}", 2));
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->own_number);
+  EXPECT_EQ(own->number, 30);
+  const auto handed = LineNumberAt(analysis_, text_, At("fl 30}{G:", 4));
+  ASSERT_TRUE(handed);
+  EXPECT_FALSE(handed->own_number);
+  EXPECT_EQ(handed->number, 30);
+  EXPECT_FALSE(LineNumberAt(analysis_, text_, At("4 1,", 2))) << "only code 9 hands over";
+  EXPECT_FALSE(LineNumberAt(analysis_, text_, At("Later")));
+  const std::vector<TextSpan> numbers = OwnNumbersOf(analysis_, text_, 20);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(Covered(numbers[0]), "20");
+
+  // Definitions: the hand-off and a link lead to their line, a return into
+  // the script to its script line.
+  EXPECT_EQ(DefinitionAt(analysis_, text_, At("9 fl 30", 6))->record, 5);
+  EXPECT_EQ(DefinitionAt(analysis_, text_, At("{ 20 }", 2))->record, 4);
+  const auto back = DefinitionAt(analysis_, text_, At("{-2}", 2));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->record, -1);
+  EXPECT_EQ(back->script_line, 2);
+}
+
+TEST_F(LineNumbersWithScript, sayWhatTheFieldsOfARecordMean) {
+  HoverSources sources;
+  sources.program_texts = &analyzer_->program_texts();
+  sources.speech_archive = analyzer_->SpeechArchive(sources.speech_unavailable);
+  ASSERT_NE(sources.speech_archive, nullptr) << sources.speech_unavailable;
+  struct Case {
+    std::size_t at;
+    std::string hover;
+  };
+  const std::vector<Case> cases = {
+      {At("{30}", 1),
+       "Line 30 (an NPC line)\nLinked to by options 31\nShown without options by fl in lines 1, 4\n"
+       "Handed over to by the generic parameters of lines 20\nOpened by the script at script lines 1 (shown "
+       "without options)"},
+      {At("{3}", 1), "Line 3 (a player option): nothing in the dialogue or its script leads here"},
+      {At("{5}{}{ 20", 1), "Minimum IQ 5: listed only for a character with intelligence 5 or more"},
+      {At("{-4}", 1), "Minimum IQ -4: listed only for a character with intelligence 4 or less"},
+      {At("{1, 2}", 1), "Minimum IQ 1, 2: it holds a comma, so the walk does not test it"},
+      {At("{zz}", 1), "Minimum IQ zz: unreadable: 'zz' is not a valid integer value"},
+      {At("{E:}", 1),
+       "E: a generic line, drawn at random from a list of messages.scp by the player character's "
+       "intelligence (smart above 4):\n  E_smart: 2 lines\n  E_dumb: missing (no E_dumb_cnt)"},
+      {At("4 1,", 1), "Parameter 2: code 4 shows a test box; only code 9 hands the presentation on"},
+      {At("9 fl 30", 1), "Parameter 3: code 9 hands the presentation to line 30, without its options\n"
+                          "Line 30: Later."},
+      {At("{5}{}{fl", 1),
+       "Speech 5: samples in sound\\speech\\01234 of the speech archive\n  v5_m.mp3: in the archive\n"
+       "  v5_f.mp3: not in the archive (for a female character; without it she hears v5_m.mp3)"},
+      {At("{7}", 1),
+       "Speech 7: samples in sound\\speech\\01234 of the speech archive\n  v7_m.mp3: not in the archive\n"
+       "  v7_f.mp3: not in the archive (for a female character; without it she hears v7_m.mp3)"},
+  };
+  for (const Case& c : cases) {
+    const auto answer = HoverAt(analysis_, text_, c.at, sources);
+    ASSERT_TRUE(answer) << c.hover;
+    EXPECT_EQ(answer->text, c.hover);
+  }
+  // A generic NPC line names the lists of G: (none in these texts).
+  const auto generic = HoverAt(analysis_, text_, At("{G:}", 1), sources);
+  ASSERT_TRUE(generic);
+  EXPECT_THAT(generic->text, HasSubstr("G_default_notmet_f: missing"));
+  // Without the archive the samples are not checked, and the hover says why.
+  sources.speech_archive = nullptr;
+  sources.speech_unavailable = "the cache is gone";
+  EXPECT_THAT(HoverAt(analysis_, text_, At("{7}", 1), sources)->text,
+              HasSubstr("v7_m.mp3: not checked\n  v7_f.mp3: not checked (for a female character; without it she "
+                        "hears v7_m.mp3)\nThe speech archive cannot be read: the cache is gone"));
+}
+
+TEST_F(LineNumbersWithScript, offerCodesAndLinesWhereTheyMayBeTyped) {
+  auto labels = [&](std::size_t at) {
+    std::vector<std::string> shown;
+    const auto answer = CompletionAt(analysis_, text_, at);
+    if (!answer) return shown;
+    shown.push_back("[" + Covered(answer->replace) + "]");
+    for (const CompletionChoice& choice : answer->choices) shown.push_back(choice.label);
+    return shown;
+  };
+  // In a link field: the NPC lines, the text typed so far replaced.
+  EXPECT_THAT(labels(At("{ 20 }", 3)), ElementsAre("[2]", "1", "20", "30"));
+  // After "fl " in an actions field too.
+  EXPECT_THAT(labels(At("fl  20", 5)), ElementsAre("[2]", "1", "20", "30"));
+  // An actions field offers the action codes; past a code's blank nothing.
+  const std::vector<std::string> actions = labels(At("{fl 30,", 1));
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.front(), "[]");
+  EXPECT_THAT(actions, ::testing::Contains("fl"));
+  EXPECT_THAT(actions, ::testing::Not(::testing::Contains("$$")));
+  EXPECT_THAT(labels(At("{-2}{}", 5)), ::testing::Contains("gf")) << "an empty actions field: a code";
+  EXPECT_THAT(labels(At("gf 1 1", 4)), ::testing::IsEmpty()) << "past the code's blank, no list";
+  EXPECT_THAT(labels(At("fl 30}\n", 4)), ElementsAre("[3]", "1", "20", "30"));
+  // A text is not completed.
+  EXPECT_TRUE(labels(At("Later")).empty());
+
+  const auto answer = CompletionAt(analysis_, text_, At("{}{20}", 1));
+  ASSERT_TRUE(answer);
+  const auto money = std::find_if(answer->choices.begin(), answer->choices.end(),
+                                  [](const CompletionChoice& c) { return c.label == "$$"; });
+  ASSERT_NE(money, answer->choices.end()) << "a conditions field offers the condition codes";
+  EXPECT_EQ(money->detail, "$$ N, $$ -N");
+  EXPECT_THAT(money->documentation, HasSubstr("For example $$ 50: "));
+  EXPECT_THAT(money->documentation, HasSubstr("50"));
+
+  // Folding: the NPC lines with options, over the lines they span.
+  std::vector<std::string> folds;
+  for (const FoldedLines& fold : FoldingRanges(analysis_, text_))
+    folds.push_back(std::to_string(fold.first) + "-" + std::to_string(fold.last));
+  EXPECT_THAT(folds, ElementsAre("0-3", "6-7"));
 }
 
 // ---------------------------------------------------------------------------
