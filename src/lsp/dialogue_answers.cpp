@@ -485,7 +485,16 @@ std::optional<DefinitionTarget> DefinitionAt(const DocumentAnalysis& analysis, c
   const int index = analysis.RecordAt(offset);
   if (index < 0) return std::nullopt;
   const DocumentRecord& record = analysis.records[static_cast<std::size_t>(index)];
-  if (UseOf(record.record, FieldAt(record, offset)) != FieldUse::kLink) return std::nullopt;
+  const int field = FieldAt(record, offset);
+  if (UseOf(record.record, field) == FieldUse::kActions) {
+    // Anywhere on an "fl N" item, its code included.
+    const auto place = ItemAt(text, record.fields[static_cast<std::size_t>(field - 1)], offset);
+    const auto flashed = place ? FlashedLine(place->text) : std::nullopt;
+    const int found = flashed ? analysis.FindLine(*flashed) : -1;
+    if (found < 0) return std::nullopt;
+    return DefinitionTarget{found, -1};
+  }
+  if (UseOf(record.record, field) != FieldUse::kLink) return std::nullopt;
   const auto link = TryStrToInt(record.record.link);
   if (!link || *link >= 0 || analysis.script_file.empty()) return std::nullopt;
   return DefinitionTarget{-1, static_cast<int>(-static_cast<std::int64_t>(*link))};

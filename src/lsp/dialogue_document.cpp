@@ -194,7 +194,8 @@ DocumentAnalysis DialogueAnalyzer::Analyze(const std::filesystem::path& file, co
     diagnostics.push_back({text.LineSpan(0), DiagnosticSeverity::kError, failure.what()});
     return analysis;
   }
-  if (graph->source().script) analysis.script_file = graph->source().script_path;
+  if (graph->source().script)
+    analysis.script_file = std::filesystem::path(graph->source().script_path).lexically_normal();
   analysis.speech_folder = SpeechFolderOf(graph->source());
   for (int line = 0; line < graph->ScriptLineCount(); ++line) {
     for (const DialogueGraph::Edge& edge : graph->Successors({DialogueGraph::StateKind::kScript, line})) {

@@ -107,6 +107,8 @@ TEST(DocumentText, countsColumnsInUtf16UnitsOverCp1252Bytes) {
 }
 
 TEST(FileOfUri, takesLocalFilesAndDecodesThem) {
+  EXPECT_EQ(UriOfFile("/home/ann/dlg files/50% done.dlg"), "file:///home/ann/dlg%20files/50%25%20done.dlg");
+  EXPECT_EQ(UriOfFile("c:/games/x.dlg"), "file:///c:/games/x.dlg");
   EXPECT_EQ(FileOfUri("file:///home/a/b%20c.dlg"), std::filesystem::path("/home/a/b c.dlg"));
   EXPECT_EQ(FileOfUri("file://localhost/x/y.dlg"), std::filesystem::path("/x/y.dlg"));
   EXPECT_EQ(FileOfUri("file:///c%3A/games/x.dlg"), std::filesystem::path("c:/games/x.dlg"));
@@ -493,6 +495,56 @@ TEST_F(LineNumbersWithScript, offerCodesAndLinesWhereTheyMayBeTyped) {
   for (const FoldedLines& fold : FoldingRanges(analysis_, text_))
     folds.push_back(std::to_string(fold.first) + "-" + std::to_string(fold.last));
   EXPECT_THAT(folds, ElementsAre("0-3", "6-7"));
+}
+
+TEST_F(LineNumbersWithScript, leadIntoTheScriptWhichNoRenameMayBreak) {
+  std::vector<json> sent;
+  LanguageServer server([&sent](const std::string& body) { sent.push_back(json::parse(body)); });
+  auto request = [&](const std::string& method, json params) {
+    server.Handle(json{{"jsonrpc", "2.0"}, {"id", 7}, {"method", method}, {"params", std::move(params)}}.dump(), {});
+    json answer = sent.back();
+    sent.clear();
+    return answer;
+  };
+  request("initialize", {{"initializationOptions", {{"programFolder", (folder_.path() / "program").string()}}}});
+  const std::string uri = UriOfFile(folder_.path() / "game" / "dlg" / "01234Ern.dlg");
+  EXPECT_EQ(FileOfUri(uri), folder_.path() / "game" / "dlg" / "01234Ern.dlg");
+  server.Handle(json{{"jsonrpc", "2.0"},
+                     {"method", "textDocument/didOpen"},
+                     {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", kDialogue}}}}}}
+                    .dump(),
+                {});
+  auto at = [&](const std::string& needle, std::size_t past) {
+    const TextPosition position = text_.PositionOf(At(needle, past));
+    return json{{"textDocument", {{"uri", uri}}}, {"position", {{"line", position.line}, {"character", position.character}}}};
+  };
+  const std::string script_uri = UriOfFile(folder_.path() / "game" / "scr" / "01234Ern.scr");
+
+  // Script line 1 shows line 30: a reference in the script, by its line.
+  json references = request("textDocument/references", at("{30}", 1))["result"];
+  ASSERT_EQ(references.size(), 5u) << references.dump();
+  EXPECT_EQ(references.back()["uri"], script_uri);
+  EXPECT_EQ(references.back()["range"]["start"], (json{{"line", 1}, {"character", 0}}));
+  // A return into the script leads to its script line.
+  const json back = request("textDocument/definition", at("{-2}", 2))["result"];
+  EXPECT_EQ(back["uri"], script_uri);
+  EXPECT_EQ(back["range"]["start"]["line"], 2);
+
+  // The script opens the dialogue at line 1 and cannot be changed here.
+  json refused = request("textDocument/rename", [&] {
+    json params = at("{1}", 1);
+    params["newName"] = "8";
+    return params;
+  }());
+  EXPECT_EQ(refused["error"]["code"], -32803);
+  EXPECT_THAT(refused["error"]["message"].get<std::string>(),
+              HasSubstr("opened by the script 01234Ern.scr at script line 0"));
+  json renamed = request("textDocument/rename", [&] {
+    json params = at("{31}", 1);
+    params["newName"] = "32";
+    return params;
+  }());
+  EXPECT_EQ(renamed["result"]["changes"][uri].size(), 1u) << "nothing names option 31 but itself";
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,26 @@ def field_range(text, line_number, field):
     }
 
 
+def apply_edits(text, edits):
+    """The text with the protocol's text edits made, from the last one back."""
+    lines = text.split("\n")
+
+    def index(position):
+        line = lines[position["line"]]
+        units = 0
+        for i, character in enumerate(line):
+            if units >= position["character"]:
+                return sum(len(l) + 1 for l in lines[: position["line"]]) + i
+            units += len(character.encode("utf-16-le")) // 2
+        return sum(len(l) + 1 for l in lines[: position["line"]]) + len(line)
+
+    for edit in sorted(edits, key=lambda e: (e["range"]["start"]["line"], e["range"]["start"]["character"]),
+                       reverse=True):
+        start, end = index(edit["range"]["start"]), index(edit["range"]["end"])
+        text = text[:start] + edit["newText"] + text[end:]
+    return text
+
+
 def position_of(text, line_number, needle, offset=0):
     line = text.split("\n")[line_number]
     return {"line": line_number, "character": utf16_column(line, line.index(needle) + offset)}
@@ -293,6 +313,53 @@ class LanguageServerSession(unittest.TestCase):
         self.assertEqual(symbols[0]["range"]["end"]["line"], 3, "an NPC line's range holds its options")
         self.assertEqual(symbols[0]["selectionRange"], field_range(MENDED, 1, 1))
 
+        # References to line 20 from its own number: the number itself, the
+        # link of option 11 and the "fl 20" of option 12.
+        on_20 = self.at(position_of(MENDED, 4, "{20}", 1))
+        answer = server.request("textDocument/references", dict(on_20, context={"includeDeclaration": True}))
+        self.assertEqual(
+            sorted((r["range"]["start"]["line"], r["range"]["start"]["character"]) for r in answer["result"]),
+            [(2, MENDED.split("\n")[2].index("{20}") + 1), (3, MENDED.split("\n")[3].index("fl 20") + 3), (4, 1)],
+        )
+        answer = server.request("textDocument/references", dict(on_20, context={"includeDeclaration": False}))
+        self.assertEqual(len(answer["result"]), 2)
+
+        # Renaming line 20, from its number or from a link to it; a number
+        # taken by another line or no number at all is refused.
+        prepared = server.request("textDocument/prepareRename", on_20)["result"]
+        self.assertEqual(prepared["placeholder"], "20")
+        self.assertIsNone(server.request("textDocument/prepareRename", self.at(position_of(MENDED, 4, "gate")))
+                          ["result"])
+        renamed = server.request("textDocument/rename", dict(on_20, newName="25"))["result"]
+        self.assertEqual(
+            apply_edits(MENDED, renamed["changes"][self.uri]),
+            MENDED.replace("{20}", "{25}").replace("fl 20", "fl 25"),
+        )
+        on_link_to_10 = self.at(position_of(MENDED, 5, "{10}", 1))
+        renamed = server.request("textDocument/rename", dict(on_link_to_10, newName="15"))["result"]
+        self.assertEqual(apply_edits(MENDED, renamed["changes"][self.uri]), MENDED.replace("{10}", "{15}"))
+        for taken in ("11", "x", "-4", "0"):
+            answer = server.request("textDocument/rename", dict(on_20, newName=taken))
+            self.assertEqual(answer["error"]["code"], -32803, taken)
+
+        # Completion: condition codes in a conditions field, NPC lines in a link.
+        answer = server.request("textDocument/completion", self.at(position_of(MENDED, 2, "gf 21 1")))["result"]
+        items = {item["label"]: item for item in answer["items"]}
+        self.assertIn("gf", items)
+        self.assertEqual(items["$$"]["detail"], "$$ N, $$ -N")
+        self.assertIn("For example $$ 50", items["$$"]["documentation"]["value"])
+        self.assertEqual(items["gf"]["textEdit"]["range"]["start"], position_of(MENDED, 2, "gf 21 1"))
+        answer = server.request("textDocument/completion", self.at(position_of(MENDED, 2, "{20}", 2)))["result"]
+        self.assertEqual(
+            [(item["label"], item["detail"]) for item in answer["items"]],
+            [("10", "Good day."), ("20", "The gate is open."), ("30", "Nobody comes here.")],
+        )
+        self.assertEqual(answer["items"][0]["textEdit"]["range"]["start"], position_of(MENDED, 2, "{20}", 1))
+
+        # Folding: each NPC line with its options.
+        folds = server.request("textDocument/foldingRange", {"textDocument": {"uri": self.uri}})["result"]
+        self.assertEqual([(f["startLine"], f["endLine"]) for f in folds], [(1, 3), (4, 5)])
+
         # Robustness: a request about a document that is not open, an unknown
         # method, a message that is not JSON, a frame without a length, a
         # document that is no dialogue at all. The server answers and goes on.
@@ -324,6 +391,45 @@ class LanguageServerSession(unittest.TestCase):
         answer = server.request("textDocument/documentSymbol", {"textDocument": {"uri": self.uri}})
         self.assertEqual(answer["error"]["code"], -32803)
 
+        self.assertIsNone(server.request("shutdown")["result"])
+        server.notify("exit", None)
+        self.assertEqual(server.process.wait(timeout=NO_ANSWER), 0)
+
+    def test_settings_come_from_the_editor_and_change_with_it(self):
+        """A client that answers workspace/configuration is asked for the
+        section "quorrin"; its program folder's messages.scp then gives the
+        texts, and a change of the settings reads the document again."""
+        server = self.server
+        mine = Path(self.folder.name) / "mine"
+        mine.mkdir()
+        installed = Path(os.environ["QUORRIN_DATA_DIR"]) / "messages.scp"
+        (mine / "messages.scp").write_bytes(
+            installed.read_bytes().replace(b"which does not exist.", b"which is missing.")
+        )
+        server.request(
+            "initialize",
+            {"processId": None, "rootUri": None, "capabilities": {"workspace": {"configuration": True}},
+             "initializationOptions": {"programFolder": self.program}},
+        )
+        server.notify("initialized", {})
+        asked = server.wait_for(lambda m: m.get("method") == "workspace/configuration")
+        self.assertEqual(asked["params"], {"items": [{"section": "quorrin"}]})
+
+        def link_report():
+            found = server.expect_diagnostics(self.uri, 1)
+            return [d["message"] for d in found if "99" in d["message"]]
+
+        self.open(BROKEN)
+        self.assertEqual(link_report(), ["Player option 21 links to line 99, which does not exist."])
+        server.send({"jsonrpc": "2.0", "id": asked["id"], "result": [{"programFolder": str(mine)}]})
+        self.assertEqual(link_report(), ["Player option 21 links to line 99, which is missing."])
+        # Settings pushed with the change notification are taken as they are...
+        server.notify("workspace/didChangeConfiguration", {"settings": {"quorrin": {"programFolder": self.program}}})
+        self.assertEqual(link_report(), ["Player option 21 links to line 99, which does not exist."])
+        # ...and without them the server asks.
+        server.notify("workspace/didChangeConfiguration", {"settings": None})
+        asked = server.wait_for(lambda m: m.get("method") == "workspace/configuration")
+        server.send({"jsonrpc": "2.0", "id": asked["id"], "result": [None]})
         self.assertIsNone(server.request("shutdown")["result"])
         server.notify("exit", None)
         self.assertEqual(server.process.wait(timeout=NO_ANSWER), 0)
