@@ -14,8 +14,9 @@ QUORRIN_BUILD_PACKAGES=(
 )
 # What the tests need besides: an X server without a screen, a window manager
 # to place and frame the windows, a way to type into the program's window and
-# to read where its windows are.
-QUORRIN_TEST_PACKAGES=(xvfb openbox xdotool x11-utils qt6-qpa-plugins python3)
+# to read where its windows are, and an editor whose own LSP client talks to
+# quorrin-lsp.
+QUORRIN_TEST_PACKAGES=(xvfb openbox xdotool x11-utils qt6-qpa-plugins python3 neovim)
 
 # ensure_packages PACKAGE...: installs the packages that are not installed yet
 # (as root, with apt-get); otherwise prints the apt-get line to run and stops.
