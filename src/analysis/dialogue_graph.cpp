@@ -77,6 +77,9 @@ DialogueGraph::DialogueGraph(DialogueSource source)
       stride_(std::max(static_cast<int>(source_.records.size()), ScriptLineCount()) + 1) {
   const auto& records = source_.records;
   const int count = static_cast<int>(records.size());
+  // The first record of each number is the one a link finds.
+  first_of_number_.reserve(records.size());
+  for (int i = 0; i < count; ++i) first_of_number_.emplace(records[static_cast<std::size_t>(i)].number, i);
   presentations_.resize(records.size());
   options_.resize(records.size());
   for (int i = 0; i < count; ++i) {
@@ -136,10 +139,8 @@ void DialogueGraph::Note(std::string text) {
 int DialogueGraph::ScriptLineCount() const { return source_.script ? source_.script->ValidLineCount() : 0; }
 
 int DialogueGraph::FindLine(std::int32_t number) const {
-  for (std::size_t i = 0; i < source_.records.size(); ++i) {
-    if (source_.records[i].number == number) return static_cast<int>(i);
-  }
-  return -1;
+  const auto found = first_of_number_.find(number);
+  return found == first_of_number_.end() ? -1 : found->second;
 }
 
 int DialogueGraph::StateId(const State& state) const {

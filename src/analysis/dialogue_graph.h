@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/dat_directory.h"
@@ -146,6 +147,7 @@ class DialogueGraph {
   void Note(std::string text);
 
   DialogueSource source_;
+  std::unordered_map<std::int32_t, int> first_of_number_;  // line number -> table index
   int stride_;  // state ids: kind * stride_ + at
   std::vector<Presentation> presentations_;
   std::vector<OptionFacts> options_;
