@@ -30,6 +30,7 @@ function M.setup(options)
     init_options = settings,
     -- Answers the server's workspace/configuration request for "quorrin".
     settings = { quorrin = settings },
+    on_exit = options.on_exit,
   }
   local clients = {}  -- one server per game folder (the folder above dlg/)
 
@@ -37,6 +38,7 @@ function M.setup(options)
   vim.api.nvim_create_autocmd({ "BufRead", "BufNewFile" }, {
     group = group,
     pattern = "*.dlg",
+    nested = true,  -- so that FileType below follows
     callback = function(args) vim.bo[args.buf].filetype = "dlg" end,
   })
   vim.api.nvim_create_autocmd("FileType", {

@@ -1,11 +1,13 @@
 -- quorrin-lsp under Neovim's own LSP client, run headless:
 --
---   QUORRIN_LSP=PATH/TO/quorrin-lsp nvim --headless --clean -n -i NONE -c 'luafile nvim_client_test.lua'
+--   QUORRIN_LSP=PATH/TO/quorrin-lsp QUORRIN_NVIM_SETUP=editors/neovim/quorrin.lua \
+--     nvim --headless --clean -n -i NONE -c 'luafile nvim_client_test.lua'
 --
 -- The script makes a workspace in a temporary folder (a game folder with a
 -- broken dialogue in dlg/ and the flag names in semes/, an empty program
--- folder, so messages.scp comes from QUORRIN_DATA_DIR), opens the dialogue,
--- attaches the server to its buffer and checks what the client makes of the
+-- folder, so messages.scp comes from QUORRIN_DATA_DIR), loads the Neovim
+-- set-up users load, opens the dialogue, which that set-up attaches the
+-- server to, and checks what the client makes of the
 -- server's answers: the diagnostics it shows, the same after an edit, and a
 -- hover. Then it stops the client, which shuts the server down.
 --
@@ -83,24 +85,32 @@ local function run(root)
   local dialogue = root .. '/game/dlg/00412Ferry.dlg'
   write_file(dialogue, table.concat(BROKEN, '\n') .. '\n')
 
-  vim.cmd('edit ' .. vim.fn.fnameescape(dialogue))
-  local buffer = vim.api.nvim_get_current_buf()
-
+  -- The set-up the README gives users, as they would load it.
+  local setup = os.getenv('QUORRIN_NVIM_SETUP')
+  if not setup or setup == '' then
+    fail('QUORRIN_NVIM_SETUP does not name editors/neovim/quorrin.lua')
+  end
   local exit_code = nil
-  local client = vim.lsp.start_client({
-    name = 'quorrin-lsp',
+  dofile(setup).setup({
     cmd = { server },
-    root_dir = root .. '/game',
-    init_options = { programFolder = root .. '/program' },
+    programFolder = root .. '/program',
     on_exit = function(code)
       exit_code = code
     end,
   })
-  if not client then
-    fail('the client did not start ' .. server)
+  vim.cmd('edit ' .. vim.fn.fnameescape(dialogue))
+  local buffer = vim.api.nvim_get_current_buf()
+  if vim.bo[buffer].filetype ~= 'dlg' then
+    fail('the dialogue was not given the file type dlg')
   end
-  if not vim.lsp.buf_attach_client(buffer, client) then
-    fail('the client did not attach to the dialogue')
+  -- The client counts as attached once the server has answered initialize.
+  local client = nil
+  vim.wait(NO_ANSWER_MS, function()
+    client = next(vim.lsp.buf_get_clients(buffer))
+    return client ~= nil or exit_code ~= nil
+  end, 20)
+  if not client then
+    fail('no client attached to the dialogue: ' .. server)
   end
 
   -- Waits until `ready()` holds; fails when the limit passes first or the
