@@ -15,7 +15,8 @@ std::vector<ActionItem> ActionItems(std::string_view field) {
   const int count = std::min(WordCount(field, kComma), kMaxFieldItems);
   for (int k = 1; k <= count; ++k) {
     std::string x = ExtractWord(k, field, kComma);
-    // The codes are spaced out in this order; `fl` is not among them.
+    // The codes are spaced out in this order; `fl` is not among them. The
+    // editor grammar (editors/vscode/syntaxes) colours the same codes.
     for (const char* code : {"gf", "gv", "lc", "lf", "qu", "ru", "re"})
       x = ReplaceAll(code, std::string(code) + " ", x);
     if (!x.empty() && x.front() == ' ') x.erase(0, 1);
@@ -27,7 +28,8 @@ std::vector<ActionItem> ActionItems(std::string_view field) {
 
 namespace {
 
-// ORDER: the codes are spaced out in this order, one pass each.
+// ORDER: the codes are spaced out in this order, one pass each. The editor
+// grammar (editors/vscode/syntaxes) colours these codes and `ch` and `rp`.
 constexpr std::array<std::string_view, 17> kConditionCodes = {
     "gf", "gv", "lf", "lc", "ru", "$$", "qb", "ra", "qa", "qu", "pa", "ta", "ma", "re", "me", "sk", "ps"};
 
