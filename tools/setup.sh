@@ -17,6 +17,12 @@ QUORRIN_BUILD_PACKAGES=(
 # to read where its windows are, and an editor whose own LSP client talks to
 # quorrin-lsp.
 QUORRIN_TEST_PACKAGES=(xvfb openbox xdotool x11-utils qt6-qpa-plugins python3 neovim)
+# Node.js and npm build and package the VS Code extension. A Node.js from
+# elsewhere that brings its own npm will do: asking apt for Debian's npm
+# beside it would replace it.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  QUORRIN_TEST_PACKAGES+=(nodejs npm)
+fi
 
 # ensure_packages PACKAGE...: installs the packages that are not installed yet
 # (as root, with apt-get); otherwise prints the apt-get line to run and stops.
