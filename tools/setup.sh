@@ -15,8 +15,10 @@ QUORRIN_BUILD_PACKAGES=(
 # What the tests need besides: an X server without a screen, a window manager
 # to place and frame the windows, a way to type into the program's window and
 # to read where its windows are, and an editor whose own LSP client talks to
-# quorrin-lsp.
-QUORRIN_TEST_PACKAGES=(xvfb openbox xdotool x11-utils qt6-qpa-plugins python3 neovim)
+# quorrin-lsp; the validators of desktop entries, AppStream files, man pages
+# and MIME types, and what cpack needs to make and check a .deb.
+QUORRIN_TEST_PACKAGES=(xvfb openbox xdotool x11-utils qt6-qpa-plugins python3 neovim
+  desktop-file-utils appstream groff-base shared-mime-info dpkg-dev)
 # Node.js and npm build and package the VS Code extension. A Node.js from
 # elsewhere that brings its own npm will do: asking apt for Debian's npm
 # beside it would replace it.

@@ -14,6 +14,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   CLI::App app{"quorrin-cli: test, check and take apart Morvane NPC dialogues without a window",
                "quorrin-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("quorrin-cli ") + QUORRIN_VERSION,
+                       "Print the version and end");
   app.add_option("--program-folder", context.program_folder_option,
                  "Folder for logs, transcript, defaultvars.tmp, tool scripts and vocabulary "
                  "(default: $XDG_STATE_HOME/quorrin)");

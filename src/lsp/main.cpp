@@ -11,6 +11,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "lsp/language_server.h"
@@ -61,7 +62,15 @@ class Inbox {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The one option: anything else on the command line is left alone, as
+  // editors pass their own (such as --stdio).
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") {
+      std::cout << "quorrin-lsp " << QUORRIN_VERSION << '\n';
+      return 0;
+    }
+  }
   quorrin::UseBinaryStandardStreams();
   Inbox inbox;
   std::thread reader([&inbox] {

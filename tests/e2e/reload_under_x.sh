@@ -36,7 +36,9 @@ pids+=($!)
 read -r -t 20 number <&"$display_fd"
 export DISPLAY=":$number"
 
-(cd "$program" && exec "$quorrin" "$dialogue") >"$work/quorrin.log" 2>&1 &
+# Started outside its program folder, which it is told: the transcript
+# checked below must land there all the same.
+(cd "$work" && exec "$quorrin" --program-folder "$program" "$dialogue") >"$work/quorrin.log" 2>&1 &
 pids+=($!)
 
 wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
