@@ -12,16 +12,17 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+# The first line of the package's description is the summary above; cpack
+# indents these lines and marks the empty one as a paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Play and check Morvane NPC dialogues without the game
- Quorrin is for people who write NPC dialogue for the role-playing game
- Morvane. It loads a dialogue with the NPC's compiled game script and plays
- the conversation with a test character and the world variables: conditions,
- actions, links and speech as in the game, every step traced.
- .
- The package holds the desktop program quorrin, quorrin-cli (the same engine
- for terminals, scripts and a mod's continuous integration) and quorrin-lsp,
- the language server for dialogue files.")
+  "Quorrin is for people who write NPC dialogue for the role-playing game
+Morvane. It loads a dialogue with the NPC's compiled game script and plays
+the conversation with a test character and the world variables: conditions,
+actions, links and speech as in the game, every step traced.
+
+The package holds the desktop program quorrin, quorrin-cli (the same engine
+for terminals, scripts and a mod's continuous integration) and quorrin-lsp,
+the language server for dialogue files.")
 # The libraries the programs link are found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL2_mixer is loaded at run time (dlopen), so no program links
