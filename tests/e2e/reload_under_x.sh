@@ -8,6 +8,7 @@
 #
 #   reload_under_x.sh QUORRIN DEMO_DIR WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/x_server.sh"
 quorrin="$1"
 demo="$2"
 work="$3"
@@ -29,12 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to the descriptor.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&"$display_fd"
-export DISPLAY=":$number"
+start_x_server "1024x768" "$work/xvfb.log"
 
 # Started outside its program folder, which it is told: the transcript
 # checked below must land there all the same.

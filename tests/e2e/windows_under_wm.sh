@@ -10,6 +10,7 @@
 #
 #   windows_under_wm.sh QUORRIN DEMO_DIR WORK_DIR [SCALE [SCREENSHOT.xwd]]
 set -euo pipefail
+source "$(dirname "$0")/x_server.sh"
 quorrin="$1"
 demo="$2"
 work="$3"
@@ -50,11 +51,7 @@ wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
   fail "$what"
 }
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 "${width}x${height}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&"$display_fd"
-export DISPLAY=":$number"
+start_x_server "${width}x${height}" "$work/xvfb.log"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
