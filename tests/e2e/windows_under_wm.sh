@@ -53,9 +53,21 @@ wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
 
 start_x_server "${width}x${height}" "$work/xvfb.log"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 "openbox to manage the screen" xprop -root _NET_SUPPORTING_WM_CHECK
+# xprop says "not found" with status 0 until a window manager is there.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+for _ in 1 2 3; do
+  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    wm_ready && break
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_ready && break
+  kill "$wm" 2>/dev/null || true
+done
+pids+=("$wm")
+wait_for 5 "openbox to manage the screen" wm_ready
 
 (cd "$program" && QT_SCALE_FACTOR="$scale" exec "$quorrin" "$dialogue") >"$work/quorrin.log" 2>&1 &
 pids+=($!)
