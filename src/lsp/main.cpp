@@ -100,5 +100,5 @@ int main() {
   // without shutdown.
   const int status = server.exited() ? server.exit_status() : 1;
   std::cout.flush();
-  std::quick_exit(status);
+  std::_Exit(status);  // flushed above; nothing else is left to run
 }
