@@ -23,7 +23,7 @@ namespace {
 // as empty text.
 std::string ValueOf(HKEY key, const std::wstring& value_name) {
   DWORD bytes = 0;
-  constexpr DWORD kText = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+  constexpr DWORD kText = RRF_RT_REG_SZ;
   if (RegGetValueW(key, nullptr, value_name.c_str(), kText, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return {};
   std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
