@@ -14,6 +14,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   CLI::App app{"quorrin-cli: test, check and take apart Morvane NPC dialogues without a window",
                "quorrin-cli"};
   app.require_subcommand(1);
+  // On Windows CLI11 would take any argument that starts with a slash for an
+  // option ("/tmp/x.dlg" too); options are written with dashes everywhere.
+  app.allow_windows_style_options(false);
   app.add_option("--program-folder", context.program_folder_option,
                  "Folder for logs, transcript, defaultvars.tmp, tool scripts and vocabulary "
                  "(default: $XDG_STATE_HOME/quorrin)");
