@@ -25,6 +25,15 @@ QUORRIN_TEST_PACKAGES=(xvfb openbox xdotool x11-utils qt6-qpa-plugins python3 ne
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   QUORRIN_TEST_PACKAGES+=(nodejs npm)
 fi
+# What ./test --windows needs besides: the MinGW-w64 cross compiler, zlib
+# built for it, GoogleTest's sources, CLI11 and nlohmann-json (header-only,
+# shared with the native build), and Wine to run the results.
+QUORRIN_WINDOWS_PACKAGES=(
+  cmake ninja-build
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+  libcli11-dev nlohmann-json3-dev
+  wine wine64
+)
 
 # ensure_packages PACKAGE...: installs the packages that are not installed yet
 # (as root, with apt-get); otherwise prints the apt-get line to run and stops.

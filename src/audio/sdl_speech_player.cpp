@@ -1,9 +1,15 @@
 #include "audio/sdl_speech_player.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <bit>
 #include <cstdlib>
+
+#include "platform/files.h"
 
 namespace quorrin {
 
@@ -16,9 +22,47 @@ constexpr int kExtraMixerChannels = 8;
 constexpr std::uint16_t kNativeS16 =
     std::endian::native == std::endian::little ? sdl::kAudioS16Lsb : sdl::kAudioS16Msb;
 
+#ifdef _WIN32
+
+// A bare name is looked for where Windows looks for a program's libraries,
+// the program's own folder and the system's folders and PATH, but never in
+// the current folder; a full path is that file, its own dependencies looked
+// for beside it first.
+void* OpenLibrary(const std::filesystem::path& path, std::string& error) {
+  SetDllDirectoryW(L"");  // takes the current folder out of the search
+  HMODULE library = path.is_absolute() ? LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
+                                       : LoadLibraryW(path.c_str());
+  if (library == nullptr) error = "cannot load " + PathText(path) + " (error " + std::to_string(GetLastError()) + ")";
+  return reinterpret_cast<void*>(library);
+}
+
+void* EntryPoint(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+#else
+
+void* OpenLibrary(const std::filesystem::path& path, std::string& error) {
+  dlerror();
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    error = reason != nullptr ? reason : "cannot load " + PathText(path);
+  }
+  return library;
+}
+
+void* EntryPoint(void* library, const char* name) { return dlsym(library, name); }
+
+void CloseLibrary(void* library) { dlclose(library); }
+
+#endif
+
 template <typename Function>
 bool Bind(void* library, const char* name, Function& slot) {
-  slot = reinterpret_cast<Function>(dlsym(library, name));
+  slot = reinterpret_cast<Function>(EntryPoint(library, name));
   return slot != nullptr;
 }
 
@@ -33,20 +77,15 @@ SdlSpeechPlayer::~SdlSpeechPlayer() {
 
 bool SdlSpeechPlayer::BindLibrary(const std::filesystem::path& folder, const std::string& file_name) {
   if (library_loaded()) return true;
-  std::filesystem::path path = folder.empty() ? std::filesystem::path(file_name) : folder / file_name;
+  std::filesystem::path path = folder.empty() ? PathFromText(file_name) : folder / PathFromText(file_name);
   // A relative path would make the dynamic loader read it from the process's
   // current folder, which is not ours to depend on.
   if (folder.empty() && path.has_parent_path() && !path.is_absolute()) {
     last_error_ = "not a library name or absolute path: " + file_name;
     return false;
   }
-  dlerror();
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* reason = dlerror();
-    last_error_ = reason != nullptr ? reason : "cannot load " + path.string();
-    return false;
-  }
+  void* library = OpenLibrary(path, last_error_);
+  if (library == nullptr) return false;
   sdl::MixerApi api;
   const char* missing = nullptr;
 #define QUORRIN_BIND_ENTRY_POINT(name, result, parameters) \
@@ -54,12 +93,12 @@ bool SdlSpeechPlayer::BindLibrary(const std::filesystem::path& folder, const std
   QUORRIN_SPEECH_ENTRY_POINTS(QUORRIN_BIND_ENTRY_POINT)
 #undef QUORRIN_BIND_ENTRY_POINT
   if (missing != nullptr) {
-    dlclose(library);
-    last_error_ = path.string() + " lacks the entry point " + missing;
+    CloseLibrary(library);
+    last_error_ = PathText(path) + " lacks the entry point " + missing;
     return false;
   }
   library_ = library;
-  library_path_ = path.string();
+  library_path_ = PathText(path);
   api_ = api;
   return true;
 }
@@ -70,7 +109,9 @@ bool SdlSpeechPlayer::StartOutput() {
   start_error_.clear();
   // SDL would otherwise take over SIGINT and SIGTERM, and the program would
   // no longer end on Ctrl-C or kill. A value the user set stays.
+#ifndef _WIN32
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+#endif
   if (api_.SDL_InitSubSystem(sdl::kInitAudio) != 0) {
     Fail("cannot start SDL audio");
     start_error_ = last_error_;
@@ -104,14 +145,14 @@ SampleHandle SdlSpeechPlayer::LoadSample(const std::filesystem::path& file) {
     NotRunning();
     return 0;
   }
-  SDL_RWops* source = api_.SDL_RWFromFile(file.c_str(), "rb");
+  SDL_RWops* source = api_.SDL_RWFromFile(PathText(file).c_str(), "rb");  // SDL takes UTF-8
   if (source == nullptr) {
-    Fail("cannot open " + file.string());
+    Fail("cannot open " + PathText(file));
     return 0;
   }
   Mix_Chunk* chunk = api_.Mix_LoadWAV_RW(source, 1);  // 1: the mixer closes the source
   if (chunk == nullptr) {
-    Fail("cannot decode " + file.string());
+    Fail("cannot decode " + PathText(file));
     return 0;
   }
   // Handles are not reused while in use, and 0 is never one.

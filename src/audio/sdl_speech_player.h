@@ -24,10 +24,16 @@
 namespace quorrin {
 
 // The system's mixer library. Start-up binds it with an empty folder, so the
-// dynamic loader's search (ld.so.cache, LD_LIBRARY_PATH) finds it; the
-// program and working folders are not searched, so no library put beside a
-// dialogue or in the folder Quorrin is started in runs inside it.
+// dynamic loader's search finds it: on Linux ld.so.cache and LD_LIBRARY_PATH,
+// and the program and working folders are not searched; on Windows the
+// program's own folder, the system folders and PATH, never the current
+// folder. So no library put beside a dialogue or in the folder Quorrin is
+// started in runs inside it.
+#ifdef _WIN32
+inline constexpr const char* kSpeechLibraryFileName = "SDL2_mixer.dll";
+#else
 inline constexpr const char* kSpeechLibraryFileName = "libSDL2_mixer-2.0.so.0";
+#endif
 
 // The entry points BindLibrary resolves; a library lacking any one of
 // them counts as missing.

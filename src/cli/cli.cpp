@@ -16,6 +16,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("quorrin-cli ") + QUORRIN_VERSION,
                        "Print the version and end");
+  // On Windows CLI11 would take any argument that starts with a slash for an
+  // option ("/tmp/x.dlg" too); options are written with dashes everywhere.
+  app.allow_windows_style_options(false);
   app.add_option("--program-folder", context.program_folder_option,
                  "Folder for logs, transcript, defaultvars.tmp, tool scripts and vocabulary "
                  "(default: $XDG_STATE_HOME/quorrin)");

@@ -152,11 +152,11 @@ void Session::ForgetArchiveDialogue() {
 void Session::OpenScriptLog() {
   // The log's real name: on a file system that tells case apart, "scrlog.log"
   // finds nothing.
-  env_.ui().OpenInEditor((program_folder_ / "SCRLog.log").string(), program_folder_.string());
+  env_.ui().OpenInEditor(PathText(program_folder_ / "SCRLog.log"), PathText(program_folder_));
 }
 
 void Session::OpenDialogueLog() {
-  env_.ui().OpenInEditor((program_folder_ / "debuglog.log").string(), program_folder_.string());
+  env_.ui().OpenInEditor(PathText(program_folder_ / "debuglog.log"), PathText(program_folder_));
 }
 
 void Session::EditErrorLogFile() {

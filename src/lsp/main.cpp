@@ -109,5 +109,5 @@ int main(int argc, char** argv) {
   // without shutdown.
   const int status = server.exited() ? server.exit_status() : 1;
   std::cout.flush();
-  std::quick_exit(status);
+  std::_Exit(status);  // flushed above; nothing else is left to run
 }

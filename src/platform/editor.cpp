@@ -1,11 +1,18 @@
 #include "platform/editor.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide_text.h"
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <vector>
+#endif
+
+#include <cstdlib>
 
 namespace quorrin {
 
@@ -19,22 +26,64 @@ std::string ChosenEditor() {
   return editor != nullptr ? std::string(editor) : std::string();
 }
 
+#ifdef _WIN32
+constexpr const char* kDefaultEditor = "notepad.exe";
+constexpr const char* kExampleEditor = "notepad++.exe";
+#else
+constexpr const char* kDefaultEditor = "xdg-open";
+constexpr const char* kExampleEditor = "gedit";
+#endif
+
 }  // namespace
 
 std::string EditorFailureMessage(const std::string& file) {
   const std::string chosen = ChosenEditor();
   std::string text = "Quorrin could not open \"" + file + "\": ";
   text += chosen.empty()
-              ? "no program to open text files was found (xdg-open)."
+              ? std::string("no program to open text files was found (") + kDefaultEditor + ")."
               : "the editor \"" + chosen + "\" that " + kEditorVariable + " names could not be started.";
   text += "\n\nTo choose the editor, set the environment variable " + std::string(kEditorVariable) +
-          " to its name or full path (for example " + kEditorVariable + "=gedit) and start Quorrin again.";
+           " to its name or full path (for example " + kEditorVariable + "=" + kExampleEditor + ") and start Quorrin again.";
   return text;
 }
 
+#ifdef _WIN32
+
+bool LaunchEditor(const std::string& file, const std::string& working_folder) {
+  const std::string chosen = ChosenEditor();
+  std::wstring program;
+  if (chosen.empty()) {
+    // Notepad from the system folder by its full name: a bare name would be
+    // looked for in the current folder before the system's.
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    program = std::wstring(system, length) + L"\\" + WideFromUtf8(kDefaultEditor);
+  } else {
+    program = WideFromUtf8(chosen);
+  }
+  // No shell: the program and the file are the two arguments of a command
+  // line quoted so the editor reads the file name back whole.
+  std::wstring command = QuotedArgument(program) + L" " + QuotedArgument(WideFromUtf8(file));
+  const std::wstring folder = WideFromUtf8(working_folder);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(chosen.empty() ? program.c_str() : nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
+    return false;
+  }
+  // Not waited for: the editor runs on its own.
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
+#else
+
 bool LaunchEditor(const std::string& file, const std::string& working_folder) {
   std::string program = ChosenEditor();
-  if (program.empty()) program = "xdg-open";
+  if (program.empty()) program = kDefaultEditor;
   // The exec status comes back through a close-on-exec pipe: a successful
   // exec closes it unread, a failed one writes a byte first.
   int status_pipe[2];
@@ -73,5 +122,7 @@ bool LaunchEditor(const std::string& file, const std::string& working_folder) {
   close(status_pipe[0]);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got <= 0;
 }
+
+#endif
 
 }  // namespace quorrin

@@ -2,7 +2,8 @@
 // Opening a file in the user's text editor, without a shell and without
 // waiting for it. The editor is the program the environment variable
 // QUORRIN_EDITOR names (a name looked up on PATH, or a full path); when it is
-// not set, the desktop's default application (xdg-open). A program named by
+// not set, the desktop's default application (xdg-open), on Windows Notepad
+// from the system folder. A program named by
 // QUORRIN_EDITOR that cannot be started is not replaced by the default: the
 // user chose it and is told. The file is passed as one argument, the program
 // starts in `working_folder`.

@@ -31,7 +31,7 @@ class Env {
   // A name as the program writes it, resolved against the working folder.
   std::filesystem::path Resolve(std::string_view name) const;
   // The working folder as text, for messages.
-  std::string WorkingFolderText() const { return working_folder_.string(); }
+  std::string WorkingFolderText() const;
 
  private:
   Ui* ui_;

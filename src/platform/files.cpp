@@ -25,7 +25,16 @@ void WriteWith(const std::filesystem::path& file, std::string_view bytes, std::i
 
 }  // namespace
 
-std::string PathText(const std::filesystem::path& path) { return path.string(); }
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path PathFromText(std::string_view text) {
+  // Through char8_t: a narrow string would be read in the C library's
+  // code page on Windows.
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
   errno = 0;

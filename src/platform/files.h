@@ -20,7 +20,11 @@ void AppendToFile(const std::filesystem::path& file, std::string_view bytes);
 // Creates or empties `file` and writes `bytes`. Throws IoError.
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 
-// A path as text for messages and logs (bytes as the file system holds them).
+// A path as text for messages, logs and the program's own settings, and
+// back. The text is UTF-8: on Linux the bytes the file system holds, on
+// Windows the UTF-8 form of the wide name, so every name, whatever its
+// letters, survives the way there and back.
 std::string PathText(const std::filesystem::path& path);
+std::filesystem::path PathFromText(std::string_view text);
 
 }  // namespace quorrin

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace quorrin {
 
 std::string PlainFileName(std::string_view name) {
@@ -21,11 +23,11 @@ std::filesystem::path MatchIgnoringCase(const std::filesystem::path& folder, con
   std::string wanted = AsciiLower(component);
   std::vector<std::string> matches;
   for (const auto& entry : it) {
-    std::string name = entry.path().filename().string();
+    std::string name = PathText(entry.path().filename());
     if (AsciiLower(name) == wanted) matches.push_back(name);
   }
   if (matches.empty()) return {};
-  return *std::min_element(matches.begin(), matches.end());
+  return PathFromText(*std::min_element(matches.begin(), matches.end()));
 }
 
 }  // namespace
@@ -33,12 +35,12 @@ std::filesystem::path MatchIgnoringCase(const std::filesystem::path& folder, con
 std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view name) {
   std::string text(name);
   std::replace(text.begin(), text.end(), '\\', '/');
-  std::filesystem::path written(text);
+  std::filesystem::path written = PathFromText(text);
   std::filesystem::path result = written.is_absolute() ? written.root_path() : base;
   std::filesystem::path rest = written.is_absolute() ? written.relative_path() : written;
   std::error_code error;
   for (const auto& part : rest) {
-    std::string component = part.string();
+    std::string component = PathText(part);
     if (component.empty() || component == "." || component == "..") {
       result /= part;
       continue;

@@ -1,11 +1,18 @@
 #include "platform/process.h"
 
+#include <algorithm>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+// windows.h first: shellapi.h depends on it.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
+
+#include "platform/wide_text.h"
 #else
 #include <unistd.h>
 
@@ -33,6 +40,29 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+Utf8Console::Utf8Console() {
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 ||
+                       GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  if (!console) return;
+  const UINT previous = GetConsoleOutputCP();
+  if (previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) previous_code_page_ = previous;
+}
+
+Utf8Console::~Utf8Console() {
+  if (previous_code_page_ != 0) SetConsoleOutputCP(previous_code_page_);
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
 #else
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
@@ -45,6 +75,13 @@ bool ProcessIsRunning(long process_id) {
 }
 
 void UseBinaryStandardStreams() {}
+
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
 
 #endif
 

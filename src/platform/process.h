@@ -4,6 +4,9 @@
 // is still going. And the process's standard streams for programs that speak
 // a byte protocol over them.
 
+#include <string>
+#include <vector>
+
 namespace quorrin {
 
 // The operating system's number of this process.
@@ -17,5 +20,27 @@ bool ProcessIsRunning(long process_id);
 // would otherwise turn CR LF into LF when reading and LF into CR LF when
 // writing. Elsewhere nothing changes.
 void UseBinaryStandardStreams();
+
+// The program's arguments after its own name, as main received them. On
+// Windows they are read again from the wide command line and given in
+// UTF-8, so a file name keeps letters the ANSI code page lacks.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// While one lives, a Windows console shows the program's output as UTF-8:
+// the terminal texts are UTF-8 already (TerminalText turns the ANSI texts of
+// the core into it, and file names are UTF-8), so the console is told so
+// instead of reading them in its OEM code page. Output redirected to a file
+// or pipe is not a console and stays the same bytes. The console's own code
+// page comes back when it ends. Elsewhere it does nothing.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  unsigned previous_code_page_ = 0;  // 0: left as it was
+};
 
 }  // namespace quorrin

@@ -1,7 +1,12 @@
 #pragma once
-// A stand-in for the read-only registry values the program asks for.
+// The read-only registry values the program asks for.
 //
-// On this platform the values live in a small ini file: the section is the
+// On Windows they are the registry's own: the key is looked for under
+// HKEY_LOCAL_MACHINE, then in its 32-bit view, then under HKEY_CURRENT_USER,
+// and the first key found that holds the value answers. There is no registry
+// file there (RegistryFile() is empty).
+//
+// Elsewhere the values live in a small ini file: the section is the
 // key path as the program writes it, without the leading backslash, and each
 // entry is a value name:
 //

@@ -1,7 +1,12 @@
 #include "audio/sdl_speech_player.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -21,17 +26,42 @@ namespace {
 const std::filesystem::path kFakes = QUORRIN_AUDIO_FAKES_DIR;
 const std::filesystem::path kSpeech = std::filesystem::path(QUORRIN_AUDIO_FIXTURES_DIR) / "ferry.mp3";
 
+#ifdef _WIN32
+void* OpenLibrary(const std::filesystem::path& file) {
+  return reinterpret_cast<void*>(LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+void* EntryPoint(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+std::string LoadError() { return "error " + std::to_string(GetLastError()); }
+bool StillMapped(const std::filesystem::path& library) {
+  return GetModuleHandleW(library.c_str()) != nullptr;
+}
+#else
+void* OpenLibrary(const std::filesystem::path& file) { return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* EntryPoint(void* library, const char* name) { return dlsym(library, name); }
+void CloseLibrary(void* library) { dlclose(library); }
+std::string LoadError() { return dlerror(); }
+bool StillMapped(const std::filesystem::path& library) {
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+#endif
+
 // The test's own reference to a fake mixer library: it keeps the library
 // mapped, so its call log can be read whatever the player does with it.
 class FakeMixer {
  public:
   explicit FakeMixer(const std::string& file_name)
-      : handle_(dlopen((kFakes / file_name).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (handle_ == nullptr) throw std::runtime_error(dlerror());
-    log_ = reinterpret_cast<const char* (*)()>(dlsym(handle_, "fake_mixer_log"));
-    reinterpret_cast<void (*)()>(dlsym(handle_, "fake_mixer_reset"))();
+      : handle_(OpenLibrary(kFakes / file_name)) {
+    if (handle_ == nullptr) throw std::runtime_error(LoadError());
+    log_ = reinterpret_cast<const char* (*)()>(EntryPoint(handle_, "fake_mixer_log"));
+    reinterpret_cast<void (*)()>(EntryPoint(handle_, "fake_mixer_reset"))();
   }
-  ~FakeMixer() { dlclose(handle_); }
+  ~FakeMixer() { CloseLibrary(handle_); }
   FakeMixer(const FakeMixer&) = delete;
   FakeMixer& operator=(const FakeMixer&) = delete;
   std::string Log() const { return log_(); }
@@ -40,13 +70,6 @@ class FakeMixer {
   void* handle_;
   const char* (*log_)() = nullptr;
 };
-
-bool StillMapped(const std::filesystem::path& library) {
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
 
 TEST(SdlSpeechPlayerTest, countsALibraryLackingAnyOneEntryPointAsMissingAndUnloadsIt) {
   for (const char* entry_point : kSpeechEntryPoints) {

@@ -3,7 +3,11 @@
 // the library is missing they are skipped and say why, unless
 // QUORRIN_REQUIRE_SOUND=1 asks for sound: then they run, and fail.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
@@ -17,13 +21,23 @@ namespace quorrin::testing {
 inline std::optional<std::string> SystemMixerMissing() {
   const char* required = std::getenv("QUORRIN_REQUIRE_SOUND");
   if (required != nullptr && std::string(required) == "1") return std::nullopt;
+#ifdef _WIN32
+  HMODULE library = LoadLibraryW(L"SDL2_mixer.dll");
+  if (library != nullptr) {
+    FreeLibrary(library);
+    return std::nullopt;
+  }
+  const std::string reason = "error " + std::to_string(GetLastError());
+#else
   void* library = dlopen(kSpeechLibraryFileName, RTLD_NOW | RTLD_LOCAL);
   if (library != nullptr) {
     dlclose(library);
     return std::nullopt;
   }
+  const std::string reason = dlerror();
+#endif
   return std::string("the system's SDL2_mixer (") + kSpeechLibraryFileName +
-         ") cannot be loaded: " + dlerror() +
+         ") cannot be loaded: " + reason +
          ". The Debian package libsdl2-mixer-2.0-0 provides it; QUORRIN_REQUIRE_SOUND=1 makes its absence a "
          "failure.";
 }

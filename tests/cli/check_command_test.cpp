@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "cli/cli_runner.h"
+#include "platform/files.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
@@ -46,6 +49,23 @@ TEST(CheckCommandTest, statusIsZeroForCleanFilesAndTwoForUnreadableOnes) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
   EXPECT_EQ(missing.out, clean.string() + ": No errors.\n");
+}
+
+// Names come and go as UTF-8 text (on Windows the wide names of the file
+// system): a dialogue in a folder whose name has letters beyond any one
+// ANSI code page is found, read and named back as it was given.
+TEST(CheckCommandTest, readsADialogueInAFolderWithANonAsciiName) {
+  testing::TempFolder folder;
+  const std::string name = "M\xC3\xB6rvane \xE6\xB8\xB8\xE6\x88\x8F";
+  const auto game = folder.path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+  std::filesystem::create_directories(game / "dlg");
+  std::ofstream(game / "dlg" / "00042Tam.dlg", std::ios::binary) << "{1}{Hi}{Hi}{}{}{}{}\n{2}{Bye}{}{1}{}{}{}\n";
+  const std::string program = PathText(folder.path() / "program");
+  const std::string dialogue = PathText(folder.path()) + "/" + name + "/dlg/00042Tam.dlg";
+  auto run = RunCliWith({"--program-folder", program, "check", dialogue});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, dialogue + ": No errors.\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "program" / "debuglog.log"));
 }
 
 // A warning is printed, and logged, but leaves the file clean.

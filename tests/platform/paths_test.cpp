@@ -19,6 +19,9 @@ TEST(PathsTest, windowsNamesResolveAgainstTheBaseFolder) {
 }
 
 TEST(PathsTest, aNameMissingInItsExactCaseFindsTheFileWrittenOtherwise) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows finds names without regard to case itself: the name asked for is never missing";
+#endif
   testing::TempFolder folder;
   folder.Write("Semes/Condition.MES", "");
   EXPECT_EQ(ResolvePath(folder.path(), "semes\\condition.mes"), folder.path() / "Semes" / "Condition.MES");

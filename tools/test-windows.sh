@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# ./test --windows [CTEST ARGS...]: the cross build for Windows and its tests
+# under Wine. See cmake/mingw-w64-x86_64.cmake for the build and
+# tools/wine-run.sh for how each program runs.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/tools/setup.sh"
+ensure_packages "${QUORRIN_WINDOWS_PACKAGES[@]}"
+build="${QUORRIN_WINDOWS_BUILD:-$root/build-windows}"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUORRIN_BUILD_GUI=OFF >/dev/null
+wine="$(sed -n 's/^QUORRIN_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")"
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix is made once per build folder; that takes a while. The build
+# itself runs programs under Wine (test discovery, the demo module), so the
+# prefix comes first, and one Wine server serves the whole run.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Making the Wine prefix $WINEPREFIX ..." >&2
+  "$wine" wineboot -i >/dev/null 2>&1
+fi
+wineserver="$(dirname "$wine")/wineserver"
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
+"$wineserver" -p 30
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+
+# There is no Windows SDL2_mixer.dll here (Debian builds none for MinGW), so
+# the tests that play through the system's mixer skip under Wine even where
+# the native run requires them (.ci/run sets QUORRIN_REQUIRE_SOUND=1 for
+# that). The binding itself is still tested against the fake mixers.
+unset QUORRIN_REQUIRE_SOUND
+
+cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)"
+ctest --test-dir "$build" --output-on-failure --timeout 300 \
+  --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
