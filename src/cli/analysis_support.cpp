@@ -51,7 +51,7 @@ ReplaySetup ReplaySetupFor(CliContext& context) {
 
 void PrintNotes(CliContext& context, const std::string& file, const std::vector<std::string>& notes) {
   for (const auto& note : notes)
-    context.out << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
+    context.out << file << ": note: " << TerminalText(note) << '\n';
 }
 
 }  // namespace quorrin

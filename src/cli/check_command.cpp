@@ -66,7 +66,7 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
     dlg.set_report_listener([&](const DialogueReport& report) {
       // A warning is printed but leaves the file clean.
       if (!report.warning) ++reports;
-      context.out << TerminalText(report.dialogue_path) << ':' << report.line << ": "
+      context.out << report.dialogue_path << ':' << report.line << ": "
                   << (report.warning ? "warning: " : "") << TerminalText(report.text) << '\n';
     });
     bool unreadable = false;
@@ -83,7 +83,7 @@ void AddCheckCommands(CLI::App& app, CliContext& context) {
         continue;
       }
       if (*reach && !CheckReach(context, dlg, speech, file, reports)) unreadable = true;
-      if (reports == before) context.out << TerminalText(file) << ": No errors.\n";
+      if (reports == before) context.out << file << ": No errors.\n";
     }
     context.status = unreadable ? 2 : reports > 0 ? 1 : 0;
   });

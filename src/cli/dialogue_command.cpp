@@ -102,7 +102,7 @@ void Path(CliContext& context, const std::string& file, std::int32_t number, boo
   const DialogueRecord& record = graph->source().records[static_cast<std::size_t>(index)];
   const std::string what = (record.is_option() ? "Option " : "Line ") + IntToStr(number);
   if (!path) {
-    context.out << what << " of " << TerminalText(file) << " cannot be reached.\n";
+    context.out << what << " of " << file << " cannot be reached.\n";
     for (const auto& finding : graph->Findings()) {
       if (finding.file == file && finding.line == record.source_line) {
         context.out << TerminalText(finding.text) << '\n';
@@ -113,7 +113,7 @@ void Path(CliContext& context, const std::string& file, std::int32_t number, boo
   }
   OpcodeVocabulary vocabulary;
   LoadVocabulary(context, vocabulary);
-  context.out << what << " of " << TerminalText(file) << " \"" << TerminalText(record.text)
+  context.out << what << " of " << file << " \"" << TerminalText(record.text)
               << "\": " << path->choices << (path->choices == 1 ? " choice" : " choices") << ".\n"
               << TerminalText(
                      ShortestPathText(*graph, *path, number, vocabulary, MissingTemplate::kOpcodeNumber));
@@ -124,7 +124,7 @@ void Graph(CliContext& context, const std::string& file, const std::string& outp
   auto graph = ReadDialogueGraph(context, file);
   if (!graph) return;
   for (const auto& note : graph->notes())
-    context.err << TerminalText(file) << ": note: " << TerminalText(note) << '\n';
+    context.err << file << ": note: " << TerminalText(note) << '\n';
   const std::string dot = Cp1252ToUtf8(GraphDot(*graph));
   if (output.empty()) {
     context.out << dot;

@@ -222,14 +222,14 @@ void Voices(CliContext& context, const std::vector<std::string>& files, bool csv
     if (!graph) continue;
     const auto folder = SpeechFolderOf(graph->source());
     if (!folder) {
-      context.err << TerminalText(file) << ": note: not voiced: "
+      context.err << file << ": note: not voiced: "
                   << (graph->source().script ? "its script's number is 1000 or less" : "it has no script")
                   << ".\n";
       continue;
     }
     std::string why_not;
     const DatArchive* archive = speech.Archive(why_not);
-    if (archive == nullptr) context.err << TerminalText(file) << ": note: samples not checked: " << why_not << ".\n";
+    if (archive == nullptr) context.err << file << ": note: samples not checked: " << why_not << ".\n";
     ExplorationResult result;
     std::vector<Unreached> unreached;
     try {
@@ -275,7 +275,7 @@ void Voices(CliContext& context, const std::vector<std::string>& files, bool csv
       }
       continue;
     }
-    context.out << TerminalText(file) << ": " << rows.size() << " voiced NPC lines, speech in " << *folder << '\n';
+    context.out << file << ": " << rows.size() << " voiced NPC lines, speech in " << *folder << '\n';
     for (const auto& row : rows) {
       context.out << "line " << row.number << (row.reached == "yes" ? "" : " (never reached)") << '\n'
                   << "  male:   " << row.male_sample << " [in archive: " << row.male_in_archive << "] \""
