@@ -1,5 +1,7 @@
 # cpack: `cpack -G DEB` in the build folder makes quorrin_VERSION_ARCH.deb from
-# what `cmake --install` puts in place, under /usr.
+# what `cmake --install` puts in place, under /usr. In the cross build for
+# Windows, `cpack -G ZIP` makes quorrin-cli-VERSION-win64.zip: bin/ with the
+# programs (the MinGW runtime linked in) and share/quorrin.
 
 set(CPACK_PACKAGE_NAME quorrin)
 set(CPACK_PACKAGE_VENDOR "The Quorrin developers")
@@ -28,5 +30,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL2_mixer is loaded at run time (dlopen), so no program links
 # it and dpkg-shlibdeps cannot see it; without it no speech plays.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-mixer-2.0-0")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "quorrin-cli-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
 
 include(CPack)

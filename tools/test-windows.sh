@@ -8,8 +8,13 @@ source "$root/tools/setup.sh"
 ensure_packages "${QUORRIN_WINDOWS_PACKAGES[@]}"
 build="${QUORRIN_WINDOWS_BUILD:-$root/build-windows}"
 
+launcher=()
+# A compiler cache, where there is one, makes a second cross build quick.
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUORRIN_BUILD_GUI=OFF >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUORRIN_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
 wine="$(sed -n 's/^QUORRIN_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")"
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix is made once per build folder; that takes a while. The build
@@ -17,11 +22,18 @@ export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,
 # prefix comes first, and one Wine server serves the whole run.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix $WINEPREFIX ..." >&2
-  "$wine" wineboot -i >/dev/null 2>&1
+  # wineboot's status says little (it fails on harmless missing parts of a
+  # 64-bit-only Wine); the prefix's registry says whether it was made.
+  "$wine" wineboot -i >/dev/null 2>&1 || true
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "Wine could not make $WINEPREFIX" >&2; exit 1; }
 fi
 wineserver="$(dirname "$wine")/wineserver"
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
 "$wineserver" -p 30
+# Wine's own services start with the first program and stay with the
+# server; started here, they do not hold the build's output pipes open
+# (the build would wait for them to end).
+"$wine" wineboot >/dev/null 2>&1 </dev/null || true
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 # There is no Windows SDL2_mixer.dll here (Debian builds none for MinGW), so

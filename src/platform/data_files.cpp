@@ -2,14 +2,27 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quorrin {
 
 namespace {
 
 std::filesystem::path RunningProgram() {
+#ifdef _WIN32
+  // The module's own file name; a path longer than the buffer gives none.
+  std::wstring buffer(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (length == 0 || length >= buffer.size()) return {};
+  buffer.resize(length);
+  return std::filesystem::path(buffer);
+#else
   std::error_code error;
   auto program = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : program;
+#endif
 }
 
 }  // namespace

@@ -57,6 +57,12 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
 }
 
 std::filesystem::path DefaultProgramFolder() {
+#ifdef _WIN32
+  // Windows keeps a user's program state under %LOCALAPPDATA%.
+  if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0') {
+    return std::filesystem::path(local) / "Quorrin";
+  }
+#endif
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
     return std::filesystem::path(state) / "quorrin";
   }

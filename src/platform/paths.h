@@ -21,8 +21,8 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
 std::string PlainFileName(std::string_view name);
 
 // The program folder of the programs without a window when none is given:
-// $XDG_STATE_HOME/quorrin, else ~/.local/state/quorrin, else one in the
-// temporary folder. Not created here.
+// on Windows %LOCALAPPDATA%\Quorrin; elsewhere $XDG_STATE_HOME/quorrin, else
+// ~/.local/state/quorrin; else one in the temporary folder. Not created here.
 std::filesystem::path DefaultProgramFolder();
 
 }  // namespace quorrin
