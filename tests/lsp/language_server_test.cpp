@@ -191,19 +191,16 @@ TEST_F(DocumentDiagnostics, aTextThatIsNoDialogueGivesNoRecordsAndEndsNothing) {
   }
 }
 
-// A dialogue with its script in "..\scr\" and the speech archive's
-// directory in the program folder, as the programs find them.
-TEST(DialogueAnalyzer, findsTheScriptAndTheSpeechArchiveAsTheProgramsDo) {
-  testing::TempFolder folder;
-  folder.Write("program/messages.scp", testing::kTestMessages);
+// A game folder with the script of 01234Ern.dlg compiled from `script` in
+// game/scr, an empty game/dlg, and a speech archive holding the one
+// `sample`, whose directory cache is in the program folder.
+void WriteScriptAndSpeech(const testing::TempFolder& folder, const std::string& script, const std::string& sample) {
   std::filesystem::create_directories(folder.path() / "game" / "scr");
   std::filesystem::create_directories(folder.path() / "game" / "dlg");
-  // Script line 0 opens the dialogue at line 1; there are two script lines.
-  WriteGameScriptFile(folder.path() / "game" / "scr" / "01234Ern.scr",
-                      CompileGameScriptSource("line then 4 n1\nline then 1\n"));
+  WriteGameScriptFile(folder.path() / "game" / "scr" / "01234Ern.scr", CompileGameScriptSource(script));
   const auto archive = folder.path() / "morvane.dat";
   DatWriter writer(archive);
-  writer.Add("sound\\speech\\01234\\v1_m.mp3", "mp3", false);
+  writer.Add(sample, "mp3", false);
   writer.Finish();
   ScriptedUi ui;
   FixedClock clock{LocalTime{2026, 12, 17, 4, 0, 0}};
@@ -212,6 +209,15 @@ TEST(DialogueAnalyzer, findsTheScriptAndTheSpeechArchiveAsTheProgramsDo) {
   DatArchive header;
   dat.ReadDirectory(header, archive.string());
   DatWriteCache(header, folder.path() / "program" / "morvane.inf");
+}
+
+// A dialogue with its script in "..\scr\" and the speech archive's
+// directory in the program folder, as the programs find them.
+TEST(DialogueAnalyzer, findsTheScriptAndTheSpeechArchiveAsTheProgramsDo) {
+  testing::TempFolder folder;
+  folder.Write("program/messages.scp", testing::kTestMessages);
+  // Script line 0 opens the dialogue at line 1; there are two script lines.
+  WriteScriptAndSpeech(folder, "line then 4 n1\nline then 1\n", "sound\\speech\\01234\\v1_m.mp3");
 
   DialogueAnalyzer analyzer(AnalyzerSettings{folder.path() / "program", "/nowhere"});
   const DocumentText text("{1}{Hi}{Hi}{}{5}{}{}\n{2}{Go}{}{1}{}{-7}{}\n{3}{Hm}{}{1}{}{-1}{}\n");
@@ -320,23 +326,10 @@ class LineNumbersWithScript : public ::testing::Test {
  protected:
   LineNumbersWithScript() {
     folder_.Write("program/messages.scp", std::string(testing::kTestMessages) + "int E_smart_cnt = 2;\n");
-    std::filesystem::create_directories(folder_.path() / "game" / "dlg");
     // Script line 0 opens the dialogue at line 1, line 1 shows line 30 and
     // goes on, line 2 ends the run.
-    std::filesystem::create_directories(folder_.path() / "game" / "scr");
-    WriteGameScriptFile(folder_.path() / "game" / "scr" / "01234Ern.scr",
-                        CompileGameScriptSource("line then 4 n1\nline then 23 n30\nline then 1\n"));
-    const auto archive = folder_.path() / "morvane.dat";
-    DatWriter writer(archive);
-    writer.Add("sound\\speech\\01234\\v5_m.mp3", "mp3", false);
-    writer.Finish();
-    ScriptedUi ui;
-    FixedClock clock{LocalTime{2026, 12, 17, 4, 0, 0}};
-    Env env(ui, clock, folder_.path());
-    DatLibrary dat(env);
-    DatArchive header;
-    dat.ReadDirectory(header, archive.string());
-    DatWriteCache(header, folder_.path() / "program" / "morvane.inf");
+    WriteScriptAndSpeech(folder_, "line then 4 n1\nline then 23 n30\nline then 1\n",
+                         "sound\\speech\\01234\\v5_m.mp3");
     analyzer_ = std::make_unique<DialogueAnalyzer>(AnalyzerSettings{folder_.path() / "program", "/nowhere"});
     analysis_ = analyzer_->Analyze(folder_.path() / "game" / "dlg" / "01234Ern.dlg", text_);
   }
