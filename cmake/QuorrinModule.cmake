@@ -18,7 +18,7 @@ function(quorrin_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR}"
+               ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_TEST_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -31,5 +31,5 @@ function(quorrin_walk_replay name folder)
   set(program ${CMAKE_BINARY_DIR}/walk-program/${name})
   add_test(NAME ${name}
            COMMAND quorrin-cli --program-folder ${program} --game-folder ${program}/no-game replay ${folder})
-  set_tests_properties(${name} PROPERTIES LABELS walks ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_BUILD_DIR}")
+  set_tests_properties(${name} PROPERTIES LABELS walks ENVIRONMENT "QUORRIN_DATA_DIR=${QUORRIN_DATA_TEST_DIR}")
 endfunction()

@@ -201,7 +201,7 @@ std::string WalkRelativePath(const std::filesystem::path& target, const std::fil
       std::filesystem::weakly_canonical(std::filesystem::absolute(walk_file, error), error).parent_path();
   const auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(target, error), error);
   const auto relative = full.lexically_relative(folder);
-  return relative.empty() ? full.generic_string() : relative.generic_string();
+  return GenericPathText(relative.empty() ? full : relative);
 }
 
 std::filesystem::path WalkResolvePath(std::string_view name, const std::filesystem::path& walk_file) {
@@ -210,8 +210,9 @@ std::filesystem::path WalkResolvePath(std::string_view name, const std::filesyst
   std::replace(text.begin(), text.end(), '\\', '/');
   // ".." is taken lexically, so a walk kept in a folder that is gone (or
   // behind a link) still finds its dialogue; then letter case as on disk.
-  const auto joined = (std::filesystem::absolute(walk_file, error).parent_path() / text).lexically_normal();
-  return ResolvePath({}, joined.string());
+  const auto joined =
+      (std::filesystem::absolute(walk_file, error).parent_path() / PathFromText(text)).lexically_normal();
+  return ResolvePath({}, PathText(joined));
 }
 
 std::pair<std::string, std::string> SplitAssignment(std::string_view text) {

@@ -50,7 +50,7 @@ std::vector<WalkFile> WalkFiles(CliContext& context, const std::vector<std::stri
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
       if (it->is_regular_file(error) && AsciiLower(it->path().extension().string()) == kWalkExtension) {
         const auto relative = it->path().lexically_relative(path);
-        found.push_back({(std::filesystem::path(argument) / relative).generic_string(), it->path()});
+        found.push_back({PathText(PathFromText(argument) / relative), it->path()});
       }
     }
     if (found.empty()) {
@@ -143,7 +143,7 @@ struct CoverageOptions {
 std::string Shown(const std::filesystem::path& dialogue, CliContext& context) {
   std::error_code error;
   auto relative = std::filesystem::proximate(dialogue, context.env.working_folder(), error);
-  return error ? dialogue.string() : relative.generic_string();
+  return error ? PathText(dialogue) : GenericPathText(relative);
 }
 
 void Coverage(CliContext& context, const CoverageOptions& options) {

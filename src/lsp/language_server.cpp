@@ -5,6 +5,7 @@
 
 #include "lsp/dialogue_answers.h"
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -59,7 +60,7 @@ bool Unreserved(unsigned char c) {
 }  // namespace
 
 std::string UriOfFile(const std::filesystem::path& file) {
-  std::string path = file.generic_string();
+  std::string path = GenericPathText(file);
   // "c:/games/x.dlg" is "/c:/games/x.dlg" in a URI.
   if (path.size() >= 2 && path[1] == ':') path.insert(0, "/");
   std::string uri = "file://";
@@ -96,7 +97,7 @@ std::filesystem::path FileOfUri(std::string_view uri) {
   }
   // "/c:/games/x.dlg" names a file on a drive.
   if (path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
-  return std::filesystem::path(path);
+  return PathFromText(path);
 }
 
 LanguageServer::LanguageServer(std::function<void(const std::string&)> send) : send_(std::move(send)) {}
@@ -361,7 +362,9 @@ json LanguageServer::References(const json& params) {
   const auto place = LineNumberAt(analysis, *document.text, OffsetOfPosition(document, params));
   json locations = json::array();
   if (!place) return locations;
-  auto add = [&](TextSpan span) { locations.push_back({{"uri", document.uri}, {"range", RangeOf(document, span)}}); };
+  auto add = [&](TextSpan span) {
+    locations.push_back({{"uri", document.uri}, {"range", RangeOf(document, span)}});
+  };
   const json::json_pointer declaration("/context/includeDeclaration");
   const bool with_declaration =
       params.contains(declaration) && params[declaration].is_boolean() && params[declaration].get<bool>();
@@ -394,25 +397,31 @@ json LanguageServer::Rename(const json& params) {
   Document& document = DocumentOf(params);
   const DocumentAnalysis& analysis = AnalysisOf(document);
   const auto place = LineNumberAt(analysis, *document.text, OffsetOfPosition(document, params));
-  if (!place) throw RequestError{kRequestFailed, "Only a line number can be renamed: a line's own number or a link to it."};
+  if (!place)
+    throw RequestError{kRequestFailed,
+                       "Only a line number can be renamed: a line's own number or a link to it."};
   const std::string new_name = params.at("newName").get<std::string>();
   const auto number = TryStrToInt(new_name);
   if (!number || *number <= 0 || IntToStr(*number) != new_name) {
-    throw RequestError{kRequestFailed, "A line number is a whole number above 0: '" + new_name + "' is not one."};
+    throw RequestError{kRequestFailed,
+                       "A line number is a whole number above 0: '" + new_name + "' is not one."};
   }
   if (*number != place->number && analysis.FindLine(*number) >= 0) {
     throw RequestError{kRequestFailed, "The dialogue has a line " + new_name + " already."};
   }
   for (const ScriptOpening& opening : analysis.script_openings) {
     if (opening.line != place->number) continue;
-    throw RequestError{kRequestFailed, "Line " + std::to_string(place->number) + " is opened by the script " +
-                                           analysis.script_file.filename().string() + " at script line " +
-                                           std::to_string(opening.script_line) +
-                                           ", which cannot be changed here: renaming it would leave the script "
-                                           "opening a line that is not there."};
+    throw RequestError{kRequestFailed,
+                       "Line " + std::to_string(place->number) + " is opened by the script " +
+                           analysis.script_file.filename().string() + " at script line " +
+                           std::to_string(opening.script_line) +
+                           ", which cannot be changed here: renaming it would leave the script "
+                           "opening a line that is not there."};
   }
   json edits = json::array();
-  auto edit = [&](TextSpan span) { edits.push_back({{"range", RangeOf(document, span)}, {"newText", new_name}}); };
+  auto edit = [&](TextSpan span) {
+    edits.push_back({{"range", RangeOf(document, span)}, {"newText", new_name}});
+  };
   for (const TextSpan& span : OwnNumbersOf(analysis, *document.text, place->number)) edit(span);
   for (const LineReference& reference : LineReferences(analysis, *document.text)) {
     if (reference.target == place->number) edit(reference.span);
@@ -472,7 +481,8 @@ void LanguageServer::ApplySettings(const json& settings, TimePoint now) {
     changed.program_folder = std::filesystem::path(found->get<std::string>());
   if (const auto found = settings.find("gameFolder"); found != settings.end() && found->is_string())
     changed.game_folder = found->get<std::string>();
-  if (changed.program_folder == settings_.program_folder && changed.game_folder == settings_.game_folder) return;
+  if (changed.program_folder == settings_.program_folder && changed.game_folder == settings_.game_folder)
+    return;
   settings_ = changed;
   analyzer_ = std::make_unique<DialogueAnalyzer>(settings_);
   // Every open document is read again with the new folders.

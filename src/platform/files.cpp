@@ -30,6 +30,11 @@ std::string PathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::string GenericPathText(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::filesystem::path PathFromText(std::string_view text) {
   // Through char8_t: a narrow string would be read in the C library's
   // code page on Windows.

@@ -25,6 +25,9 @@ void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 // Windows the UTF-8 form of the wide name, so every name, whatever its
 // letters, survives the way there and back.
 std::string PathText(const std::filesystem::path& path);
+// The same with forward slashes on every system, for names shown the same
+// way everywhere (a relative name in a report).
+std::string GenericPathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(std::string_view text);
 
 }  // namespace quorrin

@@ -36,8 +36,13 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
   std::string text(name);
   std::replace(text.begin(), text.end(), '\\', '/');
   std::filesystem::path written = PathFromText(text);
-  std::filesystem::path result = written.is_absolute() ? written.root_path() : base;
-  std::filesystem::path rest = written.is_absolute() ? written.relative_path() : written;
+  // On Windows a name like \scr\x.scr has a root but no drive: it stands
+  // on the drive of `base`.
+  const bool rooted = written.has_root_directory();
+  std::filesystem::path result = written.is_absolute() ? written.root_path()
+                                 : rooted              ? base.root_name() / written.root_directory()
+                                                       : base;
+  std::filesystem::path rest = rooted ? written.relative_path() : written;
   std::error_code error;
   for (const auto& part : rest) {
     std::string component = PathText(part);
@@ -53,6 +58,9 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
     std::filesystem::path other = MatchIgnoringCase(result, component);
     result = other.empty() ? exact : result / other;
   }
+  // One kind of separator, as the system writes it, so a name reads the
+  // same in every message whichever way it was written.
+  result.make_preferred();
   return result;
 }
 

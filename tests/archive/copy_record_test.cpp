@@ -8,6 +8,7 @@
 #include "dat_fixture.h"
 #include "platform/errors.h"
 #include "platform/process.h"
+#include "support/other_process.h"
 
 namespace quorrin {
 namespace {
@@ -102,7 +103,9 @@ TEST_F(CopyLifeTest, theStartCleanUpDeletesOnlyUnchangedCopiesOfEndedRuns) {
   record.Put(copy("done.mp3", me, true));
   record.Put(copy("changed.mp3", me, true));
   record.Put(copy("halfway.mp3", me, false));
-  const ExtractedCopy live = copy("live.mp3", 1, true);  // a run that is still going
+  const long other_run = testing::AnotherRunningProcessId();  // a run that is still going
+  ASSERT_NE(other_run, 0) << "no other running process to stand for a run that is still going";
+  const ExtractedCopy live = copy("live.mp3", other_run, true);
   record.Put(live);
   record.Put(copy("gone.mp3", me, true));
   folder_.Write("changed.mp3", "written over by the user");

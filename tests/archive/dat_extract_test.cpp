@@ -360,10 +360,16 @@ TEST_F(DatExtractTest, inflatesAFileAndDeletesTheSourceOnlyOnSuccess) {
   EXPECT_FALSE(Exists("bad.txt"));
   EXPECT_TRUE(Exists("bad.zlib"));
 
-  std::filesystem::create_directory_symlink(folder_.path(), folder_.path() / "link");
+  // A target that is a folder, through a link where the system makes one
+  // (Wine does not), is refused and stays what it was.
+  const auto link = folder_.path() / "link";
+  std::error_code no_links;
+  std::filesystem::create_directory_symlink(folder_.path(), link, no_links);
+  if (no_links) std::filesystem::create_directory(link);
   folder_.Write("again.zlib", Deflated(text));
   EXPECT_THROW(lib_.InflateFile("again.zlib", "link"), IoError);
-  EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "link"));
+  EXPECT_EQ(std::filesystem::is_symlink(link), !no_links);
+  EXPECT_TRUE(std::filesystem::is_directory(link));
 
   folder_.Write("keep.txt", "kept");
   EXPECT_THROW(lib_.InflateFile("missing.zlib", "keep.txt"), IoError);
@@ -485,7 +491,8 @@ TEST_F(DatExtractTest, aCacheStandsInForTheArchivesDirectory) {
   std::string modules = PathText(folder_.path() / "modules");
   lib_.ReadDirectoryCache(header_, modules, "morvane.dat");
 
-  EXPECT_EQ(header_.path, modules + "/morvane.dat");
+  const std::string archive = PathText(folder_.path() / "modules" / "morvane.dat");
+  EXPECT_EQ(header_.path, archive);
   EXPECT_EQ(header_.footer, (DatFooter{9, 9, 9, 9, 9}));
   ASSERT_EQ(header_.count(), 2);
   for (int i = 0; i < 2; ++i) {
@@ -493,9 +500,8 @@ TEST_F(DatExtractTest, aCacheStandsInForTheArchivesDirectory) {
     EXPECT_EQ(header_.entry(i).offset, read.entry(i).offset);
     EXPECT_EQ(header_.entry(i).packed_size, read.entry(i).packed_size);
   }
-  EXPECT_EQ(Log().substr(before.size()),
-            kStamp + "Cache_Load: morvane.inf " + modules +
-                "/morvane.dat\r\n2 files cached.\r\n5006 bytes uncompressed.\r\n");
+  EXPECT_EQ(Log().substr(before.size()), kStamp + "Cache_Load: morvane.inf " + archive +
+                                             "\r\n2 files cached.\r\n5006 bytes uncompressed.\r\n");
   lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3");
   EXPECT_EQ(folder_.Read("v1_m.mp3"), SampleText(5000));
 }

@@ -34,22 +34,24 @@ TEST(AudioCommandTest, namesASampleThatCannotBeOpened) {
 
 TEST(AudioCommandTest, saysWhySoundIsOffWithoutAUsableLibrary) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  // How the library is named in the reason is the system's loader's own
+  // wording (Windows gives the full path of a library it found).
   struct Case {
     std::vector<std::string> args;
-    std::string error;
+    std::string reason;
   } cases[] = {
       {{"audio", "play", kSpeech, "--library", kFakes + "/fake_mixer_without_Mix_Playing.so"},
-       "quorrin-cli: sound is off: " + kFakes +
-           "/fake_mixer_without_Mix_Playing.so lacks the entry point Mix_Playing\n"},
-      {{"audio", "play", kSpeech, "--library", "libno-such-mixer.so.0"},
-       "quorrin-cli: sound is off: libno-such-mixer.so.0"},
+       "fake_mixer_without_Mix_Playing.so lacks the entry point Mix_Playing\n"},
+      {{"audio", "play", kSpeech, "--library", "libno-such-mixer.so.0"}, "libno-such-mixer.so.0"},
   };
+  const std::string off = "quorrin-cli: sound is off: ";
   for (const Case& test : cases) {
     SCOPED_TRACE(test.args.back());
     CliRun run = RunCliWith(test.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind(test.error, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(off, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(test.reason, off.size()), std::string::npos) << run.err;
   }
 }
 

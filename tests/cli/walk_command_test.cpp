@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/cli_runner.h"
 #include "analysis/walk_file.h"
+#include "cli/cli_runner.h"
 #include "platform/files.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -27,7 +27,8 @@ class WalkCommandTest : public ::testing::Test {
   }
 
   std::filesystem::path game() const { return folder_.path() / "game"; }
-  std::string Path(const std::string& name) const { return (game() / name).string(); }
+  // As the system writes it, so it reads the same in the program's output.
+  std::string Path(const std::string& name) const { return PathText((game() / name).make_preferred()); }
   std::string Dialogue() const { return Path("dlg/00051Ida.dlg"); }
 
   testing::CliRun Run(std::vector<std::string> args) {
@@ -91,11 +92,11 @@ TEST_F(WalkCommandTest, anEditedLineFailsTheReplayWithADiffUntilItIsRecordedAgai
                "{The marsh keeps its dead. Mind the wisps, dear.}");
   auto run = Run({"replay", Path("walks")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "FAIL    " + Path("walks") +
-                         "/marsh.walk\n"
+  EXPECT_EQ(run.out, "FAIL    " + Path("walks/marsh.walk") +
+                         "\n"
                          "--- recorded transcript (" +
-                         Path("walks") +
-                         "/marsh.walk)\n"
+                         Path("walks/marsh.walk") +
+                         ")\n"
                          "+++ replayed transcript\n"
                          "@@ -1,6 +1,6 @@\n"
                          " Ida: Herbs? Salves? Or are you lost, dear?\n"
@@ -109,7 +110,7 @@ TEST_F(WalkCommandTest, anEditedLineFailsTheReplayWithADiffUntilItIsRecordedAgai
 
   run = Run({"replay", "--update", Path("walks")});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.rfind("updated " + Path("walks") + "/marsh.walk\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind("updated " + Path("walks/marsh.walk") + "\n", 0), 0u) << run.out;
   EXPECT_NE(ReadWholeFile(Path("walks/marsh.walk"))
                 .find("| Ida: The marsh keeps its dead. Mind the wisps, dear.\n"),
             std::string::npos);
@@ -152,7 +153,7 @@ TEST_F(WalkCommandTest, walkFilesThatCannotBeReadGiveStatusTwo) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("broken.walk:2: the option line 'eleven' is not a whole number"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.out.find("ok      " + Path("walks") + "/leave.walk"), std::string::npos);
+  EXPECT_NE(run.out.find("ok      " + Path("walks/leave.walk")), std::string::npos);
 
   std::filesystem::create_directories(folder_.path() / "empty");
   run = Run({"replay", (folder_.path() / "empty").string()});

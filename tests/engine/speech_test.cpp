@@ -3,6 +3,7 @@
 #include "archive/dat_writer.h"
 #include "engine/engine_fixture.h"
 #include "engine/recording_player.h"
+#include "platform/files.h"
 
 namespace quorrin {
 namespace {
@@ -64,9 +65,9 @@ TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
   engine.ChooseOption(0);  // a generic greeting has no speech
   engine.ChooseOption(0);  // no speech number: the last sample plays again
 
-  const std::string folder = (f.folder_.path() / "dlg").string();
-  EXPECT_EQ(Playing(),
-            (std::vector<std::string>{"Playing " + folder + "/v5_f.mp3", "Playing " + folder + "/v6_m.mp3"}));
+  const auto folder = f.folder_.path() / "dlg";
+  EXPECT_EQ(Playing(), (std::vector<std::string>{"Playing " + PathText(folder / "v5_f.mp3"),
+                                                 "Playing " + PathText(folder / "v6_m.mp3")}));
   EXPECT_EQ(calls_, (std::vector<std::string>{"load v5_f.mp3", "play 1", "load v6_m.mp3", "play 2", "play 2",
                                               "play 2"}));
   EXPECT_EQ(f.folder_.Read("dlg/v6_m.mp3"), "male six");

@@ -240,6 +240,9 @@ TEST(TemplateTest, templatesComeFromTheTableTheWordNamesAndNeverFromOutsideIt) {
 // Where the registry file is and how keys are matched is the registry's
 // business; here, what becomes of the value.
 TEST(GameFolderTest, theInstallFolderComesFromTheRegistryWithoutItsLastCharacter) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has its own registry and no registry file; RegistryWindowsTest reads it";
+#endif
   testing::TempFolder folder;
   struct Case {
     const char* file;
