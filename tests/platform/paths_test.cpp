@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "support/temp_folder.h"
 
 namespace quorrin {
@@ -16,6 +17,16 @@ TEST(PathsTest, windowsNamesResolveAgainstTheBaseFolder) {
   EXPECT_EQ(ResolvePath(base, "00123Bob.dlg"), base / "00123Bob.dlg");
   EXPECT_EQ(ResolvePath(base, (folder.path() / "scr").string() + "\\00123Bob.scr"),
             folder.path() / "scr" / "00123Bob.scr");
+}
+
+TEST(PathsTest, aResolvedNameHasTheSystemsSeparatorsAndARootedNameStaysOnTheBasesDrive) {
+  testing::TempFolder folder;
+  const auto base = folder.path() / "dlg";
+  EXPECT_EQ(PathText(ResolvePath(base, "..\\scr/00123Bob.scr")),
+            PathText((base / ".." / "scr" / "00123Bob.scr").make_preferred()));
+  // On Windows \games has a root but no drive; elsewhere the two are one.
+  EXPECT_EQ(PathText(ResolvePath(base, "\\games\\x.dlg")),
+            PathText((base.root_name() / "/games/x.dlg").make_preferred()));
 }
 
 TEST(PathsTest, aNameMissingInItsExactCaseFindsTheFileWrittenOtherwise) {
