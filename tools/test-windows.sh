@@ -13,22 +13,26 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Optimised as shipped, without debug information (it would only slow the
+# build and swell the zip).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DQUORRIN_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
 wine="$(sed -n 's/^QUORRIN_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")"
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix is made once per build folder; that takes a while. The build
 # itself runs programs under Wine (test discovery, the demo module), so the
 # prefix comes first, and one Wine server serves the whole run.
+wineserver="$(dirname "$wine")/wineserver"
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix $WINEPREFIX ..." >&2
   # wineboot's status says little (it fails on harmless missing parts of a
-  # 64-bit-only Wine); the prefix's registry says whether it was made.
-  "$wine" wineboot -i >/dev/null 2>&1 || true
+  # 64-bit-only Wine); the prefix's registry says whether it was made. The
+  # server writes the registry to disk when it ends, so that is waited for.
+  "$wine" wineboot -i >/dev/null 2>&1 </dev/null || true
+  "$wineserver" -w
   [ -f "$WINEPREFIX/system.reg" ] || { echo "Wine could not make $WINEPREFIX" >&2; exit 1; }
 fi
-wineserver="$(dirname "$wine")/wineserver"
-[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
 "$wineserver" -p 30
 # Wine's own services start with the first program and stay with the
 # server; started here, they do not hold the build's output pipes open

@@ -30,9 +30,9 @@ void ShowToolWindow(QWidget* window) {
 
 QString AboutDetails(const Session& session) {
   const std::string& game = session.game_folder();
-  return QString("Version %1\nProgram folder: %2\nGame folder: %3\nRegistry file: %4")
+  return QString("Version %1\nProgram folder: %2\nGame folder: %3\n%4")
       .arg(QStringLiteral(QUORRIN_VERSION), ToQt(PathText(session.program_folder())),
-           game.empty() ? QString("not known") : ToQt(game), ToQt(PathText(RegistryFile())));
+           game.empty() ? QString("not known") : ToQt(game), ToQt(RegistryPlaceText()));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/wide_text.h"
 #else
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #endif
 
@@ -17,6 +18,10 @@ namespace quorrin {
 
 std::filesystem::path RegistryFile() { return {}; }
 
+std::string RegistryPlaceText() {
+  return "Registry: HKEY_LOCAL_MACHINE (also its 32-bit view), then HKEY_CURRENT_USER";
+}
+
 namespace {
 
 // The value of an open key; a missing value or one that is not text reads
@@ -24,10 +29,12 @@ namespace {
 std::string ValueOf(HKEY key, const std::wstring& value_name) {
   DWORD bytes = 0;
   constexpr DWORD kText = RRF_RT_REG_SZ;
-  if (RegGetValueW(key, nullptr, value_name.c_str(), kText, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return {};
+  if (RegGetValueW(key, nullptr, value_name.c_str(), kText, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+    return {};
   std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  if (RegGetValueW(key, nullptr, value_name.c_str(), kText, nullptr, value.data(), &bytes) != ERROR_SUCCESS) return {};
+  if (RegGetValueW(key, nullptr, value_name.c_str(), kText, nullptr, value.data(), &bytes) != ERROR_SUCCESS)
+    return {};
   value.resize(wcsnlen(value.c_str(), value.size()));
   return Utf8FromWide(value);
 }
@@ -49,7 +56,8 @@ std::optional<std::string> ReadRegistryString(std::string_view key, std::string_
   std::optional<std::string> found;
   for (const Place& place : kPlaces) {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(place.root, path.c_str(), 0, KEY_QUERY_VALUE | place.view, &opened) != ERROR_SUCCESS) continue;
+    if (RegOpenKeyExW(place.root, path.c_str(), 0, KEY_QUERY_VALUE | place.view, &opened) != ERROR_SUCCESS)
+      continue;
     found = ValueOf(opened, name);
     RegCloseKey(opened);
     if (!found->empty()) break;  // a key without the value does not hide one that has it
@@ -72,6 +80,11 @@ std::filesystem::path RegistryFile() {
     return {};
   }
   return config / "quorrin" / "registry.ini";
+}
+
+std::string RegistryPlaceText() {
+  const std::filesystem::path file = RegistryFile();
+  return "Registry file: " + (file.empty() ? std::string("none (no configuration folder)") : PathText(file));
 }
 
 std::optional<std::string> ReadRegistryString(std::string_view key, std::string_view value_name) {

@@ -26,6 +26,11 @@ namespace quorrin {
 
 std::filesystem::path RegistryFile();
 
+// Where the values are read from, for the user's eyes: "Registry file: PATH"
+// (or "Registry file: none" without a configuration folder), or on Windows
+// the registry's own keys.
+std::string RegistryPlaceText();
+
 // nullopt when the key does not exist (the file or its section is missing);
 // an empty text when the key exists without the value.
 std::optional<std::string> ReadRegistryString(std::string_view key, std::string_view value_name);

@@ -484,7 +484,7 @@ TEST_F(WritersLoopTest, f1ListsTheKeysEveryListedKeyWorksAndHelpShowsTheGuideAnd
   EXPECT_TRUE(details.contains("Program folder: " + QString::fromStdString(PathText(folder_.path() / "program"))))
       << details.toStdString();
   EXPECT_TRUE(details.contains("Game folder: not known"));
-  EXPECT_TRUE(details.contains("Registry file: " + QString::fromStdString(PathText(RegistryFile()))));
+  EXPECT_TRUE(details.endsWith("\n" + QString::fromStdString(RegistryPlaceText()))) << details.toStdString();
 }
 
 TEST_F(WritersLoopTest, aDarkPaletteGreysBlockedOptionsAndMarksChangesInItsOwnColours) {

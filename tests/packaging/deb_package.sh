@@ -35,9 +35,13 @@ root="$work/root/usr"
 for file in bin/quorrin bin/quorrin-cli bin/quorrin-lsp share/quorrin/messages.scp \
   share/applications/quorrin.desktop share/mime/packages/quorrin-dialogue.xml \
   share/metainfo/io.quorrin.Quorrin.metainfo.xml share/icons/hicolor/scalable/apps/quorrin.svg \
-  share/man/man1/quorrin-cli.1; do
+  share/man/man1/quorrin-cli.1.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /usr/$file"
 done
+
+gzip -dc "$root/share/man/man1/quorrin-cli.1.gz" >"$work/quorrin-cli.1"
+grep -q '^\.TH QUORRIN-CLI 1' "$work/quorrin-cli.1" ||
+  fail "the packaged man page does not read back as the page of quorrin-cli"
 
 printed="$("$root/bin/quorrin-cli" --version)"
 [ "$printed" = "quorrin-cli $version" ] || fail "quorrin-cli --version printed '$printed'"

@@ -29,6 +29,9 @@ TEST(RegistryTest, theFileIsTheOneQuorrinRegistryNamesOrOneInTheUsersConfigurati
     ScopedEnv config_home("XDG_CONFIG_HOME", c.config_home);
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(RegistryFile(), c.file) << c.what;
+    EXPECT_EQ(RegistryPlaceText(),
+              "Registry file: " + (c.file.empty() ? "none (no configuration folder)" : c.file.string()))
+        << c.what;
   }
 }
 
