@@ -20,23 +20,6 @@ std::string Reason(int error) {
 
 std::string Quoted(const std::filesystem::path& file) { return "\"" + PathText(file) + "\""; }
 
-std::FILE* Open(const std::filesystem::path& file, const char* mode) {
-#ifdef _WIN32
-  std::wstring wide_mode(mode, mode + std::strlen(mode));
-  return _wfopen(file.c_str(), wide_mode.c_str());
-#else
-  return std::fopen(file.c_str(), mode);
-#endif
-}
-
-bool SeekTo(std::FILE* file, std::int64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, offset, SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
 }  // namespace
 
 DatInput::DatInput(const std::filesystem::path& file) : path_(file), buffer_(kBufferBytes) {
@@ -44,7 +27,7 @@ DatInput::DatInput(const std::filesystem::path& file) : path_(file), buffer_(kBu
   std::error_code error;
   if (std::filesystem::is_directory(file, error))
     throw IoError("Cannot open " + Quoted(file) + ": it is a folder");
-  file_.reset(Open(file, "rb"));
+  file_.reset(OpenCFile(file, "rb"));
   if (!file_) throw IoError("Cannot open " + Quoted(file) + Reason(errno));
   std::setvbuf(file_.get(), nullptr, _IONBF, 0);
   auto size = std::filesystem::file_size(file, error);
@@ -54,7 +37,7 @@ DatInput::DatInput(const std::filesystem::path& file) : path_(file), buffer_(kBu
 
 void DatInput::Seek(std::int64_t offset) {
   next_ = ready_ = 0;
-  if (offset < 0 || offset > size_ || !SeekTo(file_.get(), offset)) {
+  if (offset < 0 || offset > size_ || !SeekCFile(file_.get(), offset)) {
     throw IoError("Cannot seek to offset " + std::to_string(offset) + " in " + Quoted(path_) + " of " +
                   std::to_string(size_) + " bytes");
   }
@@ -92,7 +75,7 @@ DatOutput::DatOutput(const std::filesystem::path& file, Mode mode) : path_(file)
     throw IoError("Cannot write " + Quoted(file) + ": it is not a regular file");
   }
   errno = 0;
-  file_ = Open(file, mode == Mode::kCreateNew ? "wbx" : "wb");
+  file_ = OpenCFile(file, mode == Mode::kCreateNew ? "wbx" : "wb");
   if (file_ == nullptr) {
     if (mode == Mode::kCreateNew && errno == EEXIST) {
       throw IoError("Cannot create " + Quoted(file) + ": a file of that name exists already");

@@ -35,6 +35,23 @@ std::string GenericPathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::FILE* OpenCFile(const std::filesystem::path& file, const char* mode) {
+#ifdef _WIN32
+  std::wstring wide_mode(mode, mode + std::strlen(mode));
+  return _wfopen(file.c_str(), wide_mode.c_str());
+#else
+  return std::fopen(file.c_str(), mode);
+#endif
+}
+
+bool SeekCFile(std::FILE* file, std::int64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
 std::filesystem::path PathFromText(std::string_view text) {
   // Through char8_t: a narrow string would be read in the C library's
   // code page on Windows.

@@ -1,6 +1,8 @@
 #pragma once
 // Small file helpers shared by the readers and writers of the program.
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,5 +31,11 @@ std::string PathText(const std::filesystem::path& path);
 // way everywhere (a relative name in a report).
 std::string GenericPathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(std::string_view text);
+
+// std::fopen for any file name (on Windows through the wide-character call,
+// so names outside the ANSI code page open too). nullptr and errno on failure.
+std::FILE* OpenCFile(const std::filesystem::path& file, const char* mode);
+// Moves to a byte offset from the start, past 2 GiB too. False on failure.
+bool SeekCFile(std::FILE* file, std::int64_t offset);
 
 }  // namespace quorrin
