@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Measures the archive code against the goals it is held to and prints the
-# three figures:
+# five figures:
 #   1. listing an 80,000-entry archive with `quorrin-cli dat list`, against
 #      `unzip -Z1` listing a zip of the same 80,000 names (ratio <= 1.00);
 #   2. one DatHasEntry on that directory (well under a millisecond);
 #   3. extracting a 50 MB zlib entry against a bare zlib inflate of the same
-#      stream in memory (speed ratio >= 0.90).
+#      stream in memory (speed ratio >= 1.50);
+#   4. `dat unpack` of a generated module (about 500 MB in 20,000 files, text
+#      and speech samples) against `unzip -q` of a zip of it (speed >= 2);
+#   5. `dat pack` of that module against `zip -q -r` at zip's default level
+#      (speed >= 2, and an archive no larger than the zip).
+# QUORRIN_BENCH_MODULE_MB and QUORRIN_BENCH_MODULE_FILES change the module's
+# size; QUORRIN_BENCH_BIG_RUNS (3) how often 4 and 5 are timed.
 # Builds with the benchmarks in build-bench/ (or $QUORRIN_BUILD) and installs
 # unzip and zip when missing. Usage: bench/compare_archive.sh [RUNS]
 set -euo pipefail
 export QUORRIN_BUILD="${QUORRIN_BUILD:-$(cd "$(dirname "$0")/.." && pwd)/build-bench}"
 source "$(dirname "$0")/../tools/setup.sh"
-ensure_packages "${QUORRIN_BUILD_PACKAGES[@]}" unzip zip
+ensure_packages "${QUORRIN_BUILD_PACKAGES[@]}" unzip zip python3
 configure_and_build -DQUORRIN_BUILD_BENCH=ON -DQUORRIN_BUILD_GUI=OFF -DQUORRIN_BUILD_TESTS=OFF
 
 runs="${1:-15}"
@@ -64,10 +70,76 @@ bare_ms=$(csv_field '"bare_ms"' <<<"$extract_csv")
 extract_ms=$(csv_field '"extract_ms"' <<<"$extract_csv")
 ratio=$(csv_field '"speed_ratio"' <<<"$extract_csv")
 
+# The module: a quarter of the files are speech samples (bytes that do not
+# compress, as MP3s) holding three quarters of the bytes; the rest are texts
+# of dialogue-like words.
+module_mb="${QUORRIN_BENCH_MODULE_MB:-500}"
+module_files="${QUORRIN_BENCH_MODULE_FILES:-20000}"
+big_runs="${QUORRIN_BENCH_BIG_RUNS:-3}"
+module="$work/module"
+echo "Making a module of $module_mb MB in $module_files files ..." >&2
+python3 - "$module" "$module_mb" "$module_files" <<'PY'
+import os, random, sys
+root, megabytes, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rng = random.Random(29)
+words = [b"the ", b"guard ", b"asks ", b"for ", b"gold ", b"and ", b"a ", b"name ", b"\r\n", b"Morvane ",
+         b"tavern ", b"7 ", b"quest ", b"of ", b"{100}{", b"}{}", b"{", b"} ", b"Ida: ", b"marsh "]
+pool = b"".join(rng.choice(words) for _ in range(400000))
+total = megabytes << 20
+samples = max(1, files // 4)
+texts = max(1, files - samples)
+sample_size = total * 3 // 4 // samples
+text_size = total // 4 // texts
+for i in range(files):
+    if i % 4 == 0:
+        path = os.path.join(root, "sound", "speech", "%05d" % (i // 80), "v%d_m.mp3" % (i % 80))
+        size = rng.randint(sample_size // 2, sample_size * 3 // 2)
+        data = rng.randbytes(size)
+    else:
+        path = os.path.join(root, "dlg", "%03d" % (i // 400), "%05dNpc.dlg" % i)
+        size = rng.randint(text_size // 2, text_size * 3 // 2)
+        start = rng.randrange(0, len(pool) - size)
+        data = pool[start:start + size]
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+PY
+
+# The fastest of `big_runs` runs of a command, in seconds; `prepare` runs
+# untimed before each.
+best_s() {
+  local prepare="$1" best="" start end elapsed
+  shift
+  for ((run = 0; run < big_runs; run++)); do
+    eval "$prepare"
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    elapsed=$(((end - start) / 1000))
+    if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+  done
+  awk -v us="$best" 'BEGIN { printf "%.3f", us / 1e6 }'
+}
+
+echo "Packing it with zip and dat pack, best of $big_runs ..." >&2
+zip_s=$(best_s 'rm -f "$work/module.zip"' bash -c "cd '$module' && zip -q -r '$work/module.zip' .")
+pack_s=$(best_s 'rm -f "$work/module.dat"' "$cli" --program-folder "$work/program" dat pack "$module" "$work/module.dat")
+zip_bytes=$(stat -c %s "$work/module.zip")
+dat_bytes=$(stat -c %s "$work/module.dat")
+echo "Unpacking it with unzip and dat unpack, best of $big_runs ..." >&2
+unzip_s=$(best_s 'rm -rf "$work/out-zip"' unzip -q "$work/module.zip" -d "$work/out-zip")
+unpack_s=$(best_s 'rm -rf "$work/out-dat"' "$cli" --program-folder "$work/program" dat unpack "$work/module.dat" --to "$work/out-dat")
+diff -rq "$module" "$work/out-dat" >/dev/null || { echo "dat unpack did not give the module back" >&2; exit 1; }
+
 echo
 awk -v a="$list_ms" -v b="$unzip_ms" 'BEGIN {
   printf "1. list 80,000 entries: quorrin-cli dat list %.1f ms, unzip -Z1 %.1f ms, time ratio %.2f (goal <= 1.00)\n", a, b, a / b }'
 awk -v ns="$exists_ns" 'BEGIN {
   printf "2. DatHasEntry on 80,000 entries: %.0f ns per call (goal: well under 1 ms)\n", ns }'
 awk -v bare="$bare_ms" -v ex="$extract_ms" -v r="$ratio" 'BEGIN {
-  printf "3. extract a 50 MB zlib entry: %.1f ms, bare inflate in memory %.1f ms, speed ratio %.2f (goal >= 0.90)\n", ex, bare, r }'
+  printf "3. extract a 50 MB zlib entry: %.1f ms, bare inflate in memory %.1f ms, speed ratio %.2f (goal >= 1.50)\n", ex, bare, r }'
+awk -v a="$unpack_s" -v b="$unzip_s" -v mb="$module_mb" -v n="$module_files" 'BEGIN {
+  printf "4. unpack %d MB in %d files: dat unpack %.2f s, unzip -q %.2f s, speed ratio %.2f (goal >= 2.00)\n", mb, n, a, b, b / a }'
+awk -v a="$pack_s" -v b="$zip_s" -v d="$dat_bytes" -v z="$zip_bytes" 'BEGIN {
+  printf "5. pack it: dat pack %.2f s, zip -q -r %.2f s, speed ratio %.2f (goal >= 2.00); archive %.1f MB, zip %.1f MB, size ratio %.3f (goal <= 1.000)\n", a, b, b / a, d / 1048576, z / 1048576, d / z }'
+echo "   (on $(nproc) cores)"

@@ -3,11 +3,15 @@
 // then the clean-up deletes the copies. Every copy must land directly in the
 // work folder, no larger than its entry states, and after the clean-up only
 // the archive may be left: no copy, no ".zlib" intermediate, no temporary
-// file. Then the input is inflated on its own as a zlib stream.
+// file. Then the whole archive is unpacked into a folder of the work
+// folder: every file must land inside it, no larger than some entry states,
+// and no temporary file may stay. Last, the input is inflated on its own as
+// a zlib stream.
 
 #include <string>
 
 #include "archive/dat_library.h"
+#include "archive/dat_unpack.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -50,6 +54,33 @@ void ExtractAll(fuzz::World& world) {
   }
 }
 
+void UnpackAll(fuzz::World& world) {
+  DatLibrary library(world.env);
+  DatArchive header;
+  try {
+    library.ReadDirectory(header, "fuzz.dat");
+  } catch (const QuorrinError&) {
+    return;
+  }
+  std::int32_t largest = 0;
+  for (const DatEntry& entry : header.entries()) largest = std::max(largest, entry.size);
+  const std::filesystem::path out = world.folder.path() / "out";
+  try {
+    DatUnpack(header, world.folder.path() / "fuzz.dat", out, {});
+  } catch (const QuorrinError&) {
+  }
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(world.folder.path(), error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::filesystem::path& file = it->path();
+    if (file == world.folder.path() / "fuzz.dat" || it->is_directory()) continue;
+    world.folder.ExpectInside(file, "an unpacked file");
+    if (file.lexically_relative(out).native().rfind("..", 0) == 0) fuzz::Fail("a file unpacked outside its folder");
+    if (PathText(file).find(".unpacking-") != std::string::npos) fuzz::Fail("an unpacking left its temporary file");
+    if (static_cast<std::int64_t>(it->file_size()) > largest) fuzz::Fail("an unpacked file larger than any entry");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.Begin();
   world.folder.Write("fuzz.dat", fuzz::AsText(data, size));
   ExtractAll(world);
+
+  world.Begin();
+  world.folder.Write("fuzz.dat", fuzz::AsText(data, size));
+  UnpackAll(world);
 
   world.Begin();
   world.folder.Write("in.zlib", fuzz::AsText(data, size));

@@ -1,13 +1,12 @@
 #include "archive/dat_library.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <vector>
 
 #include "archive/dat_file_io.h"
+#include "archive/zlib_codec.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -55,60 +54,6 @@ void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::st
     }
     output.Write(block, got);
     length -= static_cast<std::int64_t>(got);
-  }
-}
-
-// Inflates the zlib stream of `input` into `output`. Bytes after the end of
-// the stream are ignored. With a `limit`, a stream that inflates to more
-// bytes than that is refused before anything past the limit is written: a
-// few kilobytes in an archive can otherwise fill the disk.
-//
-// Two things keep this near the speed of zlib inflating in memory. zlib keeps
-// a 32 KB window of recent output for back references and copies every output
-// byte into it when the caller's output space is small: with blocks of 8192
-// bytes that alone made inflation a third slower, so the blocks are large.
-// And the file system takes about a tenth as long to store the output as zlib
-// takes to make it, so a second thread writes each block while the next one
-// is inflated.
-void InflateInto(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit = std::nullopt) {
-  constexpr std::size_t kInflateBytes = 1024 * 1024;
-  constexpr std::size_t kInputBytes = 64 * 1024;
-  const std::filesystem::path& source = input.path();
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) throw IoError("Cannot start inflating " + Quoted(PathText(source)));
-  struct End {
-    z_stream* stream;
-    ~End() { inflateEnd(stream); }
-  } end{&stream};
-
-  auto fail = [&source](const std::string& why) {
-    throw IoError("Cannot inflate " + Quoted(PathText(source)) + ": " + why);
-  };
-  DatBackgroundWriter writer(output, kInflateBytes);
-  std::vector<unsigned char> in(kInputBytes);
-  for (;;) {
-    std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
-    if (got == 0) fail("the compressed data ends before the end of its stream");
-    stream.next_in = in.data();
-    stream.avail_in = static_cast<uInt>(got);
-    do {
-      std::vector<char>& block = writer.block();
-      stream.next_out = reinterpret_cast<Bytef*>(block.data());
-      stream.avail_out = static_cast<uInt>(block.size());
-      int status = inflate(&stream, Z_NO_FLUSH);
-      if (status == Z_NEED_DICT) fail("the stream needs a preset dictionary");
-      if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-        fail(stream.msg != nullptr ? stream.msg : zError(status));
-      }
-      if (limit && static_cast<std::int64_t>(stream.total_out) > *limit) {
-        fail("it inflates to more than the " + std::to_string(*limit) + " bytes its directory entry states");
-      }
-      writer.Write(block.size() - stream.avail_out);
-      if (status == Z_STREAM_END) {
-        writer.Finish();
-        return;
-      }
-    } while (stream.avail_out == 0);
   }
 }
 
@@ -252,15 +197,36 @@ std::optional<std::filesystem::path> DatLibrary::ExtractEntry(DatArchive& header
       CopyBlocks(archive, output, length, entry.name);
       output.Commit();
     } else {
+      // An entry of ordinary size is inflated whole in memory, by the faster
+      // library; a huge one is streamed from its intermediate file.
+      const bool whole = static_cast<std::uint64_t>(length) <= kWholeInflateLimit &&
+                         static_cast<std::uint64_t>(std::max<std::int32_t>(entry.size, 0)) <= kWholeInflateLimit;
+      std::string packed_bytes;
       {
         DatOutput intermediate(packed, DatOutput::Mode::kCreateNew);
-        CopyBlocks(archive, intermediate, length, entry.name);
+        if (whole) {
+          packed_bytes.resize(static_cast<std::size_t>(length));
+          if (archive.Read(packed_bytes.data(), packed_bytes.size()) != packed_bytes.size()) {
+            throw IoError("Cannot extract " + Quoted(entry.name) + ": " + Quoted(PathText(archive.path())) +
+                          " ends before the entry's data does");
+          }
+          intermediate.Write(packed_bytes.data(), packed_bytes.size());
+        } else {
+          CopyBlocks(archive, intermediate, length, entry.name);
+        }
         intermediate.Commit();
       }
       try {
-        DatInput packed_input(packed);
         DatOutput output(target, mode);
-        InflateInto(packed_input, output, std::max<std::int64_t>(entry.size, 0));
+        if (whole) {
+          const std::string bytes =
+              InflateWhole(packed_bytes, static_cast<std::size_t>(std::max<std::int32_t>(entry.size, 0)),
+                           PathText(packed));
+          output.Write(bytes.data(), bytes.size());
+        } else {
+          DatInput packed_input(packed);
+          InflateStream(packed_input, output, std::max<std::int64_t>(entry.size, 0));
+        }
         output.Commit();
       } catch (...) {
         std::error_code ignored;
@@ -290,7 +256,7 @@ void DatLibrary::InflateFile(std::string_view source, std::string_view target) {
   {
     DatInput input(source_file);  // opened first: a missing source must not empty the target
     DatOutput output(env_.Resolve(target), DatOutput::Mode::kReplace);
-    InflateInto(input, output);
+    InflateStream(input, output);
     output.Commit();
   }
   std::error_code error;

@@ -3,9 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "archive/dat_format.h"
 #include "platform/errors.h"
@@ -66,7 +71,7 @@ void DatWriter::AddRaw(DatEntry entry, std::string_view data) {
   entries_.push_back(std::move(entry));
 }
 
-void DatWriter::Compress(std::string_view name, std::int32_t size,
+void DatWriter::Compress(std::string_view name, std::int32_t size, int level,
                          const std::function<std::size_t(char*, std::size_t)>& read) {
   DatEntry entry;
   entry.name = name;
@@ -75,7 +80,7 @@ void DatWriter::Compress(std::string_view name, std::int32_t size,
   entry.offset = NextOffset();
 
   z_stream stream{};
-  if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+  if (deflateInit(&stream, std::min(level, Z_BEST_COMPRESSION)) != Z_OK)
     throw IoError("Cannot start compressing " + Quoted(name));
   struct End {
     z_stream* stream;
@@ -104,6 +109,16 @@ void DatWriter::Compress(std::string_view name, std::int32_t size,
   entries_.push_back(std::move(entry));
 }
 
+void DatWriter::AddCompressed(std::string_view name, std::int32_t size, std::string_view packed) {
+  CheckRoom(name);
+  DatEntry entry;
+  entry.name = name;
+  entry.storage = kDatZlib;
+  entry.size = size;
+  entry.packed_size = CheckedSize(static_cast<std::int64_t>(packed.size()), name);
+  AddRaw(std::move(entry), packed);
+}
+
 void DatWriter::Add(std::string_view name, std::string_view bytes, bool compress) {
   CheckRoom(name);
   std::int32_t size = CheckedSize(static_cast<std::int64_t>(bytes.size()), name);
@@ -116,7 +131,7 @@ void DatWriter::Add(std::string_view name, std::string_view bytes, bool compress
     return;
   }
   std::size_t next = 0;
-  Compress(name, size, [&bytes, &next](char* target, std::size_t length) {
+  Compress(name, size, Z_DEFAULT_COMPRESSION, [&bytes, &next](char* target, std::size_t length) {
     std::size_t take = std::min(length, bytes.size() - next);
     std::memcpy(target, bytes.data() + next, take);
     next += take;
@@ -124,7 +139,7 @@ void DatWriter::Add(std::string_view name, std::string_view bytes, bool compress
   });
 }
 
-void DatWriter::AddFile(std::string_view name, const std::filesystem::path& file, bool compress) {
+void DatWriter::AddFile(std::string_view name, const std::filesystem::path& file, bool compress, int level) {
   CheckRoom(name);
   DatInput input(file);
   std::int32_t size = CheckedSize(input.size(), name);
@@ -135,7 +150,7 @@ void DatWriter::AddFile(std::string_view name, const std::filesystem::path& file
     return got;
   };
   if (compress) {
-    Compress(name, size, read);
+    Compress(name, size, level, read);
   } else {
     DatEntry entry;
     entry.name = name;
@@ -169,7 +184,104 @@ void DatWriter::Finish(const DatFooter& footer) {
   }
 }
 
-int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive, bool compress) {
+namespace {
+
+// Files compressed on worker threads, handed to the writer in name order. A
+// file too large to hold whole is left to the writer, which streams it.
+class ParallelCompressor {
+ public:
+  struct Result {
+    bool whole = false;  // false: the writer streams the file itself
+    std::int32_t size = 0;
+    std::string packed;
+  };
+
+  ParallelCompressor(const std::vector<std::filesystem::path>& files, int level, int jobs)
+      : files_(files), level_(level), slots_(files.size()), window_(static_cast<std::size_t>(jobs) * 4) {
+    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~ParallelCompressor() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (auto& worker : workers_) worker.join();
+  }
+  ParallelCompressor(const ParallelCompressor&) = delete;
+  ParallelCompressor& operator=(const ParallelCompressor&) = delete;
+
+  // The next file's result, in order; rethrows what went wrong with it.
+  Result Next() {
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[next_out_];
+    changed_.wait(lock, [&slot] { return slot.done; });
+    ++next_out_;
+    changed_.notify_all();
+    if (slot.error) std::rethrow_exception(slot.error);
+    return std::move(slot.result);
+  }
+
+ private:
+  struct Slot {
+    bool done = false;
+    Result result;
+    std::exception_ptr error;
+  };
+
+  void Work() {
+    for (;;) {
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(mutex_);
+        // At most a window of files ahead of the writer is held in memory.
+        changed_.wait(
+            lock, [this] { return stop_ || (next_in_ < files_.size() && next_in_ < next_out_ + window_); });
+        if (stop_) return;
+        index = next_in_++;
+      }
+      Slot made;
+      try {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(files_[index], error);
+        if (!error && size <= kWholeInflateLimit) {
+          const std::string bytes = ReadWholeFile(files_[index]);
+          made.result.whole = true;
+          made.result.size = CheckedSize(static_cast<std::int64_t>(bytes.size()), PathText(files_[index]));
+          made.result.packed = DeflateWhole(bytes, level_);
+        }
+      } catch (...) {
+        made.error = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        made.done = true;
+        slots_[index] = std::move(made);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<std::filesystem::path>& files_;
+  const int level_;
+  std::vector<Slot> slots_;
+  const std::size_t window_;
+  std::size_t next_in_ = 0;
+  std::size_t next_out_ = 0;
+  bool stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread> workers_;  // last: they start once everything above exists
+};
+
+}  // namespace
+
+int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                  const DatPackOptions& options) {
+  if (options.level < kMinDeflateLevel || options.level > kMaxDeflateLevel) {
+    throw IoError("Cannot pack at level " + std::to_string(options.level) + ": levels go from " +
+                  std::to_string(kMinDeflateLevel) + " to " + std::to_string(kMaxDeflateLevel));
+  }
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {
     throw IoError("Cannot pack " + Quoted(PathText(folder)) + ": it is not a folder");
@@ -188,14 +300,30 @@ int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::pa
   if (error) throw IoError("Cannot read the folder " + Quoted(PathText(folder)) + ": " + error.message());
   std::sort(files.begin(), files.end());
 
+  std::vector<std::filesystem::path> full;
+  full.reserve(files.size());
+  for (const auto& relative : files) full.push_back(folder / relative);
+  int jobs =
+      options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  jobs = std::min<int>(jobs, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
+
   DatWriter writer(archive);
-  for (const auto& relative : files) {
+  std::optional<ParallelCompressor> compressor;
+  if (options.compress) compressor.emplace(full, options.level, jobs);
+  for (std::size_t i = 0; i < files.size(); ++i) {
     std::string name;
-    for (const auto& part : relative) {
+    for (const auto& part : files[i]) {
       if (!name.empty()) name += '\\';
-      name += part.string();
+      name += PathText(part);
     }
-    writer.AddFile(name, folder / relative, compress);
+    if (compressor) {
+      ParallelCompressor::Result made = compressor->Next();
+      if (made.whole) {
+        writer.AddCompressed(name, made.size, made.packed);
+        continue;
+      }
+    }
+    writer.AddFile(name, full[i], options.compress, options.level);
   }
   writer.Finish();
   return static_cast<int>(files.size());

@@ -15,6 +15,7 @@
 
 #include "archive/dat_directory.h"
 #include "archive/dat_file_io.h"
+#include "archive/zlib_codec.h"
 
 namespace quorrin {
 
@@ -32,8 +33,12 @@ class DatWriter {
   // Throws LimitError for a name longer than the name buffer allows, a full
   // table, or an archive past 2 GiB.
   void Add(std::string_view name, std::string_view bytes, bool compress);
-  // The same for the contents of a file, streamed.
-  void AddFile(std::string_view name, const std::filesystem::path& file, bool compress);
+  // The same for the contents of a file, streamed; a zlib level from 0 to 9
+  // (higher ones are 9), or -1 for zlib's default.
+  void AddFile(std::string_view name, const std::filesystem::path& file, bool compress, int level = -1);
+  // Adds a zlib entry whose stream was made already: `packed` inflates to
+  // `size` bytes.
+  void AddCompressed(std::string_view name, std::int32_t size, std::string_view packed);
   // Adds an entry exactly as given, its data written verbatim at the next
   // offset (filled in) and its name, storage, sizes and extra word unchecked:
   // the way tests build damaged archives.
@@ -47,7 +52,7 @@ class DatWriter {
  private:
   void CheckRoom(std::string_view name) const;
   std::int32_t NextOffset() const;
-  void Compress(std::string_view name, std::int32_t size,
+  void Compress(std::string_view name, std::int32_t size, int level,
                 const std::function<std::size_t(char*, std::size_t)>& read);
 
   std::filesystem::path archive_;
@@ -56,9 +61,23 @@ class DatWriter {
   std::vector<DatEntry> entries_;
 };
 
+struct DatPackOptions {
+  bool compress = true;  // zlib entries; false: stored
+  int level = kDefaultDeflateLevel;
+  int jobs = 0;  // threads compressing at once; 0: one per core
+};
+
 // Packs every regular file below `folder` (in name order, names relative to
-// the folder with backslashes) into `archive`. Answers the number of entries.
-int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive, bool compress);
+// the folder with backslashes) into `archive`. Files are compressed on
+// `jobs` threads, each on its own, and written in name order: the same
+// folder and options always give the same archive, whatever the number of
+// jobs. Answers the number of entries.
+int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                  const DatPackOptions& options);
+inline int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                         bool compress) {
+  return DatPackFolder(folder, archive, DatPackOptions{compress});
+}
 
 // Writes the directory of `header` as a .inf cache file (atomically).
 void DatWriteCache(const DatArchive& header, const std::filesystem::path& cache_file);

@@ -1,7 +1,11 @@
 #include "cli/context.h"
 
+#include <iostream>
+
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace quorrin {
 
@@ -20,7 +24,8 @@ CliContext::CliContext(std::istream& in_stream, std::ostream& out_stream, std::o
       out(out_stream),
       err(err_stream),
       ui(in_stream, err_stream),
-      env(ui, clock, CurrentFolder()) {}
+      env(ui, clock, CurrentFolder()),
+      err_is_terminal(&err_stream == &std::cerr && StandardErrorIsTerminal()) {}
 
 std::filesystem::path CliContext::program_folder() {
   std::filesystem::path folder =
@@ -28,7 +33,7 @@ std::filesystem::path CliContext::program_folder() {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
-    throw IoError("Cannot create the program folder \"" + folder.string() + "\": " + error.message());
+    throw IoError("Cannot create the program folder \"" + PathText(folder) + "\": " + error.message());
   return folder;
 }
 

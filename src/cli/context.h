@@ -32,6 +32,9 @@ struct CliContext {
   TerminalUi ui;
   SystemClock clock;
   Env env;  // working folder: the process's current folder
+  // Whether `err` is the process's standard error and that is a terminal:
+  // where progress lines for long runs go, and only there.
+  const bool err_is_terminal;
 
   std::string program_folder_option;
   std::string game_folder_option;

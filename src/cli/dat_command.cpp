@@ -1,6 +1,7 @@
 // quorrin-cli dat list ARCHIVE
 // quorrin-cli dat extract ARCHIVE NAME... [--to FOLDER]
-// quorrin-cli dat pack FOLDER ARCHIVE [--store]
+// quorrin-cli dat unpack ARCHIVE --to FOLDER [--only PATTERN] [--overwrite]
+// quorrin-cli dat pack FOLDER ARCHIVE [--store] [--level 0-12] [--jobs N]
 // quorrin-cli dat cache ARCHIVE [--to FILE]
 //
 // The game's DAT archives from a terminal, through the same library the
@@ -10,8 +11,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "archive/dat_library.h"
+#include "archive/dat_unpack.h"
 #include "archive/dat_writer.h"
 #include "cli/context.h"
 #include "platform/errors.h"
@@ -78,6 +82,47 @@ void ExtractEntries(CliContext& context, const std::string& archive, const std::
   }
 }
 
+// "entries 120/20000, 31.5 of 512.0 MB, 210.4 MB/s", rewritten in place.
+std::string ProgressLine(const DatUnpackProgress& done, double seconds) {
+  const double megabytes = 1024.0 * 1024.0;
+  char line[128];
+  std::snprintf(line, sizeof line, "\rentries %d/%d, %.1f of %.1f MB, %.1f MB/s   ", done.entries_done,
+                done.entries_total, static_cast<double>(done.bytes_done) / megabytes,
+                static_cast<double>(done.bytes_total) / megabytes,
+                seconds > 0 ? static_cast<double>(done.bytes_done) / megabytes / seconds : 0.0);
+  return line;
+}
+
+void UnpackArchive(CliContext& context, const std::string& archive, const std::string& to,
+                   const DatUnpackOptions& options) {
+  DatSession session(context);
+  session.lib.ReadDirectory(session.header, archive);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last_shown = start;
+  bool shown = false;
+  std::function<void(const DatUnpackProgress&)> progress;
+  if (context.err_is_terminal) {
+    // Only for long runs: the first line after a second, then a few a second.
+    progress = [&](const DatUnpackProgress& done) {
+      const auto now = Clock::now();
+      if (now - start < std::chrono::seconds(1) || now - last_shown < std::chrono::milliseconds(200)) return;
+      last_shown = now;
+      shown = true;
+      context.err << ProgressLine(done, std::chrono::duration<double>(now - start).count()) << std::flush;
+    };
+  }
+  const DatUnpackResult result = DatUnpack(session.header, context.env.Resolve(session.header.path),
+                                           context.env.Resolve(to), options, progress);
+  if (shown) context.err << '\n';
+  for (const std::string& refusal : result.refused)
+    context.err << "quorrin-cli: " << TerminalText(refusal) << '\n';
+  context.out << "Unpacked " << result.written << " of "
+              << (result.written + static_cast<int>(result.refused.size())) << " entries (" << result.bytes
+              << " bytes) into " << to << '\n';
+  if (!result.refused.empty()) context.status = 1;
+}
+
 void WriteCache(CliContext& context, const std::string& archive, const std::string& to) {
   DatSession session(context);
   session.lib.ReadDirectory(session.header, archive);
@@ -113,16 +158,38 @@ void AddDatCommands(CLI::App& app, CliContext& context) {
     ExtractEntries(context, *extract_archive, *extract_names, *extract_to);
   });
 
+  auto* unpack = dat->add_subcommand(
+      "unpack", "Write every entry under its folder path inside a folder; existing files are kept");
+  auto unpack_archive = std::make_shared<std::string>();
+  auto unpack_to = std::make_shared<std::string>();
+  auto unpack_options = std::make_shared<DatUnpackOptions>();
+  unpack->add_option("ARCHIVE", *unpack_archive, "The archive")->required();
+  unpack->add_option("--to", *unpack_to, "The folder to unpack into (created when missing)")->required();
+  unpack->add_option("--only", unpack_options->only,
+                     "Only entries whose name matches this wildcard (* and ?, any letter case), "
+                     "e.g. \"sound\\\\speech\\\\*\"");
+  unpack->add_flag("--overwrite", unpack_options->overwrite, "Replace files that exist already");
+  unpack->callback([&context, unpack_archive, unpack_to, unpack_options] {
+    UnpackArchive(context, *unpack_archive, *unpack_to, *unpack_options);
+  });
+
   auto* pack = dat->add_subcommand("pack", "Pack every file below a folder into an archive (replacing it)");
   auto pack_folder = std::make_shared<std::string>();
   auto pack_archive = std::make_shared<std::string>();
   auto pack_store = std::make_shared<bool>(false);
+  auto pack_options = std::make_shared<DatPackOptions>();
   pack->add_option("FOLDER", *pack_folder, "The folder to pack")->required();
   pack->add_option("ARCHIVE", *pack_archive, "The archive to write")->required();
   pack->add_flag("--store", *pack_store, "Store the files uncompressed (default: zlib)");
-  pack->callback([&context, pack_folder, pack_archive, pack_store] {
-    int count =
-        DatPackFolder(context.env.Resolve(*pack_folder), context.env.Resolve(*pack_archive), !*pack_store);
+  pack->add_option("--level", pack_options->level,
+                   "Compression level, 0 (fastest) to 12 (smallest); default 6")
+      ->check(CLI::Range(kMinDeflateLevel, kMaxDeflateLevel));
+  pack->add_option("--jobs", pack_options->jobs, "Files compressed at once (default: one per core)")
+      ->check(CLI::PositiveNumber);
+  pack->callback([&context, pack_folder, pack_archive, pack_store, pack_options] {
+    DatPackOptions options = *pack_options;
+    options.compress = !*pack_store;
+    int count = DatPackFolder(context.env.Resolve(*pack_folder), context.env.Resolve(*pack_archive), options);
     context.out << "Packed " << count << " files into " << *pack_archive << '\n';
   });
 

@@ -6,9 +6,8 @@
 #include <fcntl.h>
 #include <io.h>
 // windows.h first: shellapi.h depends on it.
-#include <windows.h>
-
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -34,6 +33,8 @@ bool ProcessIsRunning(long process_id) {
   CloseHandle(process);
   return running;
 }
+
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 void UseBinaryStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
@@ -73,6 +74,8 @@ bool ProcessIsRunning(long process_id) {
   // belongs to someone else.
   return kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;
 }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 void UseBinaryStandardStreams() {}
 

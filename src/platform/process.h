@@ -21,6 +21,9 @@ bool ProcessIsRunning(long process_id);
 // writing. Elsewhere nothing changes.
 void UseBinaryStandardStreams();
 
+// Whether the process's standard error is a terminal (not a file or pipe).
+bool StandardErrorIsTerminal();
+
 // The program's arguments after its own name, as main received them. On
 // Windows they are read again from the wide command line and given in
 // UTF-8, so a file name keeps letters the ANSI code page lacks.

@@ -66,6 +66,25 @@ TEST_P(DatCommandTest, packListAndExtractRoundTripByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(StoredAndCompressed, DatCommandTest, ::testing::Values(true, false));
 
+TEST_F(DatCommandTest, unpackWritesTheTreeAndAKeptFileMakesItsStatusOne) {
+  ASSERT_EQ(Dat({"pack", PathText(source_.path()), Archive()}).status, 0);
+  const std::string out = PathText(work_.path() / "out");
+  CliRun run = Dat({"unpack", Archive(), "--to", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Unpacked 4 of 4 entries (28199 bytes) into " + out + "\n");
+  EXPECT_EQ(run.err, "");  // no progress line when standard error is not a terminal
+  for (const char* inside : {"dlg/00123Guard.dlg", "scr/00123Guard.scr", "mes/empty.mes", "top.txt"}) {
+    EXPECT_EQ(work_.Read(std::string("out/") + inside), source_.Read(inside)) << inside;
+  }
+
+  run = Dat({"unpack", Archive(), "--to", out, "--only", "*.DLG"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Unpacked 0 of 1 entries (0 bytes) into " + out + "\n");
+  EXPECT_NE(run.err.find("exists already (--overwrite replaces it)"), std::string::npos) << run.err;
+  EXPECT_EQ(Dat({"unpack", Archive(), "--to", out, "--only", "*.DLG", "--overwrite"}).status, 0);
+  EXPECT_EQ(Dat({"unpack", Archive()}).status, 2);  // --to is required
+}
+
 TEST_F(DatCommandTest, aCacheListsTheSameDirectory) {
   ASSERT_EQ(Dat({"pack", PathText(source_.path()), Archive()}).status, 0);
   CliRun cache = Dat({"cache", Archive(), "--to", PathText(work_.path() / "game.inf")});
