@@ -197,36 +197,15 @@ std::optional<std::filesystem::path> DatLibrary::ExtractEntry(DatArchive& header
       CopyBlocks(archive, output, length, entry.name);
       output.Commit();
     } else {
-      // An entry of ordinary size is inflated whole in memory, by the faster
-      // library; a huge one is streamed from its intermediate file.
-      const bool whole = static_cast<std::uint64_t>(length) <= kWholeInflateLimit &&
-                         static_cast<std::uint64_t>(std::max<std::int32_t>(entry.size, 0)) <= kWholeInflateLimit;
-      std::string packed_bytes;
       {
         DatOutput intermediate(packed, DatOutput::Mode::kCreateNew);
-        if (whole) {
-          packed_bytes.resize(static_cast<std::size_t>(length));
-          if (archive.Read(packed_bytes.data(), packed_bytes.size()) != packed_bytes.size()) {
-            throw IoError("Cannot extract " + Quoted(entry.name) + ": " + Quoted(PathText(archive.path())) +
-                          " ends before the entry's data does");
-          }
-          intermediate.Write(packed_bytes.data(), packed_bytes.size());
-        } else {
-          CopyBlocks(archive, intermediate, length, entry.name);
-        }
+        CopyBlocks(archive, intermediate, length, entry.name);
         intermediate.Commit();
       }
       try {
+        DatInput packed_input(packed);
         DatOutput output(target, mode);
-        if (whole) {
-          const std::string bytes =
-              InflateWhole(packed_bytes, static_cast<std::size_t>(std::max<std::int32_t>(entry.size, 0)),
-                           PathText(packed));
-          output.Write(bytes.data(), bytes.size());
-        } else {
-          DatInput packed_input(packed);
-          InflateStream(packed_input, output, std::max<std::int64_t>(entry.size, 0));
-        }
+        InflateStream(packed_input, output, std::max<std::int64_t>(entry.size, 0));
         output.Commit();
       } catch (...) {
         std::error_code ignored;

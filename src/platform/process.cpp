@@ -6,8 +6,9 @@
 #include <fcntl.h>
 #include <io.h>
 // windows.h first: shellapi.h depends on it.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 
