@@ -20,16 +20,8 @@ namespace {
 using testing::DatContent;
 using testing::DatFixture;
 using testing::kStamp;
+using testing::Deflated;
 using testing::SampleText;
-
-std::string Deflated(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string packed(size, '\0');
-  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-           static_cast<uLong>(bytes.size()));
-  packed.resize(size);
-  return packed;
-}
 
 // Points the process's current folder at `folder` while it lives, so that
 // a file written relative to it lands where the test looks.

@@ -3,6 +3,7 @@
 // fixed clock, a started datlib.log, and small builders of archives.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <string>
@@ -79,6 +80,16 @@ inline std::vector<std::string> EntryNames(const DatArchive& header) {
   std::vector<std::string> names;
   for (const auto& entry : header.entries()) names.push_back(entry.name);
   return names;
+}
+
+// `bytes` as one zlib stream at zlib's default level.
+inline std::string Deflated(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+           static_cast<uLong>(bytes.size()));
+  packed.resize(size);
+  return packed;
 }
 
 // Text made of words, so that it compresses the way game files do.

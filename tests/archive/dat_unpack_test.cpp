@@ -5,7 +5,6 @@
 #include "archive/dat_unpack.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "archive/dat_writer.h"
 #include "archive/zlib_codec.h"
@@ -16,17 +15,9 @@ namespace quorrin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Deflated;
 using testing::SampleText;
 using testing::TempFolder;
-
-std::string Deflated(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string packed(size, '\0');
-  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-           static_cast<uLong>(bytes.size()));
-  packed.resize(size);
-  return packed;
-}
 
 // Every regular file below `folder`: relative name with slashes -> bytes.
 std::map<std::string, std::string> Tree(const fs::path& folder) {
