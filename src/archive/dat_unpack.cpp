@@ -1,5 +1,6 @@
 #include "archive/dat_unpack.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include "archive/zlib_codec.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 
 namespace quorrin {
 
@@ -209,8 +211,8 @@ DatUnpackResult DatUnpack(const DatArchive& header, const std::filesystem::path&
   // so no two workers race for one file.
   std::unordered_set<std::string> seen;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
-    std::string key = chosen[i]->name;
-    for (char& c : key) c = c == '/' ? '\\' : Lower(c);
+    std::string key = AsciiLower(chosen[i]->name);
+    std::replace(key.begin(), key.end(), '/', '\\');
     if (!seen.insert(key).second) {
       refusals[i] = "The archive entry " + Quoted(chosen[i]->name) +
                     " was not unpacked: an earlier entry has the same name";
@@ -231,16 +233,17 @@ DatUnpackResult DatUnpack(const DatArchive& header, const std::filesystem::path&
     }
     for (std::size_t i = next++; i < chosen.size(); i = next++) {
       const DatEntry& entry = *chosen[i];
-      try {
-        if (!refusals[i].empty()) throw IoError(refusals[i]);
-        if (!input) throw IoError("Cannot open " + Quoted(PathText(archive)));
-        UnpackEntry(*input, entry, folder, options, temporary_suffix);
-        ++written;
-        bytes_written += entry.size;
-      } catch (const QuorrinError& failure) {
-        refusals[i] = failure.what();
-      } catch (const std::exception& failure) {
-        refusals[i] = "The archive entry " + Quoted(entry.name) + " was not unpacked: " + failure.what();
+      if (refusals[i].empty()) {  // a repeated name was refused before the start
+        try {
+          if (!input) throw IoError("Cannot open " + Quoted(PathText(archive)));
+          UnpackEntry(*input, entry, folder, options, temporary_suffix);
+          ++written;
+          bytes_written += entry.size;
+        } catch (const QuorrinError& failure) {
+          refusals[i] = failure.what();
+        } catch (const std::exception& failure) {
+          refusals[i] = "The archive entry " + Quoted(entry.name) + " was not unpacked: " + failure.what();
+        }
       }
       bytes_done += std::max<std::int32_t>(entry.size, 0);
       ++entries_done;
