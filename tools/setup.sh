@@ -6,7 +6,7 @@ QUORRIN_BUILD="${QUORRIN_BUILD:-$QUORRIN_ROOT/build}"
 
 QUORRIN_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  zlib1g-dev libdeflate-dev qt6-base-dev libcli11-dev
+  zlib1g-dev libdeflate-dev libisal-dev qt6-base-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-mixer-dev
   qt6-svg-dev libgraphviz-dev

@@ -41,12 +41,14 @@ void DatInput::Seek(std::int64_t offset) {
     throw IoError("Cannot seek to offset " + std::to_string(offset) + " in " + Quoted(path_) + " of " +
                   std::to_string(size_) + " bytes");
   }
+  file_position_ = offset;
 }
 
 std::size_t DatInput::ReadFromFile(char* target, std::size_t length) {
   errno = 0;
   std::size_t got = std::fread(target, 1, length, file_.get());
   if (got < length && std::ferror(file_.get())) throw IoError("Cannot read " + Quoted(path_) + Reason(errno));
+  file_position_ += static_cast<std::int64_t>(got);
   return got;
 }
 
@@ -114,6 +116,18 @@ void DatOutput::Write(const char* bytes, std::size_t length) {
     used_ += length;
   }
   written_ += static_cast<std::int64_t>(length);
+}
+
+void DatOutput::Restart() {
+  used_ = 0;
+  written_ = 0;
+  errno = 0;
+  if (std::fflush(file_) != 0 || !SeekCFile(file_, 0)) {
+    throw IoError("Cannot write to " + Quoted(path_) + Reason(errno));
+  }
+  std::error_code error;
+  std::filesystem::resize_file(path_, 0, error);
+  if (error) throw IoError("Cannot empty " + Quoted(path_) + ": " + error.message());
 }
 
 void DatOutput::Commit() {

@@ -27,6 +27,8 @@ class DatInput {
   std::int64_t size() const { return size_; }
   const std::filesystem::path& path() const { return path_; }
   void Seek(std::int64_t offset);
+  // The offset the next Read starts at.
+  std::int64_t position() const { return file_position_ - static_cast<std::int64_t>(ready_ - next_); }
   // Reads up to `length` bytes; fewer only at the end of the file. Throws
   // IoError on a read error.
   std::size_t Read(char* target, std::size_t length);
@@ -42,6 +44,7 @@ class DatInput {
   std::size_t next_ = 0;   // first unread byte of buffer_
   std::size_t ready_ = 0;  // bytes of buffer_ holding data
   std::unique_ptr<std::FILE, Closer> file_;
+  std::int64_t file_position_ = 0;  // of the FILE, past what buffer_ holds
   std::int64_t size_ = 0;
 };
 
@@ -59,6 +62,9 @@ class DatOutput {
   const std::filesystem::path& path() const { return path_; }
   std::int64_t written() const { return written_; }
   void Write(const char* bytes, std::size_t length);
+  // Drops everything written so far (the file becomes empty), for output
+  // that is to be made again another way.
+  void Restart();
   // Flushes and closes the file; throws IoError when that fails.
   void Commit();
 

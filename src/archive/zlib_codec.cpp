@@ -14,6 +14,9 @@
 #ifdef QUORRIN_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
+#ifdef QUORRIN_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 namespace quorrin {
 
@@ -73,6 +76,22 @@ std::string InflateWithZlib(std::string_view packed, std::size_t size, std::stri
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kInflateBlockBytes = 1024 * 1024;
+constexpr std::size_t kInflateInputBytes = 64 * 1024;
+
+[[noreturn]] void RefuseStream(const DatInput& input, const std::string& why) {
+  throw IoError("Cannot inflate \"" + PathText(input.path()) + "\": " + why);
+}
+
+void CheckLimit(const DatInput& input, std::optional<std::int64_t> limit, std::int64_t total) {
+  if (limit && total > *limit) {
+    RefuseStream(input,
+                 "it inflates to more than the " + std::to_string(*limit) + " bytes its directory entry states");
+  }
+}
+
 // Two things keep this near the speed of zlib inflating in memory. zlib keeps
 // a 32 KB window of recent output for back references and copies every output
 // byte into it when the caller's output space is small: with blocks of 8192
@@ -80,25 +99,20 @@ std::string InflateWithZlib(std::string_view packed, std::size_t size, std::stri
 // And the file system takes about a tenth as long to store the output as zlib
 // takes to make it, so a second thread writes each block while the next one
 // is inflated.
-std::int64_t InflateStream(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit) {
-  constexpr std::size_t kInflateBytes = 1024 * 1024;
-  constexpr std::size_t kInputBytes = 64 * 1024;
-  const std::filesystem::path& source = input.path();
+std::int64_t InflateStreamWithZlib(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit) {
   z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) throw IoError("Cannot start inflating \"" + PathText(source) + "\"");
+  if (inflateInit(&stream) != Z_OK) RefuseStream(input, "zlib could not start");
   struct End {
     z_stream* stream;
     ~End() { inflateEnd(stream); }
   } end{&stream};
 
-  auto fail = [&source](const std::string& why) {
-    throw IoError("Cannot inflate \"" + PathText(source) + "\": " + why);
-  };
-  DatBackgroundWriter writer(output, kInflateBytes);
-  std::vector<unsigned char> in(kInputBytes);
+  DatBackgroundWriter writer(output, kInflateBlockBytes);
+  std::vector<unsigned char> in(kInflateInputBytes);
+  std::int64_t total = 0;
   for (;;) {
     std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
-    if (got == 0) fail("the compressed data ends before the end of its stream");
+    if (got == 0) RefuseStream(input, "the compressed data ends before the end of its stream");
     stream.next_in = in.data();
     stream.avail_in = static_cast<uInt>(got);
     do {
@@ -106,20 +120,73 @@ std::int64_t InflateStream(DatInput& input, DatOutput& output, std::optional<std
       stream.next_out = reinterpret_cast<Bytef*>(block.data());
       stream.avail_out = static_cast<uInt>(block.size());
       int status = inflate(&stream, Z_NO_FLUSH);
-      if (status == Z_NEED_DICT) fail("the stream needs a preset dictionary");
+      if (status == Z_NEED_DICT) RefuseStream(input, "the stream needs a preset dictionary");
       if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-        fail(stream.msg != nullptr ? stream.msg : zError(status));
+        RefuseStream(input, stream.msg != nullptr ? stream.msg : zError(status));
       }
-      if (limit && static_cast<std::int64_t>(stream.total_out) > *limit) {
-        fail("it inflates to more than the " + std::to_string(*limit) + " bytes its directory entry states");
-      }
-      writer.Write(block.size() - stream.avail_out);
+      const std::size_t produced = block.size() - stream.avail_out;
+      total += static_cast<std::int64_t>(produced);
+      CheckLimit(input, limit, total);
+      writer.Write(produced);
       if (status == Z_STREAM_END) {
         writer.Finish();
-        return static_cast<std::int64_t>(stream.total_out);
+        return total;
       }
     } while (stream.avail_out == 0);
   }
+}
+
+#ifdef QUORRIN_HAVE_ISAL
+// ISA-L inflates a stream of text in about a third of zlib's time, block by
+// block like zlib, so entries of any size go through it without being held
+// whole. Answers nullopt when ISA-L finds the stream damaged: zlib then goes
+// over it again, from the start, and says what is wrong in its own words.
+std::optional<std::int64_t> InflateStreamWithIsal(DatInput& input, DatOutput& output,
+                                                  std::optional<std::int64_t> limit) {
+  auto state = std::make_unique<inflate_state>();
+  isal_inflate_init(state.get());
+  state->crc_flag = ISAL_ZLIB;
+
+  DatBackgroundWriter writer(output, kInflateBlockBytes);
+  std::vector<unsigned char> in(kInflateInputBytes);
+  std::int64_t total = 0;
+  for (;;) {
+    std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
+    if (got == 0) RefuseStream(input, "the compressed data ends before the end of its stream");
+    state->next_in = in.data();
+    state->avail_in = static_cast<std::uint32_t>(got);
+    do {
+      std::vector<char>& block = writer.block();
+      state->next_out = reinterpret_cast<std::uint8_t*>(block.data());
+      state->avail_out = static_cast<std::uint32_t>(block.size());
+      const int status = isal_inflate(state.get());
+      if (status != ISAL_DECOMP_OK) {
+        writer.Finish();
+        return std::nullopt;
+      }
+      const std::size_t produced = block.size() - state->avail_out;
+      total += static_cast<std::int64_t>(produced);
+      CheckLimit(input, limit, total);
+      writer.Write(produced);
+      if (state->block_state == ISAL_BLOCK_FINISH) {
+        writer.Finish();
+        return total;
+      }
+    } while (state->avail_out == 0);
+  }
+}
+#endif
+
+}  // namespace
+
+std::int64_t InflateStream(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit) {
+#ifdef QUORRIN_HAVE_ISAL
+  const std::int64_t start = input.position();
+  if (std::optional<std::int64_t> total = InflateStreamWithIsal(input, output, limit)) return *total;
+  input.Seek(start);
+  output.Restart();
+#endif
+  return InflateStreamWithZlib(input, output, limit);
 }
 
 std::string DeflateWhole(std::string_view bytes, int level) {
@@ -149,14 +216,6 @@ std::string DeflateWhole(std::string_view bytes, int level) {
   }
   packed.resize(made);
   return packed;
-#endif
-}
-
-const char* WholeInflateLibrary() {
-#ifdef QUORRIN_HAVE_LIBDEFLATE
-  return "libdeflate";
-#else
-  return "zlib";
 #endif
 }
 

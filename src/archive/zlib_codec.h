@@ -1,8 +1,9 @@
 #pragma once
-// Whole zlib streams in memory, through the fastest library the build has:
-// libdeflate where it was found (entries' sizes are known up front, which is
-// what it wants), zlib otherwise. zlib also takes over any stream libdeflate
-// rejects, so a damaged stream is reported in zlib's words.
+// zlib streams through the fastest library the build has: whole entries in
+// memory through libdeflate (entries' sizes are known up front, which is
+// what it wants), streams block by block through ISA-L, zlib where either is
+// missing. zlib also takes over any stream the faster library rejects, so a
+// damaged stream is reported in zlib's words.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,15 +37,13 @@ class DatInput;
 class DatOutput;
 
 // Inflates the zlib stream read from `input` (from where it stands) into
-// `output`, block by block, through zlib: for entries too large to hold
-// whole. Bytes after the end of the stream are ignored. With a `limit`, a
-// stream that inflates to more bytes than that is refused before anything
-// past the limit is written: a few kilobytes in an archive can otherwise fill
-// the disk. Answers the number of bytes inflated.
+// `output`, block by block (ISA-L, else zlib): for entries too large to hold
+// whole and for single extractions, where the write overlaps the inflate.
+// Bytes after the end of the stream are ignored. With a `limit`, a stream
+// that inflates to more bytes than that is refused before anything past the
+// limit is written: a few kilobytes in an archive can otherwise fill the
+// disk. Answers the number of bytes inflated.
 std::int64_t InflateStream(DatInput& input, DatOutput& output,
                            std::optional<std::int64_t> limit = std::nullopt);
-
-// The name of the library InflateWhole uses first, for reports.
-const char* WholeInflateLibrary();
 
 }  // namespace quorrin

@@ -160,6 +160,12 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
   std::string corrupt = stream;
   corrupt[stream.size() / 2] = static_cast<char>(corrupt[stream.size() / 2] ^ 0x55);
   corrupt[stream.size() / 2 + 1] = static_cast<char>(corrupt[stream.size() / 2 + 1] ^ 0x55);
+  // Damaged only near its end, after megabytes have been inflated and written
+  // (the faster library gives up there and zlib starts again; its words).
+  const std::string long_text = SampleText(3 << 20);
+  std::string late_corrupt = Deflated(long_text);
+  for (std::size_t at = late_corrupt.size() * 9 / 10; at < late_corrupt.size() * 9 / 10 + 4; ++at)
+    late_corrupt[at] = static_cast<char>(late_corrupt[at] ^ 0x55);
   auto rec = [](const char* name, std::int32_t storage, std::int32_t size, std::int32_t packed) {
     return DatEntry{.name = name, .storage = storage, .size = size, .packed_size = packed};
   };
@@ -168,6 +174,9 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
   OpenRaw({{rec("a\\storage0.txt", 0, 4, 0), "abcd"},
            {rec("a\\storage3.txt", 3, 4, 4), "abcd"},
            {rec("a\\corrupt.txt", 2, text_size, stream_size), corrupt},
+           {rec("a\\latecorrupt.txt", 2, static_cast<std::int32_t>(long_text.size()),
+                static_cast<std::int32_t>(late_corrupt.size())),
+            late_corrupt},
            {rec("a\\truncated.txt", 2, text_size, stream_size / 2), stream.substr(0, stream.size() / 2)},
            {rec("a\\notzlib.txt", 2, 10, 10), "plain text"},
            {rec("a\\pastend.txt", 1, 1 << 20, 0), "short"},
@@ -188,7 +197,8 @@ TEST_F(DatExtractTest, damagedEntriesFailCleanlyAndLeaveNoFileBehind) {
   for (const Case& c :
        {Case{"a\\storage0.txt", "storage value 0"}, Case{"a\\storage3.txt", "storage value 3"},
         Case{"a\\corrupt.txt", "Cannot inflate"}, Case{"a\\truncated.txt", "ends before the end"},
-        Case{"a\\notzlib.txt", "Cannot inflate"}, Case{"a\\pastend.txt", "lies outside"},
+        Case{"a\\latecorrupt.txt", "incorrect data check"}, Case{"a\\notzlib.txt", "incorrect header check"},
+        Case{"a\\pastend.txt", "lies outside"},
         Case{"a\\packedpastend.txt", "lies outside"}, Case{"a\\negative.txt", "lies outside"}}) {
     auto before = FilesInFolder();
     try {
