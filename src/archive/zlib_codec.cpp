@@ -92,101 +92,128 @@ void CheckLimit(const DatInput& input, std::optional<std::int64_t> limit, std::i
   }
 }
 
-// Two things keep this near the speed of zlib inflating in memory. zlib keeps
-// a 32 KB window of recent output for back references and copies every output
-// byte into it when the caller's output space is small: with blocks of 8192
-// bytes that alone made inflation a third slower, so the blocks are large.
-// And the file system takes about a tenth as long to store the output as zlib
-// takes to make it, so a second thread writes each block while the next one
-// is inflated.
-std::int64_t InflateStreamWithZlib(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) RefuseStream(input, "zlib could not start");
-  struct End {
-    z_stream* stream;
-    ~End() { inflateEnd(stream); }
-  } end{&stream};
+// What one call of an inflater did: the bytes it put in the block, and
+// whether the stream goes on, ended, or was found damaged by a library that
+// leaves the verdict to zlib.
+struct InflateStep {
+  enum class State { kGoesOn, kEnded, kRejected };
+  State state;
+  std::size_t produced;
+};
 
-  DatBackgroundWriter writer(output, kInflateBlockBytes);
-  std::vector<unsigned char> in(kInflateInputBytes);
-  std::int64_t total = 0;
-  for (;;) {
-    std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
-    if (got == 0) RefuseStream(input, "the compressed data ends before the end of its stream");
-    stream.next_in = in.data();
-    stream.avail_in = static_cast<uInt>(got);
-    do {
-      std::vector<char>& block = writer.block();
-      stream.next_out = reinterpret_cast<Bytef*>(block.data());
-      stream.avail_out = static_cast<uInt>(block.size());
-      int status = inflate(&stream, Z_NO_FLUSH);
-      if (status == Z_NEED_DICT) RefuseStream(input, "the stream needs a preset dictionary");
-      if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-        RefuseStream(input, stream.msg != nullptr ? stream.msg : zError(status));
-      }
-      const std::size_t produced = block.size() - stream.avail_out;
-      total += static_cast<std::int64_t>(produced);
-      CheckLimit(input, limit, total);
-      writer.Write(produced);
-      if (status == Z_STREAM_END) {
-        writer.Finish();
-        return total;
-      }
-    } while (stream.avail_out == 0);
+class ZlibInflater {
+ public:
+  explicit ZlibInflater(const DatInput& input) : input_(input) {
+    if (inflateInit(&stream_) != Z_OK) RefuseStream(input_, "zlib could not start");
   }
-}
+  ~ZlibInflater() { inflateEnd(&stream_); }
+  ZlibInflater(const ZlibInflater&) = delete;
+  ZlibInflater& operator=(const ZlibInflater&) = delete;
+
+  std::size_t InputLeft() const { return stream_.avail_in; }
+  void Feed(unsigned char* bytes, std::size_t length) {
+    stream_.next_in = bytes;
+    stream_.avail_in = static_cast<uInt>(length);
+  }
+  InflateStep Inflate(std::vector<char>& block) {
+    stream_.next_out = reinterpret_cast<Bytef*>(block.data());
+    stream_.avail_out = static_cast<uInt>(block.size());
+    const int status = inflate(&stream_, Z_NO_FLUSH);
+    const std::size_t produced = block.size() - stream_.avail_out;
+    if (status == Z_STREAM_END) return {InflateStep::State::kEnded, produced};
+    if (status == Z_NEED_DICT) RefuseStream(input_, "the stream needs a preset dictionary");
+    if (status != Z_OK && status != Z_BUF_ERROR)
+      RefuseStream(input_, stream_.msg != nullptr ? stream_.msg : zError(status));
+    return {InflateStep::State::kGoesOn, produced};
+  }
+
+ private:
+  const DatInput& input_;
+  z_stream stream_{};
+};
 
 #ifdef QUORRIN_HAVE_ISAL
 // ISA-L inflates a stream of text in about a third of zlib's time, block by
 // block like zlib, so entries of any size go through it without being held
-// whole. Answers nullopt when ISA-L finds the stream damaged: zlib then goes
-// over it again, from the start, and says what is wrong in its own words.
-std::optional<std::int64_t> InflateStreamWithIsal(DatInput& input, DatOutput& output,
-                                                  std::optional<std::int64_t> limit) {
-  auto state = std::make_unique<inflate_state>();
-  isal_inflate_init(state.get());
-  state->crc_flag = ISAL_ZLIB;
+// whole. A stream it finds damaged is rejected: zlib then goes over it again,
+// from the start, and says what is wrong in its own words.
+class IsalInflater {
+ public:
+  IsalInflater() : state_(std::make_unique<inflate_state>()) {
+    isal_inflate_init(state_.get());
+    state_->crc_flag = ISAL_ZLIB;
+  }
+  std::size_t InputLeft() const { return state_->avail_in; }
+  void Feed(unsigned char* bytes, std::size_t length) {
+    state_->next_in = bytes;
+    state_->avail_in = static_cast<std::uint32_t>(length);
+  }
+  InflateStep Inflate(std::vector<char>& block) {
+    state_->next_out = reinterpret_cast<std::uint8_t*>(block.data());
+    state_->avail_out = static_cast<std::uint32_t>(block.size());
+    const int status = isal_inflate(state_.get());
+    const std::size_t produced = block.size() - state_->avail_out;
+    if (status != ISAL_DECOMP_OK) return {InflateStep::State::kRejected, produced};
+    if (state_->block_state == ISAL_BLOCK_FINISH) return {InflateStep::State::kEnded, produced};
+    return {InflateStep::State::kGoesOn, produced};
+  }
 
+ private:
+  std::unique_ptr<inflate_state> state_;  // large: kept off the stack
+};
+#endif
+
+// Feeds the stream in `input` to `inflater` and hands what it makes to
+// `output`. Two things keep this near the speed of inflating in memory. An
+// inflater keeps a 32 KB window of recent output for back references and
+// copies every output byte into it when the caller's output space is small:
+// with blocks of 8192 bytes that alone made zlib a third slower, so the
+// blocks are large. And the file system takes a good part of the inflater's
+// time to store the output, so a second thread writes each block while the
+// next one is inflated. Answers the bytes inflated, or nullopt when the
+// inflater rejected the stream.
+template <typename Inflater>
+std::optional<std::int64_t> PumpStream(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit,
+                                       Inflater& inflater) {
   DatBackgroundWriter writer(output, kInflateBlockBytes);
   std::vector<unsigned char> in(kInflateInputBytes);
   std::int64_t total = 0;
   for (;;) {
-    std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
-    if (got == 0) RefuseStream(input, "the compressed data ends before the end of its stream");
-    state->next_in = in.data();
-    state->avail_in = static_cast<std::uint32_t>(got);
-    do {
-      std::vector<char>& block = writer.block();
-      state->next_out = reinterpret_cast<std::uint8_t*>(block.data());
-      state->avail_out = static_cast<std::uint32_t>(block.size());
-      const int status = isal_inflate(state.get());
-      if (status != ISAL_DECOMP_OK) {
-        writer.Finish();
-        return std::nullopt;
-      }
-      const std::size_t produced = block.size() - state->avail_out;
-      total += static_cast<std::int64_t>(produced);
-      CheckLimit(input, limit, total);
-      writer.Write(produced);
-      if (state->block_state == ISAL_BLOCK_FINISH) {
-        writer.Finish();
-        return total;
-      }
-    } while (state->avail_out == 0);
+    if (inflater.InputLeft() == 0) {
+      const std::size_t got = input.Read(reinterpret_cast<char*>(in.data()), in.size());
+      if (got == 0) RefuseStream(input, "the compressed data ends before the end of its stream");
+      inflater.Feed(in.data(), got);
+    }
+    const std::size_t input_before = inflater.InputLeft();
+    const InflateStep step = inflater.Inflate(writer.block());
+    if (step.state == InflateStep::State::kRejected) {
+      writer.Finish();
+      return std::nullopt;
+    }
+    total += static_cast<std::int64_t>(step.produced);
+    CheckLimit(input, limit, total);
+    if (step.produced > 0) writer.Write(step.produced);
+    if (step.state == InflateStep::State::kEnded) {
+      writer.Finish();
+      return total;
+    }
+    if (step.produced == 0 && inflater.InputLeft() == input_before)
+      RefuseStream(input, "the stream does not go on");
   }
 }
-#endif
 
 }  // namespace
 
 std::int64_t InflateStream(DatInput& input, DatOutput& output, std::optional<std::int64_t> limit) {
 #ifdef QUORRIN_HAVE_ISAL
   const std::int64_t start = input.position();
-  if (std::optional<std::int64_t> total = InflateStreamWithIsal(input, output, limit)) return *total;
+  IsalInflater isal;
+  if (std::optional<std::int64_t> total = PumpStream(input, output, limit, isal)) return *total;
   input.Seek(start);
   output.Restart();
 #endif
-  return InflateStreamWithZlib(input, output, limit);
+  ZlibInflater zlib(input);
+  return PumpStream(input, output, limit, zlib).value();  // zlib rejects by throwing
 }
 
 std::string DeflateWhole(std::string_view bytes, int level) {
