@@ -74,7 +74,6 @@ void UnpackAll(fuzz::World& world) {
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     const std::filesystem::path& file = it->path();
     if (file == world.folder.path() / "fuzz.dat" || it->is_directory()) continue;
-    world.folder.ExpectInside(file, "an unpacked file");
     if (file.lexically_relative(out).native().rfind("..", 0) == 0) fuzz::Fail("a file unpacked outside its folder");
     if (PathText(file).find(".unpacking-") != std::string::npos) fuzz::Fail("an unpacking left its temporary file");
     if (static_cast<std::int64_t>(it->file_size()) > largest) fuzz::Fail("an unpacked file larger than any entry");
