@@ -100,7 +100,7 @@ void UnpackArchive(CliContext& context, const std::string& archive, const std::s
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto last_shown = start;
-  bool shown = false;
+  std::size_t shown_length = 0;  // of the progress line on the terminal, 0 before the first
   std::function<void(const DatUnpackProgress&)> progress;
   if (context.err_is_terminal) {
     // Only for long runs: the first line after a second, then a few a second.
@@ -108,13 +108,15 @@ void UnpackArchive(CliContext& context, const std::string& archive, const std::s
       const auto now = Clock::now();
       if (now - start < std::chrono::seconds(1) || now - last_shown < std::chrono::milliseconds(200)) return;
       last_shown = now;
-      shown = true;
-      context.err << ProgressLine(done, std::chrono::duration<double>(now - start).count()) << std::flush;
+      const std::string line = ProgressLine(done, std::chrono::duration<double>(now - start).count());
+      shown_length = line.size();
+      context.err << line << std::flush;
     };
   }
   const DatUnpackResult result = DatUnpack(session.header, context.env.Resolve(session.header.path),
                                            context.env.Resolve(to), options, progress);
-  if (shown) context.err << '\n';
+  // The finished line goes: the summary below says what was done.
+  if (shown_length > 0) context.err << '\r' << std::string(shown_length, ' ') << '\r' << std::flush;
   for (const std::string& refusal : result.refused)
     context.err << "quorrin-cli: " << TerminalText(refusal) << '\n';
   context.out << "Unpacked " << result.written << " of "
