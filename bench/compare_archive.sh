@@ -36,18 +36,23 @@ done
 "$cli" --program-folder "$work/program" dat pack "$tree" "$work/names.dat" --store >/dev/null
 (cd "$tree" && zip -q -r -D -0 "$work/names.zip" .)
 
-# The fastest of `runs` runs, in milliseconds.
-best_ms() {
-  local best="" start end elapsed
-  for ((run = 0; run < runs; run++)); do
+# best_us RUNS PREPARE COMMAND...: the fastest of RUNS runs of COMMAND, in
+# microseconds; PREPARE is evaluated untimed before each run.
+best_us() {
+  local count="$1" prepare="$2" best="" start end elapsed
+  shift 2
+  for ((run = 0; run < count; run++)); do
+    eval "$prepare"
     start=$(date +%s%N)
     "$@" >/dev/null
     end=$(date +%s%N)
     elapsed=$(((end - start) / 1000))
     if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
   done
-  awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
+  echo "$best"
 }
+best_ms() { awk -v us="$(best_us "$runs" : "$@")" 'BEGIN { printf "%.1f", us / 1000 }'; }
+best_s() { awk -v us="$(best_us "$big_runs" "$@")" 'BEGIN { printf "%.3f", us / 1e6 }'; }
 
 lines_dat=$("$cli" --program-folder "$work/program" dat list "$work/names.dat" | wc -l)
 lines_zip=$(unzip -Z1 "$work/names.zip" | wc -l)
@@ -104,22 +109,6 @@ for i in range(files):
     with open(path, "wb") as out:
         out.write(data)
 PY
-
-# The fastest of `big_runs` runs of a command, in seconds; `prepare` runs
-# untimed before each.
-best_s() {
-  local prepare="$1" best="" start end elapsed
-  shift
-  for ((run = 0; run < big_runs; run++)); do
-    eval "$prepare"
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    elapsed=$(((end - start) / 1000))
-    if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.3f", us / 1e6 }'
-}
 
 echo "Packing it with zip and dat pack, best of $big_runs ..." >&2
 zip_s=$(best_s 'rm -f "$work/module.zip"' bash -c "cd '$module' && zip -q -r '$work/module.zip' .")

@@ -22,14 +22,8 @@ namespace {
 
 constexpr int kMaxExtractions = 8;
 
-void ExtractAll(fuzz::World& world) {
-  DatLibrary library(world.env);
-  DatArchive header;
-  try {
-    library.ReadDirectory(header, "fuzz.dat");
-  } catch (const QuorrinError&) {
-    return;
-  }
+// Extracts entries one by one and cleans up: only fuzz.dat stays.
+void ExtractAll(fuzz::World& world, DatLibrary& library, DatArchive& header) {
   for (int i = 0; i < header.count() && i < kMaxExtractions; ++i) {
     // A name may stand twice in a directory; extraction takes its first entry.
     const DatEntry entry = header.entry(*DatFindEntry(header, header.entry(i).name));
@@ -54,14 +48,7 @@ void ExtractAll(fuzz::World& world) {
   }
 }
 
-void UnpackAll(fuzz::World& world) {
-  DatLibrary library(world.env);
-  DatArchive header;
-  try {
-    library.ReadDirectory(header, "fuzz.dat");
-  } catch (const QuorrinError&) {
-    return;
-  }
+void UnpackAll(fuzz::World& world, const DatArchive& header) {
   std::int32_t largest = 0;
   for (const DatEntry& entry : header.entries()) largest = std::max(largest, entry.size);
   const std::filesystem::path out = world.folder.path() / "out";
@@ -74,9 +61,12 @@ void UnpackAll(fuzz::World& world) {
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     const std::filesystem::path& file = it->path();
     if (file == world.folder.path() / "fuzz.dat" || it->is_directory()) continue;
-    if (file.lexically_relative(out).native().rfind("..", 0) == 0) fuzz::Fail("a file unpacked outside its folder");
-    if (PathText(file).find(".unpacking-") != std::string::npos) fuzz::Fail("an unpacking left its temporary file");
-    if (static_cast<std::int64_t>(it->file_size()) > largest) fuzz::Fail("an unpacked file larger than any entry");
+    if (file.lexically_relative(out).native().rfind("..", 0) == 0)
+      fuzz::Fail("a file unpacked outside its folder");
+    if (PathText(file).find(".unpacking-") != std::string::npos)
+      fuzz::Fail("an unpacking left its temporary file");
+    if (static_cast<std::int64_t>(it->file_size()) > largest)
+      fuzz::Fail("an unpacked file larger than any entry");
   }
 }
 
@@ -86,11 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::World& world = fuzz::TheWorld();
   world.Begin();
   world.folder.Write("fuzz.dat", fuzz::AsText(data, size));
-  ExtractAll(world);
-
-  world.Begin();
-  world.folder.Write("fuzz.dat", fuzz::AsText(data, size));
-  UnpackAll(world);
+  {
+    DatLibrary library(world.env);
+    DatArchive header;
+    bool read = true;
+    try {
+      library.ReadDirectory(header, "fuzz.dat");
+    } catch (const QuorrinError&) {
+      read = false;
+    }
+    if (read) {
+      ExtractAll(world, library, header);  // the folder holds only fuzz.dat again after it
+      UnpackAll(world, header);
+    }
+  }
 
   world.Begin();
   world.folder.Write("in.zlib", fuzz::AsText(data, size));

@@ -1,5 +1,6 @@
 #include "archive/dat_file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -141,6 +142,28 @@ void DatOutput::Commit() {
     std::filesystem::remove(path_, ignored);
     throw IoError("Cannot write to " + Quoted(path_) + Reason(error));
   }
+}
+
+std::int64_t DatCopyBytes(DatInput& input, DatOutput& output, std::int64_t length) {
+  // Blocks as large as the files' buffers pass straight through them; the
+  // block is no larger than the copy, and not cleared, as small copies are many.
+  constexpr std::int64_t kBlockBytes = 1024 * 1024;
+  const auto block_bytes = static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, kBlockBytes));
+  const auto block = std::make_unique_for_overwrite<char[]>(block_bytes);
+  std::int64_t copied = 0;
+  while (copied < length) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, kBlockBytes));
+    const std::size_t got = input.Read(block.get(), want);
+    output.Write(block.get(), got);
+    copied += static_cast<std::int64_t>(got);
+    if (got < want) break;
+  }
+  return copied;
+}
+
+int DatWorkerCount(int asked, std::size_t items) {
+  const int wanted = asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<int>(std::clamp<std::size_t>(items, 1, static_cast<std::size_t>(wanted)));
 }
 
 DatBackgroundWriter::DatBackgroundWriter(DatOutput& output, std::size_t block_bytes)

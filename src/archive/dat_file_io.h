@@ -79,6 +79,14 @@ class DatOutput {
   std::int64_t written_ = 0;
 };
 
+// Copies `length` bytes from the input's current position to `output` in
+// large blocks. Answers the bytes copied: fewer only when the input ended.
+std::int64_t DatCopyBytes(DatInput& input, DatOutput& output, std::int64_t length);
+
+// The number of threads to work on `items` things: `asked` when above 0,
+// else one per core; never more than the items, never fewer than one.
+int DatWorkerCount(int asked, std::size_t items);
+
 // Writes blocks to a DatOutput on a second thread while the caller produces
 // the next one, so that inflating a large entry and writing it overlap when
 // the machine has a core to spare. The caller fills block(), hands it over

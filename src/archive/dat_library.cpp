@@ -40,20 +40,13 @@ std::string CacheFileName(std::string_view archive_file) {
   return name + ".inf";
 }
 
-// Copies `length` bytes from the input's current position: whole blocks
-// first, then the rest. A read that comes back short means the archive ended
-// early; that is an error, not a shorter file.
+// Copies `length` bytes from the input's current position. A read that
+// comes back short means the archive ended early; that is an error, not a
+// shorter file.
 void CopyBlocks(DatInput& input, DatOutput& output, std::int64_t length, std::string_view entry_name) {
-  char block[kDatBlockBytes];
-  while (length > 0) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(length, kDatBlockBytes));
-    std::size_t got = input.Read(block, want);
-    if (got != want) {
-      throw IoError("Cannot extract " + Quoted(entry_name) + ": " + Quoted(PathText(input.path())) +
-                    " ends before the entry's data does");
-    }
-    output.Write(block, got);
-    length -= static_cast<std::int64_t>(got);
+  if (DatCopyBytes(input, output, length) != length) {
+    throw IoError("Cannot extract " + Quoted(entry_name) + ": " + Quoted(PathText(input.path())) +
+                  " ends before the entry's data does");
   }
 }
 

@@ -37,9 +37,6 @@
 
 namespace quorrin {
 
-// Raw copies move data in blocks of this size (inflation uses larger ones).
-inline constexpr std::size_t kDatBlockBytes = 8192;
-
 // The record of extracted copies, in the program folder.
 inline constexpr const char* kCopyRecordFileName = "extracted_copies.lst";
 

@@ -22,14 +22,6 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `path` exists as anything, a dangling link included.
-bool Taken(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
 // Makes the folders of `relative` below `folder`, refusing a link on the way.
 void MakeFolders(const std::filesystem::path& folder, const std::filesystem::path& relative,
                  std::string_view name) {
@@ -84,15 +76,8 @@ void WriteEntry(DatInput& archive, const DatEntry& entry, DatOutput& output) {
     }
     return;
   }
-  std::vector<char> block(1024 * 1024);
-  while (length > 0) {
-    const auto want =
-        static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(block.size())));
-    const std::size_t got = archive.Read(block.data(), want);
-    if (got == 0) throw IoError("Cannot read " + Quoted(entry.name) + ": the archive ends early");
-    output.Write(block.data(), got);
-    length -= static_cast<std::int64_t>(got);
-  }
+  if (DatCopyBytes(archive, output, length) != length)
+    throw IoError("Cannot read " + Quoted(entry.name) + ": the archive ends early");
 }
 
 }  // namespace
@@ -127,7 +112,7 @@ bool DatWildcardMatch(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       from = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -156,11 +141,12 @@ void UnpackEntry(DatInput& input, const DatEntry& entry, const std::filesystem::
   const std::filesystem::path target = folder / relative;
   std::error_code error;
   const auto status = std::filesystem::symlink_status(target, error);
-  if (std::filesystem::is_symlink(status) || (Taken(target) && !std::filesystem::is_regular_file(status))) {
+  const bool taken = std::filesystem::exists(status);  // a dangling link included
+  if (std::filesystem::is_symlink(status) || (taken && !std::filesystem::is_regular_file(status))) {
     throw IoError("The archive entry " + Quoted(entry.name) + " cannot be unpacked: " +
                   Quoted(PathText(target)) + " is not a regular file; it was left as it is");
   }
-  if (Taken(target) && !options.overwrite) {
+  if (taken && !options.overwrite) {
     throw IoError("The archive entry " + Quoted(entry.name) + " was not unpacked: " +
                   Quoted(PathText(target)) + " exists already (--overwrite replaces it)");
   }
@@ -251,9 +237,7 @@ DatUnpackResult DatUnpack(const DatArchive& header, const std::filesystem::path&
       finished.notify_all();
     }
   };
-  int jobs =
-      options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  jobs = std::max(1, std::min<int>(jobs, static_cast<int>(chosen.size())));
+  const int jobs = DatWorkerCount(options.jobs, chosen.size());
   std::vector<std::thread> workers;
   for (int i = 0; i < jobs; ++i) workers.emplace_back(work);
   auto report = [&] {

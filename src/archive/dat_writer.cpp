@@ -303,9 +303,7 @@ int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::pa
   std::vector<std::filesystem::path> full;
   full.reserve(files.size());
   for (const auto& relative : files) full.push_back(folder / relative);
-  int jobs =
-      options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  jobs = std::min<int>(jobs, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
+  const int jobs = DatWorkerCount(options.jobs, files.size());
 
   DatWriter writer(archive);
   std::optional<ParallelCompressor> compressor;

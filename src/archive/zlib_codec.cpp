@@ -87,8 +87,8 @@ constexpr std::size_t kInflateInputBytes = 64 * 1024;
 
 void CheckLimit(const DatInput& input, std::optional<std::int64_t> limit, std::int64_t total) {
   if (limit && total > *limit) {
-    RefuseStream(input,
-                 "it inflates to more than the " + std::to_string(*limit) + " bytes its directory entry states");
+    RefuseStream(input, "it inflates to more than the " + std::to_string(*limit) +
+                            " bytes its directory entry states");
   }
 }
 
