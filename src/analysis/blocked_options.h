@@ -1,7 +1,8 @@
 #pragma once
 // The options of the presented NPC line that are not listed because their
 // conditions fail, each with the first condition that fails and what it
-// read now: "gf 12 1: Global Flag 12 is 0", "minimum IQ 9: IN is 8".
+// read when the line was presented: "gf 12 1: Global Flag 12 is 0",
+// "minimum IQ 9: IN is 8".
 
 #include <string>
 #include <vector>

@@ -31,15 +31,24 @@ std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
   std::vector<std::int32_t> flashes;
   stops = false;
   for (const ActionItem& item : ActionItems(field)) {
-    if (item.code != "re" && item.code != "fl") continue;
-    auto number = TryStrToInt(item.first);
-    if (!number) {
+    const ActionStep step = ReadActionItem(item);
+    if (step.code == nullptr) continue;
+    const ActionEffect effect = step.code->effect;
+    if (effect != ActionEffect::kReaction && effect != ActionEffect::kFlash) continue;
+    if (!step.number) {
       stops = true;
       break;
     }
-    if (item.code == "fl") flashes.push_back(*number);
+    if (effect == ActionEffect::kFlash) flashes.push_back(*step.number);
   }
   return flashes;
+}
+
+// What a script statement does to the run; kNothing for one the walk does
+// not carry out.
+ScriptActionKind KindOf(const ScriptStatement& statement) {
+  const ScriptActionRule* rule = FindScriptAction(statement.opcode);
+  return rule != nullptr ? rule->kind : ScriptActionKind::kNothing;
 }
 
 bool IsLiteral(const ScriptStatement& statement) {
@@ -85,19 +94,15 @@ DialogueGraph::DialogueGraph(DialogueSource source)
   for (int i = 0; i < count; ++i) {
     const DialogueRecord& r = records[static_cast<std::size_t>(i)];
     Presentation& p = presentations_[static_cast<std::size_t>(i)];
-    // Generic parameters, read as the presentation reads them.
-    std::vector<GenericParameter> parameters;
-    ReadGenericParameters(r.text, parameters);
-    for (std::size_t k = 0; k < parameters.size() && !p.hands_off; ++k) {
-      auto code = TryStrToInt(parameters[k].code);
-      auto target = TryStrToInt(parameters[k].target);
-      if (!code || !target) {
-        p.hands_off = true;  // the presentation stops with an error
-      } else if (*code == kGenericHandOff) {
-        p.hands_off = true;
-        p.hand_off_to = FindLine(*target);
-        p.hand_off_hidden = parameters[k].flash;
-      }
+    // Generic parameters, read as the presentation reads them: it stops at
+    // one it cannot read, or hands off at a code 9.
+    const GenericParameters generic = ReadGenericParameters(r.text);
+    if (generic.unreadable) p.hands_off = true;
+    if (generic.hands_off) {
+      const GenericParameter& parameter = generic.parameters[generic.stop];
+      p.hands_off = true;
+      p.hand_off_to = FindLine(*parameter.target_number);
+      p.hand_off_hidden = parameter.flash;
     }
     p.flashes = ActionFlashes(r.actions, p.actions_stop);
     p.listable_end = i + 1;
@@ -166,23 +171,22 @@ void DialogueGraph::ScriptSuccessors(int line, std::vector<Edge>& edges) const {
   };
   auto take = [&](const ScriptStatement& statement, Branch branch) {
     const std::int32_t value = statement.operand_values[0];
-    switch (statement.opcode) {
-      case kScriptActionEndRun:
+    switch (KindOf(statement)) {
+      case ScriptActionKind::kEndRun:
         return;
-      case kScriptActionGoto:
+      case ScriptActionKind::kGoto:
         if (!IsLiteral(statement)) {
           return;
         }
         if (value >= 0 && value < count)
           edges.push_back({EdgeKind::kScriptGoto, from, {StateKind::kScript, value}, line, branch});
         return;
-      case kScriptActionOpenDialogue:
+      case ScriptActionKind::kOpenDialogue:
         if (IsLiteral(statement) && FindLine(value) >= 0) {
           edges.push_back({EdgeKind::kScriptOpen, from, {StateKind::kNode, FindLine(value)}, line, branch});
         }
         return;
-      case kScriptActionFlashLine:
-      case kScriptActionFlashLineToo:
+      case ScriptActionKind::kFlashLine:
         if (IsLiteral(statement) && FindLine(value) >= 0) {
           Edge edge{EdgeKind::kScriptFlash, from, {StateKind::kFlash, FindLine(value)}, line, branch};
           edge.flashed = value;
@@ -284,12 +288,12 @@ void DialogueGraph::Explore() {
     const ScriptLine& current = source_.script->lines[static_cast<std::size_t>(line)];
     for (const ScriptStatement* statement : {&current.action, &current.else_action}) {
       if (statement == &current.else_action && current.condition.opcode == 0) continue;
-      const std::int32_t opcode = statement->opcode;
-      if ((opcode == kScriptActionGoto || opcode == kScriptActionOpenDialogue ||
-           opcode == kScriptActionFlashLine || opcode == kScriptActionFlashLineToo) &&
+      const ScriptActionKind kind = KindOf(*statement);
+      if ((kind == ScriptActionKind::kGoto || kind == ScriptActionKind::kOpenDialogue ||
+           kind == ScriptActionKind::kFlashLine) &&
           !IsLiteral(*statement)) {
         Note("Script line " + IntToStr(line) +
-             (opcode == kScriptActionGoto ? " goes to a script line" : " presents a dialogue line") +
+             (kind == ScriptActionKind::kGoto ? " goes to a script line" : " presents a dialogue line") +
              " held in a variable; that way is not followed.");
       }
     }
@@ -401,15 +405,13 @@ std::vector<DialogueFinding> DialogueGraph::Findings() const {
     const ScriptLine& current = source_.script->lines[static_cast<std::size_t>(line)];
     for (const ScriptStatement* statement : {&current.action, &current.else_action}) {
       if (statement == &current.else_action && current.condition.opcode == 0) continue;
-      const std::int32_t opcode = statement->opcode;
-      if (opcode != kScriptActionOpenDialogue && opcode != kScriptActionFlashLine &&
-          opcode != kScriptActionFlashLineToo)
-        continue;
+      const ScriptActionKind kind = KindOf(*statement);
+      if (kind != ScriptActionKind::kOpenDialogue && kind != ScriptActionKind::kFlashLine) continue;
       if (!IsLiteral(*statement) || FindLine(statement->operand_values[0]) >= 0) continue;
       findings.push_back(
           {source_.script_path, line,
            "Script line " + IntToStr(line) +
-               (opcode == kScriptActionOpenDialogue ? " opens the dialogue at line " : " presents line ") +
+               (kind == ScriptActionKind::kOpenDialogue ? " opens the dialogue at line " : " presents line ") +
                IntToStr(statement->operand_values[0]) + ", which the dialogue does not have.",
            -1, 1});
     }
@@ -579,7 +581,7 @@ std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {
 
 bool HasVoicedLines(const DialogueSource& source) {
   return std::any_of(source.records.begin(), source.records.end(), [](const DialogueRecord& r) {
-    return r.is_npc_line() && !r.speech_sample().empty() && r.text != "G:";
+    return r.is_npc_line() && SpeaksSample(r.text, r.speech_sample());
   });
 }
 
@@ -588,8 +590,8 @@ std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source,
   std::vector<DialogueFinding> findings;
   for (std::size_t i = 0; i < source.records.size(); ++i) {
     const DialogueRecord& r = source.records[i];
-    if (!r.is_npc_line() || r.speech_sample().empty() || r.text == "G:") continue;
-    const std::string sample = folder + "\\v" + r.speech_sample() + "_m.mp3";
+    if (!r.is_npc_line() || !SpeaksSample(r.text, r.speech_sample())) continue;
+    const std::string sample = SpeechSamplePath(folder, r.speech_sample(), false);
     if (DatHasEntry(speech_archive, sample)) continue;
     findings.push_back({source.path, r.source_line,
                         "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_sample() +

@@ -98,7 +98,7 @@ class Explainer {
     }
     std::vector<Requirement> set_by_dialogue;
     for (const Requirement& r : needs.requirements) {
-      if (r.subject.kind == Subject::Kind::kVariable && result_.inputs.variables_set.contains(r.subject.name)) {
+      if (!r.subject().is_member() && result_.inputs.variables_set.contains(r.subject().row)) {
         set_by_dialogue.push_back(r);
       }
     }
@@ -107,7 +107,7 @@ class Explainer {
     if (!set_by_dialogue.empty()) {
       text += "; ";
       for (std::size_t k = 0; k < set_by_dialogue.size(); ++k) {
-        text += (k > 0 ? ", " : "") + set_by_dialogue[k].subject.name;
+        text += (k > 0 ? ", " : "") + set_by_dialogue[k].subject().row;
       }
       text += set_by_dialogue.size() == 1 ? " is" : " are";
       text += " set only by the dialogue or its script, never so along a way explored";
@@ -271,16 +271,20 @@ WayNeeds NeedsAlong(const DialogueGraph& graph, const DialogueGraph::Path& path,
 std::string SolutionText(const Solution& solution, const std::set<std::string>& set_by_dialogue) {
   std::string text;
   for (const auto& [subject, value] : solution.values) {
-    text += "  " + subject.name + "=" + IntToStr(value);
-    if (subject.name == "charrace" && value >= 0 && value < static_cast<std::int64_t>(kRaceNames.size())) {
-      text += " (" + std::string(kRaceNames[static_cast<std::size_t>(value)]) + ")";
-    } else if (subject.name == "gender" && (value == 0 || value == 1)) {
-      text += value == 1 ? " (male)" : " (female)";
-    } else if (subject.kind == Subject::Kind::kMember && subject.name != SubjectWords(subject)) {
-      text += " (" + SubjectWords(subject) + ")";
-    }
-    if (subject.kind == Subject::Kind::kVariable && set_by_dialogue.contains(subject.name)) {
-      text += " (the dialogue or its script sets it too: the way may need its own actions for it)";
+    if (subject.is_member()) {
+      text += "  " + MemberKey(subject.member) + "=" + IntToStr(value);
+      const std::string shown = MemberValueWords(subject.member, value);
+      const std::string words = MemberWords(subject.member);
+      if (shown != IntToStr(value)) {
+        text += " (" + shown + ")";
+      } else if (words != MemberKey(subject.member)) {
+        text += " (" + words + ")";
+      }
+    } else {
+      text += "  " + subject.row + "=" + IntToStr(value);
+      if (set_by_dialogue.contains(subject.row)) {
+        text += " (the dialogue or its script sets it too: the way may need its own actions for it)";
+      }
     }
     text += "\n";
   }

@@ -33,16 +33,6 @@ std::string SetupText(const TestSetup& setup) {
 
 namespace {
 
-// Script actions that change a variable, by the operand they write.
-std::optional<int> WrittenOperand(std::int32_t opcode) {
-  switch (opcode) {
-    case 10: case 11: case 12: case 13: case 14: case 97: return 0;
-    case 32: return 1;
-    case 29: case 33: case 37: case 47: return 2;
-    default: return std::nullopt;
-  }
-}
-
 bool IsVariableOperand(const ScriptStatement& statement, int k) {
   const auto kind = statement.operand_kinds[static_cast<std::size_t>(k)];
   return kind != OperandKind::kNumber;
@@ -55,9 +45,6 @@ void NoteSet(DialogueInputs& inputs, const std::string& name, std::optional<std:
 }
 
 void AddScriptInputs(const GameScript& script, const OpcodeVocabulary& vocabulary, DialogueInputs& inputs) {
-  static constexpr std::array<std::string_view, 8> kStats = {
-      "stat_strength", "stat_dexterity",  "stat_constitution", "stat_beauty",
-      "stat_intelligence", "stat_perception", "stat_willpower", "stat_charisma"};
   for (int line = 0; line < script.ValidLineCount(); ++line) {
     const ScriptLine& l = script.lines[static_cast<std::size_t>(line)];
     for (Requirement& r : ScriptConditionRequirements(l.condition, vocabulary, "script line " + IntToStr(line))) {
@@ -65,24 +52,29 @@ void AddScriptInputs(const GameScript& script, const OpcodeVocabulary& vocabular
     }
     for (const ScriptStatement* s : {&l.action, &l.else_action}) {
       const auto stored = [s](int k) { return s->operand_values[static_cast<std::size_t>(k)]; };
-      switch (s->opcode) {
-        case 8: case 9: NoteSet(inputs, "Local flag " + IntToStr(stored(0)), s->opcode == 8 ? 1 : 0); break;
-        case 100: case 101: NoteSet(inputs, "Global Flag " + IntToStr(stored(0)), s->opcode == 100 ? 1 : 0); break;
-        case 29: inputs.members_read.insert("reaction"); break;
-        case 32: inputs.members_read.insert("armor"); break;
-        case 97: inputs.members_read.insert("hour"); break;
-        case 33:
-          if (stored(0) >= 0 && stored(0) < static_cast<std::int32_t>(kStats.size())) {
-            inputs.members_read.insert(std::string(kStats[static_cast<std::size_t>(stored(0))]));
+      const ScriptActionRule* rule = FindScriptAction(s->opcode);
+      if (rule == nullptr) continue;
+      switch (rule->kind) {
+        case ScriptActionKind::kSetFlag:
+          NoteSet(inputs, RowName(rule->family, stored(0)), rule->flag_value);
+          break;
+        case ScriptActionKind::kCopyMember: inputs.members_read.insert(rule->reads); break;
+        case ScriptActionKind::kCopyStat:
+          if (stored(0) >= 0 && stored(0) < static_cast<std::int32_t>(kStatLabels.size())) {
+            inputs.members_read.insert(StatMember(stored(0)));
           }
           break;
-        case 47: inputs.members_read.insert("skills[" + IntToStr(stored(0)) + "]"); break;
+        case ScriptActionKind::kCopySkill:
+          if (stored(0) >= 0 && stored(0) < static_cast<std::int32_t>(kSkillNames.size())) {
+            inputs.members_read.insert(SkillMember(stored(0)));
+          }
+          break;
         default: break;
       }
-      const std::optional<int> written = WrittenOperand(s->opcode);
-      if (written && IsVariableOperand(*s, *written)) {
-        const std::string name = ScriptOperandName(vocabulary, *s, *written);
-        if (s->opcode == 10 && !IsVariableOperand(*s, 1)) {
+      const int written = rule->writes;
+      if (written >= 0 && IsVariableOperand(*s, written)) {
+        const std::string name = ScriptOperandName(vocabulary, *s, written);
+        if (rule->kind == ScriptActionKind::kAssign && !IsVariableOperand(*s, 1)) {
           NoteSet(inputs, name, stored(1));
         } else {
           NoteSet(inputs, name, std::nullopt);
@@ -97,7 +89,8 @@ void AddScriptInputs(const GameScript& script, const OpcodeVocabulary& vocabular
         }
       }
     }
-    if (l.condition.opcode == 4 || l.condition.opcode == 5) {
+    const ScriptConditionRule* condition = FindScriptCondition(l.condition.opcode);
+    if (condition != nullptr && condition->kind == ScriptConditionKind::kCompare) {
       for (int k = 0; k < 2; ++k) {
         if (IsVariableOperand(l.condition, k)) inputs.variables_read.insert(ScriptOperandName(vocabulary, l.condition, k));
       }
@@ -115,29 +108,24 @@ DialogueInputs InputsOf(const std::vector<DialogueRecord>& records, const GameSc
       for (Requirement& r : RequirementsOf(record).requirements) inputs.requirements.push_back(std::move(r));
     }
     for (const ActionItem& item : ActionItems(record.actions)) {
-      static const std::map<std::string, std::string, std::less<>> kFamilies = {
-          {"gf", "Global Flag "}, {"gv", "Global Variable "}, {"lf", "Local flag "},
-          {"lc", "Counter "},     {"qu", "Quest "}};
-      if (auto family = kFamilies.find(item.code); family != kFamilies.end()) {
-        const auto value = TryStrToInt(item.second);
-        NoteSet(inputs, family->second + item.first,
-                value ? std::optional<std::int64_t>(*value) : std::nullopt);
-      }
-      if (item.code == "ru") {
-        NoteSet(inputs, "Rumor " + ReplaceAll("-", "", item.first), Contains(item.first, "-") ? 0 : 1);
-      }
+      const ActionStep step = ReadActionItem(item);
+      if (step.code == nullptr || step.row.empty()) continue;
+      const auto value = TryStrToInt(step.value);
+      NoteSet(inputs, step.row, value ? std::optional<std::int64_t>(*value) : std::nullopt);
     }
   }
   if (script != nullptr) AddScriptInputs(*script, vocabulary, inputs);
   std::set<Subject> varied;
   for (const Requirement& r : inputs.requirements) {
-    if (r.subject.kind == Subject::Kind::kVariable) {
-      inputs.variables_read.insert(r.subject.name);
-      if (inputs.variables_set.contains(r.subject.name)) continue;
+    if (r.test.never || r.test.always) continue;
+    const Subject& subject = r.subject();
+    if (!subject.is_member()) {
+      inputs.variables_read.insert(subject.row);
+      if (inputs.variables_set.contains(subject.row)) continue;
     } else {
-      inputs.members_read.insert(r.subject.name);
+      inputs.members_read.insert(subject.member);
     }
-    varied.insert(r.subject);
+    varied.insert(subject);
   }
   inputs.varied.assign(varied.begin(), varied.end());
   return inputs;
@@ -210,10 +198,10 @@ std::vector<TestSetup> DeriveSetups(const DialogueInputs& inputs) {
     for (std::size_t d = 0; d < dimensions.size(); ++d) {
       const Dimension& dimension = dimensions[d];
       const std::string value = IntToStr(dimension.values[row[d]]);
-      if (dimension.subject.kind == Subject::Kind::kMember) {
-        setup.members.emplace_back(dimension.subject.name, value);
+      if (dimension.subject.is_member()) {
+        setup.members.emplace_back(MemberKey(dimension.subject.member), value);
       } else {
-        setup.sets.emplace_back(dimension.subject.name, value);
+        setup.sets.emplace_back(dimension.subject.row, value);
       }
     }
     setups.push_back(std::move(setup));
@@ -363,9 +351,7 @@ class Playground {
       key += ',' + IntToStr(engine().listed_options[static_cast<std::size_t>(position)].number);
     }
     key += '|';
-    for (const auto& name : inputs.members_read) {
-      if (auto value = CharacterMemberValue(engine().character(), name)) key += IntToStr(*value) + ',';
-    }
+    for (const Member member : inputs.members_read) key += IntToStr(MemberValue(engine().character(), member)) + ',';
     key += '|';
     for (const auto& row : engine().vars().rows()) {
       if (read_variables_.contains(row.name)) key += row.name + '=' + row.value + ',';
@@ -476,18 +462,18 @@ class Explorer {
       for (const auto& [subject, value] : solution.values) {
         // What a walk starts with anyway is left as it is.
         if (value == RangeOf(subject).start) continue;
-        if (subject.kind == Subject::Kind::kMember) {
-          setup.members.emplace_back(subject.name, IntToStr(value));
+        if (subject.is_member()) {
+          setup.members.emplace_back(MemberKey(subject.member), IntToStr(value));
           continue;
         }
-        const auto assigned = result_.inputs.values_assigned.find(subject.name);
-        if (!result_.inputs.variables_set.contains(subject.name)) {
-          setup.sets.emplace_back(subject.name, IntToStr(value));
-        } else if (result_.inputs.values_computed.contains(subject.name) ||
+        const auto assigned = result_.inputs.values_assigned.find(subject.row);
+        if (!result_.inputs.variables_set.contains(subject.row)) {
+          setup.sets.emplace_back(subject.row, IntToStr(value));
+        } else if (result_.inputs.values_computed.contains(subject.row) ||
                    (assigned != result_.inputs.values_assigned.end() && assigned->second.contains(value))) {
           // A conversation held before this one may have left it so.
-          setup.sets.emplace_back(subject.name, IntToStr(value));
-          later += (later.empty() ? "" : ", ") + subject.name + "=" + IntToStr(value);
+          setup.sets.emplace_back(subject.row, IntToStr(value));
+          later += (later.empty() ? "" : ", ") + subject.row + "=" + IntToStr(value);
         } else {
           possible = false;
         }

@@ -64,7 +64,7 @@ struct DialogueInputs {
   std::map<std::string, std::set<std::int64_t>> values_assigned;
   std::set<std::string> values_computed;  // rows a script sets to a computed value
   std::set<std::string> variables_read;      // rows a condition or a script statement reads
-  std::set<std::string> members_read;        // members a condition or a script statement reads
+  std::set<Member> members_read;             // members a condition or a script statement reads
   std::vector<Subject> varied;               // what the setups vary, in a stable order
 };
 DialogueInputs InputsOf(const std::vector<DialogueRecord>& records, const GameScript* script,

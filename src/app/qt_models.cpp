@@ -207,18 +207,15 @@ bool VariablesFilterModel::filterAcceptsRow(int source_row, const QModelIndex& s
 
 TracerLinesModel::TracerLinesModel(DialogueEngine& engine, QObject* parent)
     : QAbstractListModel(parent), engine_(engine) {
-  // Lines traced before the window was made: the state they were read in is gone.
-  for (const std::string& line : engine.tracer().lines()) {
-    entries_.push_back({line, {}, IsParamTraceLine(line)});
-  }
+  for (std::size_t i = 0; i < engine.tracer().size(); ++i) entries_.push_back(MakeEntry(i));
   Rebuild();
   // The notes live here only: the engine's tracer stays as the walk wrote it.
   subscription_ = engine.tracer().changed.Subscribe([this](TextLinesModel::Change change) {
-    const auto& now = engine_.tracer().lines();
-    if (change == TextLinesModel::Change::kAppended && now.size() > entries_.size()) {
+    const std::size_t lines = engine_.tracer().size();
+    if (change == TextLinesModel::Change::kAppended && lines > entries_.size()) {
       std::vector<Row> added;
-      for (std::size_t i = entries_.size(); i < now.size(); ++i) {
-        entries_.push_back(MakeEntry(now[i]));
+      for (std::size_t i = entries_.size(); i < lines; ++i) {
+        entries_.push_back(MakeEntry(i));
         AddRows(i, added);
       }
       if (added.empty()) return;
@@ -229,13 +226,8 @@ TracerLinesModel::TracerLinesModel(DialogueEngine& engine, QObject* parent)
       return;
     }
     beginResetModel();
-    // Lines kept from before keep their notes; the state they were read in is gone.
-    std::size_t kept = 0;
-    while (kept < entries_.size() && kept < now.size() && entries_[kept].line == now[kept]) ++kept;
-    entries_.resize(kept);
-    for (std::size_t i = kept; i < now.size(); ++i) {
-      entries_.push_back({now[i], {}, IsParamTraceLine(now[i])});
-    }
+    entries_.clear();
+    for (std::size_t i = 0; i < lines; ++i) entries_.push_back(MakeEntry(i));
     Rebuild();
     endResetModel();
   });
@@ -243,8 +235,9 @@ TracerLinesModel::TracerLinesModel(DialogueEngine& engine, QObject* parent)
 
 TracerLinesModel::~TracerLinesModel() { engine_.tracer().changed.Unsubscribe(subscription_); }
 
-TracerLinesModel::Entry TracerLinesModel::MakeEntry(const std::string& line) const {
-  return {line, TraceLineNotes(line, engine_.character(), engine_.vars()), IsParamTraceLine(line)};
+TracerLinesModel::Entry TracerLinesModel::MakeEntry(std::size_t index) const {
+  const TraceLineInfo& info = engine_.tracer().info(index);
+  return {engine_.tracer().lines()[index], TraceLineNotes(info), info.role == TraceLineInfo::Role::kParam};
 }
 
 void TracerLinesModel::AddRows(std::size_t entry, std::vector<Row>& rows) const {

@@ -116,10 +116,8 @@ class VariablesFilterModel : public QSortFilterProxyModel {
 };
 
 // The command tracer's lines, each condition and action line followed by
-// its items in words (TraceLineNotes), which are worked out as the line
-// comes, in the state the walk wrote it in. Lines that a reset of the
-// tracer keeps (Back cuts it to an earlier length) keep their notes; lines
-// it brings in anew get none. With hide_params, the extended trace's
+// its items in words (TraceLineNotes): what each item read and whether it
+// held, as the walk tested it. With hide_params, the extended trace's
 // "Param k/n" lines are left out.
 class TracerLinesModel : public QAbstractListModel {
  public:
@@ -145,7 +143,7 @@ class TracerLinesModel : public QAbstractListModel {
     std::size_t entry;
     int note;  // -1: the line itself
   };
-  Entry MakeEntry(const std::string& line) const;
+  Entry MakeEntry(std::size_t index) const;
   void AddRows(std::size_t entry, std::vector<Row>& rows) const;
   void Rebuild();
 

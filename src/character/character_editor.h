@@ -83,9 +83,6 @@ class UpDownField {
   std::string kept_text_;
 };
 
-inline constexpr std::array<std::string_view, 8> kStatLabels = {"ST", "DX", "CN", "BE",
-                                                                "IN", "PE", "WP", "CH"};
-
 // The controls of the editor with their initial values, which are the test
 // character's start values.
 struct CharacterControls {

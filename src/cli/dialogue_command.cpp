@@ -78,8 +78,8 @@ void Solve(CliContext& context, const DialogueGraph& graph, const DialogueGraph:
   context.out << "A character and world that meet every condition along the way:\n"
               << TerminalText(SolutionText(solution, inputs.variables_set)) << "As play arguments:";
   for (const auto& [subject, value] : solution.values) {
-    const std::string assignment = subject.name + "=" + IntToStr(value);
-    if (subject.kind == Subject::Kind::kMember) {
+    const std::string assignment = (subject.is_member() ? MemberKey(subject.member) : subject.row) + "=" + IntToStr(value);
+    if (subject.is_member()) {
       context.out << " --member " << assignment;
     } else {
       context.out << " --set \"" << TerminalText(assignment) << "\"";

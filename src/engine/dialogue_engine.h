@@ -21,7 +21,9 @@
 #include "archive/dat_library.h"
 #include "audio/speech_audio.h"
 #include "engine/dialogue_library.h"
+#include "engine/dialogue_rules.h"
 #include "engine/test_character.h"
+#include "engine/walk_events.h"
 #include "engine/world_variables.h"
 #include "gamescripts/game_script_library.h"
 #include "platform/env.h"
@@ -80,7 +82,8 @@ struct TestStateSnapshot {
   LineNumber current_line = 0;
   int option_count = 0;
   std::vector<ListedOption> listed_options;  // the first option_count
-  std::map<RecordIndex, std::string> skill_notes;  // of the line's options, listed or not
+  // The evaluations of the line's options, listed or not.
+  std::map<RecordIndex, std::shared_ptr<const WalkEvent>> evaluations;
   std::string npc_line;                            // as on screen
   std::vector<std::string> options;                // as on screen
   LineNumber presented_line_number = 0;
@@ -105,8 +108,10 @@ class DialogueEngine {
   const TestCharacter& character() const { return character_; }
   WorldVariables& vars() { return vars_; }
   const WorldVariables& vars() const { return vars_; }
-  TextLinesModel& tracer() { return tracer_; }
-  const TextLinesModel& tracer() const { return tracer_; }
+  WalkTrace& tracer() { return tracer_; }
+  const WalkTrace& tracer() const { return tracer_; }
+  // What the walk does, as it happens (walk_events.h).
+  Notifier<const WalkEvent&> events;
   // The lines of the script execution window (titled "Script Execution
   // Process Window"; the menu command "Script Execute Log" opens it).
   TextLinesModel& script_execution() { return script_execution_; }
@@ -147,6 +152,9 @@ class DialogueEngine {
   // `index` as the presented line evaluated them, "; " between two; empty
   // text for an option without skill tests or evaluated with the box.
   std::string SkillNoteOf(RecordIndex index) const;
+  // How option `index` of the presented line was evaluated when the line
+  // was presented; nullptr for a record the presentation did not evaluate.
+  const OptionEvaluation* EvaluationOf(RecordIndex index) const;
 
   // Actions ------------------------------------------------------------------
 
@@ -196,7 +204,6 @@ class DialogueEngine {
   void SetShowLineNumbers(bool shown);
   bool show_line_numbers() const { return show_line_numbers_; }
 
-  static bool IsGenericCode(std::string_view text);
   // A random line of the code's list in program_texts; empty text when the
   // list has no lines (A: has none) or its count variable is missing (after
   // the GetVariableOrWarn box). A count that is not a whole number throws
@@ -239,9 +246,14 @@ class DialogueEngine {
   int max_script_visits = 10000;
 
  private:
-  bool EvaluateConditionItem(const std::string& item, bool& counted);
-  // The notes of the option just evaluated become its skill note.
-  void KeepSkillNotes(RecordIndex index);
+  // Tests one restriction of an option, reading what it compares; throws
+  // what the walk throws for a value it cannot read.
+  bool TestRestriction(RestrictionOutcome& outcome);
+  // The value of the row the walk asks for (its minus signs dropped); a
+  // missing row shows its box and gives nothing.
+  std::optional<std::string> ReadRow(const std::string& asked);
+  // Every box of the walk passes here: it is reported, then shown.
+  void ShowBox(WalkBox box, MessageKind kind, const std::string& text);
   void PresentLineUnguarded(LineNumber number, bool hide_options);
   // `text` with the "(number) " prefix when line numbers are shown.
   std::string Numbered(std::int32_t number, const std::string& text) const;
@@ -258,7 +270,7 @@ class DialogueEngine {
 
   // The name of operand k's variable ("Global Variable 12") and its value.
   std::string OperandName(const ScriptStatement& statement, int k) const;
-  std::int32_t OperandValue(const ScriptStatement& statement, int k) const;
+  std::int32_t OperandValue(const ScriptStatement& statement, int k);
   void SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value);
   void RegisterOperand(const ScriptStatement& statement, int k);
   void ReportUnhandled(std::string_view key, const ScriptStatement& statement, std::string_view kind,
@@ -272,7 +284,7 @@ class DialogueEngine {
   SpeechAudio& audio_;
   TestCharacter character_;
   WorldVariables vars_;
-  TextLinesModel tracer_;
+  WalkTrace tracer_;
   TextLinesModel script_execution_;
   TextModel npc_line_;
   TextLinesModel options_;
@@ -282,10 +294,8 @@ class DialogueEngine {
   std::int32_t presented_line_number_ = 0;
   std::string presented_line_text_;
   int presentation_depth_ = 0;
-  // The skill notes of the option being evaluated, and those of the options
-  // of the presented line by record.
-  std::vector<std::string> evaluation_notes_;
-  std::map<RecordIndex, std::string> skill_notes_;
+  // The evaluations of the options of the presented line, by record.
+  std::map<RecordIndex, std::shared_ptr<const WalkEvent>> evaluations_;
 };
 
 }  // namespace quorrin

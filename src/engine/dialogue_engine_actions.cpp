@@ -6,34 +6,32 @@
 #include "engine/dialogue_engine.h"
 #include "engine/dialogue_rules.h"
 #include "text/numbers.h"
-#include "text/words.h"
 
 namespace quorrin {
 
 void DialogueEngine::RunActions(std::string_view field, std::int32_t line) {
-  if (!field.empty()) tracer_.Append("(Line " + IntToStr(line) + ") Action: " + std::string(field));
+  if (!field.empty()) {
+    auto event = std::make_shared<WalkEvent>(ActionsRun{line, std::string(field)});
+    events.Notify(*event);
+    AppendTraceLines(event, extended_trace, tracer_);
+  }
   for (const ActionItem& item : ActionItems(field)) {
-    const std::string& code = item.code;
-    const std::string& word2 = item.first;
-    const std::string& word3 = item.second;
-    if (code == "ru") {
-      vars_.SetIfPresent("Rumor " + ReplaceAll("-", "", word2), Contains(word2, "-") ? "0" : "1");
-    } else if (code == "re") {
-      const std::int64_t reaction = static_cast<std::int64_t>(character_.reaction) + StrToInt(word2);
-      character_.reaction = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-          reaction, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-    } else if (code == "fl") {
-      PresentLine(StrToInt(word2), true);
-    } else if (code == "qu") {
-      vars_.SetIfPresent("Quest " + word2, word3);
-    } else if (code == "lf") {
-      vars_.SetIfPresent("Local flag " + word2, word3);
-    } else if (code == "lc") {
-      vars_.SetIfPresent("Counter " + word2, word3);
-    } else if (code == "gf") {
-      vars_.SetIfPresent("Global Flag " + word2, word3);
-    } else if (code == "gv") {
-      vars_.SetIfPresent("Global Variable " + word2, word3);
+    const ActionStep step = ReadActionItem(item);
+    if (step.code == nullptr) continue;
+    switch (step.code->effect) {
+      case ActionEffect::kSetRow:
+      case ActionEffect::kRumor:
+        vars_.SetIfPresent(step.row, step.value);
+        break;
+      case ActionEffect::kReaction: {
+        const std::int64_t reaction = static_cast<std::int64_t>(character_.reaction) + StrToInt(item.first);
+        character_.reaction = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            reaction, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        break;
+      }
+      case ActionEffect::kFlash:
+        PresentLine(StrToInt(item.first), true);
+        break;
     }
   }
   DescribeVariables();

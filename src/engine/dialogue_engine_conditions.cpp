@@ -13,149 +13,119 @@ namespace quorrin {
 
 namespace {
 
-// "Repair above 2: passes", "Bow at most 5: fails": the comparison as the
-// item makes it, strictly above without a minus, up to and including with one.
-std::string SkillNote(std::size_t skill, const ModeValue& v, bool holds) {
-  return std::string(kSkillNames.at(skill)) + (v.less_than ? " at most " : " above ") + IntToStr(v.value) +
-         (holds ? ": passes" : ": fails");
-}
+using Verdict = RestrictionOutcome::Verdict;
+using Kind = RestrictionOutcome::Kind;
 
 }  // namespace
 
 std::string DialogueEngine::SkillNoteOf(RecordIndex index) const {
-  const auto found = skill_notes_.find(index);
-  return found == skill_notes_.end() ? std::string() : found->second;
+  const OptionEvaluation* evaluation = EvaluationOf(index);
+  return evaluation != nullptr && evaluation->skill_tests_noted ? SkillTestNotes(*evaluation) : std::string();
 }
 
-void DialogueEngine::KeepSkillNotes(RecordIndex index) {
-  std::string joined;
-  for (const std::string& note : evaluation_notes_) joined += (joined.empty() ? "" : "; ") + note;
-  if (joined.empty()) {
-    skill_notes_.erase(index);
+const OptionEvaluation* DialogueEngine::EvaluationOf(RecordIndex index) const {
+  const auto found = evaluations_.find(index);
+  return found == evaluations_.end() ? nullptr : &std::get<OptionEvaluation>(*found->second);
+}
+
+std::optional<std::string> DialogueEngine::ReadRow(const std::string& asked) {
+  if (auto value = vars_.Find(asked)) return value;
+  ShowBox(WalkBox::kMissingRow, MessageKind::kPlain, MissingRowText(asked));
+  return std::nullopt;
+}
+
+void DialogueEngine::ShowBox(WalkBox box, MessageKind kind, const std::string& text) {
+  events.Notify(WalkEvent(BoxShown{box, kind, text}));
+  env_.ui().ShowMessage(kind, text);
+}
+
+bool DialogueEngine::TestRestriction(RestrictionOutcome& outcome) {
+  const ConditionTest& test = *outcome.test;
+  bool met = false;
+  if (test.never) {
+    met = false;
+  } else if (test.subject.is_member()) {
+    outcome.value = MemberValue(character_, test.subject.member);
+    met = Holds(test, *outcome.value);
   } else {
-    skill_notes_[index] = std::move(joined);
+    const std::optional<std::string> text = ReadRow(test.row_asked);
+    outcome.row_missing = !text;
+    if (test.compares_text) {
+      // The row's text itself is compared: a missing row reads as empty text.
+      if (text) outcome.value = TryStrToInt(*text);
+      met = text && *text == IntToStr(test.bound);
+    } else {
+      // A missing row reads as empty text, which is no number.
+      outcome.value = StrToInt(text ? *text : std::string());
+      met = Holds(test, *outcome.value);
+    }
   }
-  evaluation_notes_.clear();
+  outcome.verdict = met ? Verdict::kMet : Verdict::kFailed;
+  return met;
 }
 
 bool DialogueEngine::OptionPasses(RecordIndex index) {
-  evaluation_notes_.clear();
   const DialogueRecord& r = dialogue_library_.record(index);
-  int required = 0;
-  int met = 0;
+  auto event = std::make_shared<WalkEvent>(OptionEvaluation{});
+  OptionEvaluation& e = std::get<OptionEvaluation>(*event);
+  e.index = index;
+  e.number = r.number;
+  e.text = r.text;
+  e.conditions = r.conditions();
+  e.skill_tests_noted = skill_tests_as_notes;
+  // The restriction being tested, which an error is about.
+  RestrictionOutcome* current = nullptr;
+  const auto begin = [&](Kind kind, const std::string& text) -> RestrictionOutcome& {
+    current = &e.restrictions.emplace_back();
+    current->kind = kind;
+    current->text = text;
+    return *current;
+  };
+  const auto count = [&](RestrictionOutcome& outcome) {
+    ++e.required;
+    if (TestRestriction(outcome)) ++e.met;
+  };
   try {
-    if (!r.gender_restriction().empty()) ++required;
-    if (!r.minimum_iq.empty() && !Contains(r.minimum_iq, ",")) {
-      ModeValue iq = ReadModeValue(r.minimum_iq);
-      ++required;
-      const std::int32_t intelligence = character_.stat_intelligence;
-      if (iq.less_than ? intelligence <= iq.value : intelligence >= iq.value) ++met;
+    if (auto iq = r.minimum_iq.empty() ? std::nullopt : std::optional<std::string>(r.minimum_iq);
+        iq && !Contains(*iq, ",")) {
+      RestrictionOutcome& outcome = begin(Kind::kMinimumIq, *iq);
+      outcome.test = MinimumIqTest(*iq);
+      count(outcome);
     }
     if (!r.conditions().empty()) {
-      int items = 0;
-      const std::vector<std::string> normalised = ConditionItems(r.conditions(), &items);
-      for (std::size_t k = 0; k < normalised.size(); ++k) {
-        const std::string& x = normalised[k];
-        if (x.empty()) throw InvalidOperation("Empty condition");
-        if (extended_trace) {
-          tracer_.Append("Param " + IntToStr(static_cast<std::int64_t>(k + 1)) + "/" + IntToStr(items) +
-                         ": \"" + x + "\"");
+      const std::vector<std::string> items = ConditionItems(r.conditions(), &e.item_count);
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        RestrictionOutcome& outcome = begin(Kind::kItem, items[k]);
+        outcome.item = static_cast<int>(k + 1);
+        if (items[k].empty()) throw InvalidOperation("an empty item");
+        const ConditionCode* code = FindConditionCode(ExtractWord(1, items[k], kBlank));
+        if (code != nullptr && code->operands == ConditionOperands::kSkill && !skill_tests_as_notes) {
+          ShowBox(WalkBox::kSkillTest, MessageKind::kPlain, "SKILL!");
         }
-        bool counted = false;
-        bool holds = EvaluateConditionItem(x, counted);
-        if (counted) {
-          ++required;
-          if (holds) ++met;
-        }
+        outcome.test = ReadConditionItem(items[k]);
+        if (!outcome.test) continue;  // pa, rp and unknown codes are neither required nor met
+        count(outcome);
       }
     }
-    if (!r.gender_restriction().empty() && StrToInt(r.gender_restriction()) == character_.gender) ++met;
-  } catch (const std::exception&) {
-    // The tests made before the error keep their notes.
-    KeepSkillNotes(index);
-    tracer_.Append("ERROR Evaluating " + IntToStr(r.number) + ": " + r.text);
-    return false;
-  }
-  KeepSkillNotes(index);
-  const bool result = met == required;
-  if (extended_trace && !r.conditions().empty()) {
-    tracer_.Append("(Line " + IntToStr(index) + ") Condition: " + r.conditions() +
-                   (result ? " == TRUE [" : " == FALSE [") + IntToStr(met) + "/" + IntToStr(required) + "]");
-  }
-  return result;
-}
-
-bool DialogueEngine::EvaluateConditionItem(const std::string& x, bool& counted) {
-  const std::string code = ExtractWord(1, x, kBlank);
-  const std::string word2 = ExtractWord(2, x, kBlank);
-  const std::string word3 = ExtractWord(3, x, kBlank);
-  const TestCharacter& c = character_;
-  counted = true;
-  // Codes that compare a number of the character with a mode value.
-  if (code == "ra") {
-    ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.race + 1 != v.value : c.race + 1 == v.value;
-  }
-  if (code == "sk") {
-    if (!skill_tests_as_notes) env_.ui().ShowMessage(MessageKind::kPlain, "SKILL!");
-    const std::int32_t skill = StrToInt(word2);
-    if (skill < 0 || skill >= static_cast<std::int32_t>(c.skills.size())) {
-      throw LimitError("There is no skill " + word2);
+    // The gender restriction is tested last, after the items.
+    if (!r.gender_restriction().empty()) {
+      RestrictionOutcome& outcome = begin(Kind::kGender, r.gender_restriction());
+      outcome.test = GenderRestrictionTest(r.gender_restriction());
+      count(outcome);
     }
-    ModeValue v = ReadModeValue(word3);
-    const auto index = static_cast<std::size_t>(skill);
-    const std::int32_t level = c.skills[index];
-    const bool holds = v.less_than ? level <= v.value : level > v.value;
-    if (skill_tests_as_notes) evaluation_notes_.push_back(SkillNote(index, v, holds));
-    return holds;
+    e.passed = e.met == e.required;
+  } catch (const std::exception& error) {
+    if (current != nullptr) {
+      current->verdict = Verdict::kError;
+      current->error = error.what();
+    }
+    e.error = true;
+    e.passed = false;
   }
-  if (code == "re") {
-    ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.reaction < v.value : c.reaction >= v.value;
-  }
-  if (code == "$$") {
-    ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.money < v.value : c.money >= v.value;
-  }
-  if (code == "ma") {
-    ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.magical_aptitude <= v.value : c.magical_aptitude >= v.value;
-  }
-  if (code == "ta") {
-    ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.tech_aptitude <= v.value : c.tech_aptitude >= v.value;
-  }
-  if (code == "ch") {
-    ModeValue v = ReadModeValue(word2);
-    return v.less_than ? c.stat_charisma <= v.value : c.stat_charisma >= v.value;
-  }
-  // Codes that compare plain numbers, the minus sign part of the number.
-  if (code == "me") return StrToInt(word2) == (c.met_before ? 1 : 0);
-  if (code == "ru") {
-    const std::int32_t n = StrToInt(word2);
-    if (n == 0) return false;
-    const std::string value = vars_.GetOrWarn("Rumor " + word2);
-    return n > 0 ? value == "1" : value == "0";
-  }
-  if (code == "ps") {
-    ModeValue v = ReadModeValue(word2);
-    const std::int32_t persuasion = c.skills[kPersuasionSkill];
-    return v.less_than ? persuasion < v.value : persuasion >= v.value;
-  }
-  if (code == "qu" || code == "qa" || code == "qb") {
-    const std::int32_t state = StrToInt(vars_.GetOrWarn("Quest " + word2));
-    const std::int32_t wanted = StrToInt(word3);
-    return code == "qu" ? state == wanted : code == "qa" ? state > wanted : state < wanted;
-  }
-  if (code == "gf") return StrToInt(vars_.GetOrWarn("Global Flag " + word2)) == StrToInt(word3);
-  if (code == "gv") return StrToInt(vars_.GetOrWarn("Global Variable " + word2)) == StrToInt(word3);
-  if (code == "lf" || code == "lc") {
-    const std::string family = code == "lf" ? "Local flag " : "Counter ";
-    const std::int32_t wanted = word3.empty() ? 0 : StrToInt(word3);
-    return StrToInt(vars_.GetOrWarn(family + word2)) == wanted;
-  }
-  counted = false;  // pa, rp and unknown codes are neither required nor met
-  return false;
+  evaluations_[index] = event;
+  events.Notify(*event);
+  AppendTraceLines(event, extended_trace, tracer_);
+  return e.passed;
 }
 
 }  // namespace quorrin

@@ -27,11 +27,12 @@ std::string DialogueEngine::OperandName(const ScriptStatement& statement, int k)
   return ScriptOperandName(game_script_library_.vocabulary(), statement, k);
 }
 
-std::int32_t DialogueEngine::OperandValue(const ScriptStatement& statement, int k) const {
+std::int32_t DialogueEngine::OperandValue(const ScriptStatement& statement, int k) {
   if (statement.operand_kinds.at(static_cast<std::size_t>(k)) == OperandKind::kNumber) {
     return statement.operand_values.at(static_cast<std::size_t>(k));
   }
-  return StrToInt(vars_.GetOrWarn(OperandName(statement, k)));
+  // A missing row reads as empty text, which is no number.
+  return StrToInt(ReadRow(OperandName(statement, k)).value_or(""));
 }
 
 void DialogueEngine::SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value) {
@@ -42,9 +43,9 @@ void DialogueEngine::SetOperandVariable(const ScriptStatement& statement, int k,
 // row before it is read or written.
 void DialogueEngine::RegisterOperand(const ScriptStatement& statement, int k) {
   const int kind = statement.operand_kinds.at(static_cast<std::size_t>(k));
-  const std::string value = IntToStr(statement.operand_values.at(static_cast<std::size_t>(k)));
-  if (kind == OperandKind::kGlobalVariable) vars_.AddRowsNamedIn("gv " + value + " 0");
-  if (kind == OperandKind::kGlobalFlag) vars_.AddRowsNamedIn("gf " + value + " 0");
+  const std::int32_t value = statement.operand_values.at(static_cast<std::size_t>(k));
+  if (kind == OperandKind::kGlobalVariable) vars_.AddRow(RowName(VariableFamily::kGlobalVariable, value));
+  if (kind == OperandKind::kGlobalFlag) vars_.AddRow(RowName(VariableFamily::kGlobalFlag, value));
 }
 
 void DialogueEngine::ReportUnhandled(std::string_view key, const ScriptStatement& statement,
@@ -61,7 +62,7 @@ void DialogueEngine::ShowScriptLine(int line) {
 }
 
 void DialogueEngine::RunScriptFrom(std::int32_t line) {
-  if (dialogue_running) env_.ui().ShowMessage(MessageKind::kPlain, "DIALOG STILL RUNNING!");
+  if (dialogue_running) ShowBox(WalkBox::kStillRunning, MessageKind::kPlain, "DIALOG STILL RUNNING!");
   const GameScript& script = game_script_library_.script();
   int visits = 0;
   while (line <= script.ValidLineCount() - 1 && !dialogue_running) {
@@ -74,7 +75,7 @@ void DialogueEngine::RunScriptFrom(std::int32_t line) {
                                " lines were visited without the dialogue opening; the run stops at line " +
                                IntToStr(line) + ".";
       tracer_.Append(text);
-      env_.ui().ShowMessage(MessageKind::kWarning, text);
+      ShowBox(WalkBox::kCircle, MessageKind::kWarning, text);
       return;
     }
     tracer_.Append("Script runs on line " + IntToStr(line));
@@ -82,26 +83,28 @@ void DialogueEngine::RunScriptFrom(std::int32_t line) {
     const ScriptLine& current = script.lines[static_cast<std::size_t>(line)];
     const bool holds = EvaluateScriptCondition(line, false);
     const ScriptStatement statement = holds ? current.action : current.else_action;
+    const ScriptActionRule* rule = FindScriptAction(statement.opcode);
+    const ScriptActionKind kind = rule != nullptr ? rule->kind : ScriptActionKind::kNothing;
     std::int32_t target = 0;
     try {
-      if (statement.opcode == kScriptActionGoto || statement.opcode == kScriptActionOpenDialogue) {
+      if (kind == ScriptActionKind::kGoto || kind == ScriptActionKind::kOpenDialogue) {
         target = OperandValue(statement, 0);
-      } else if (statement.opcode != kScriptActionEndRun) {
+      } else if (kind != ScriptActionKind::kEndRun) {
         RunScriptAction(statement, line);
       }
     } catch (const QuorrinError& error) {
-      env_.ui().ShowMessage(MessageKind::kPlain,
-                            std::string("Error executing script line: \r\n") + error.what());
+      ShowBox(WalkBox::kScriptError, MessageKind::kPlain,
+              std::string("Error executing script line: \r\n") + error.what());
       ++line;
       continue;
     }
-    if (statement.opcode == kScriptActionEndRun) return;
-    if (statement.opcode == kScriptActionOpenDialogue) {
+    if (kind == ScriptActionKind::kEndRun) return;
+    if (kind == ScriptActionKind::kOpenDialogue) {
       dialogue_running = true;
       PresentLine(target, false);
       return;
     }
-    if (statement.opcode == kScriptActionGoto) {
+    if (kind == ScriptActionKind::kGoto) {
       line = target;  // the jumping line is not visited again
       continue;
     }
@@ -112,139 +115,129 @@ void DialogueEngine::RunScriptFrom(std::int32_t line) {
 bool DialogueEngine::EvaluateScriptCondition(int line, bool register_mode) {
   const ScriptStatement& c = game_script_library_.script().lines.at(static_cast<std::size_t>(line)).condition;
   const auto stored = [&](int k) { return IntToStr(c.operand_values[static_cast<std::size_t>(k)]); };
+  const ScriptConditionRule* rule = FindScriptCondition(c.opcode);
   try {
-    switch (c.opcode) {
-      case 0:
+    if (rule == nullptr) {
+      ReportUnhandled("SCR_UnhandledCondition", c, "condition", line);
+      return false;
+    }
+    switch (rule->kind) {
+      case ScriptConditionKind::kAlways:
         return true;
-      case 1:
-        return character_.daytime;
-      case 3:
-        return vars_.GetOrWarn("Local flag " + stored(0)) == "1";
-      case 4:
-      case 5: {
+      case ScriptConditionKind::kNever:
+        return false;
+      case ScriptConditionKind::kMemberSet:
+        return MemberValue(character_, rule->member) == 1;
+      case ScriptConditionKind::kRowIsOne: {
+        const std::string row = RowName(rule->family, stored(0));
+        // The registration pass makes the global flag's row and tests nothing.
+        if (register_mode && rule->family == VariableFamily::kGlobalFlag) {
+          vars_.AddRow(row);
+          return false;
+        }
+        return ReadRow(row).value_or("") == "1";
+      }
+      case ScriptConditionKind::kQuestState: {
+        const std::string row = RowName(rule->family, stored(1));
+        if (register_mode) vars_.AddRow(row);
+        return ReadRow(row).value_or("") == stored(2);
+      }
+      case ScriptConditionKind::kCompare: {
         RegisterOperand(c, 0);
         RegisterOperand(c, 1);
-        const bool reversed =
-            c.operand_kinds[0] == OperandKind::kNumber && c.operand_kinds[1] != OperandKind::kNumber;
-        if (reversed) {
+        if (IsReversedComparison(c)) {
           // A number on the left and a variable on the right: compared the
           // other way round, so "5 = Global Variable 2" means what it says.
           tracer_.Append("Reverse evaluation fields! Whelp!");
-          const std::int32_t right = StrToInt(vars_.GetOrWarn(OperandName(c, 1)));
-          return c.opcode == 4 ? c.operand_values[0] == right : c.operand_values[0] <= right;
+          const std::int32_t right = StrToInt(ReadRow(OperandName(c, 1)).value_or(""));
+          return Compare(rule->comparison, c.operand_values[0], right);
         }
-        const std::int32_t left = StrToInt(vars_.GetOrWarn(OperandName(c, 0)));
-        return c.opcode == 4 ? left == c.operand_values[1] : left <= c.operand_values[1];
+        const std::int32_t left = StrToInt(ReadRow(OperandName(c, 0)).value_or(""));
+        return Compare(rule->comparison, left, c.operand_values[1]);
       }
-      case 6:
-        if (register_mode) vars_.AddRowsNamedIn("qu " + stored(1) + " 0");
-        return vars_.GetOrWarn("Quest " + stored(1)) == stored(2);
-      case 10:
-        return character_.met_before;
-      case 18:
-        return character_.npc_is_follower;
-      case 20:
-      case 22:
-      case 39:
-        return false;
-      case 43:
-        if (register_mode) {
-          vars_.AddRowsNamedIn("gf " + stored(0) + " 0");
-          return false;
-        }
-        return vars_.GetOrWarn("Global Flag " + stored(0)) == "1";
-      default:
-        ReportUnhandled("SCR_UnhandledCondition", c, "condition", line);
-        return false;
     }
+    return false;
   } catch (const QuorrinError& error) {
-    env_.ui().ShowMessage(MessageKind::kPlain,
-                          std::string("Error evaluating script line: \r\n") + error.what());
+    ShowBox(WalkBox::kScriptError, MessageKind::kPlain,
+            std::string("Error evaluating script line: \r\n") + error.what());
     return false;
   }
 }
 
 void DialogueEngine::RunScriptAction(const ScriptStatement& s, int line) {
   const auto stored = [&](int k) { return s.operand_values[static_cast<std::size_t>(k)]; };
-  switch (s.opcode) {
-    case 0:
-    case 43:
+  const ScriptActionRule* rule = FindScriptAction(s.opcode);
+  if (rule == nullptr) {
+    ReportUnhandled("SCR_UnhandledAction", s, "action", line);
+    return;
+  }
+  switch (rule->kind) {
+    case ScriptActionKind::kNothing:
+    case ScriptActionKind::kEndRun:
+    case ScriptActionKind::kGoto:
+    case ScriptActionKind::kOpenDialogue:
       return;
-    case 7:  // the actions that call another script
-    case 54:
-    case 55:
+    case ScriptActionKind::kCallScript:
       tracer_.Append("call script: " + IntToStr(stored(0)));
       return;
-    case 8:
-    case 9:
-    case 100:
-    case 101: {
-      const std::string field = std::string(s.opcode <= 9 ? "lf" : "gf") + IntToStr(stored(0)) +
-                                (s.opcode == 8 || s.opcode == 100 ? " 1" : " 0");
+    case ScriptActionKind::kSetFlag: {
+      // Carried out as the dialogue's own action on the flag would be.
+      const std::string field = std::string(rule->family == VariableFamily::kLocalFlag ? "lf" : "gf") +
+                                IntToStr(stored(0)) + " " + IntToStr(rule->flag_value);
       vars_.AddRowsNamedIn(field);
       RunActions(field, line);
       return;
     }
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14: {
+    case ScriptActionKind::kAssign:
+    case ScriptActionKind::kAdd:
+    case ScriptActionKind::kSubtract:
+    case ScriptActionKind::kMultiply:
+    case ScriptActionKind::kDivide: {
       if (s.operand_kinds[0] == OperandKind::kGlobalVariable) RegisterOperand(s, 0);
       const std::int64_t a = OperandValue(s, 1);
-      if (s.opcode == 10) {
-        SetOperandVariable(s, 0, a);
+      if (rule->kind == ScriptActionKind::kAssign) {
+        SetOperandVariable(s, rule->writes, a);
         return;
       }
       const std::int64_t b = OperandValue(s, 2);
       std::int64_t result = 0;
-      if (s.opcode == 11) result = a + b;
-      if (s.opcode == 12) result = a - b;
-      if (s.opcode == 13) result = a * b;
-      if (s.opcode == 14) {
+      if (rule->kind == ScriptActionKind::kAdd) result = a + b;
+      if (rule->kind == ScriptActionKind::kSubtract) result = a - b;
+      if (rule->kind == ScriptActionKind::kMultiply) result = a * b;
+      if (rule->kind == ScriptActionKind::kDivide) {
         if (b == 0) throw InvalidOperation("Division by zero");
         result = a / b;  // truncated towards zero
       }
-      SetOperandVariable(s, 0, Checked(result));
+      SetOperandVariable(s, rule->writes, Checked(result));
       return;
     }
-    case kScriptActionFlashLine:
-    case kScriptActionFlashLineToo:
+    case ScriptActionKind::kFlashLine:
       PresentLine(OperandValue(s, 0), true);
       return;
-    case 29:
-      SetOperandVariable(s, 2, character_.reaction);
+    case ScriptActionKind::kCopyMember:
+      SetOperandVariable(s, rule->writes, MemberValue(character_, rule->reads));
       return;
-    case 32:
-      SetOperandVariable(s, 1, character_.armor);
-      return;
-    case 33: {
+    case ScriptActionKind::kCopyStat: {
       const std::int32_t* stat = StatByIndex(character_, stored(0));
       if (stat == nullptr) throw LimitError("There is no stat " + IntToStr(stored(0)) + " (0 to 7)");
-      SetOperandVariable(s, 2, *stat);
+      SetOperandVariable(s, rule->writes, *stat);
       return;
     }
-    case 37: {
+    case ScriptActionKind::kRandom: {
       const std::int64_t low = std::min(stored(0), stored(1));
       const std::int64_t high = std::max(stored(0), stored(1));
       const std::int64_t span = high - low + 1;
       if (span > std::numeric_limits<int>::max()) throw LimitError("The random range is too wide");
-      SetOperandVariable(s, 2, low + env_.random().Below(static_cast<int>(span)));
+      SetOperandVariable(s, rule->writes, low + env_.random().Below(static_cast<int>(span)));
       return;
     }
-    case 47: {
-      if (stored(0) < 0 || stored(0) >= static_cast<std::int32_t>(character_.skills.size())) {
+    case ScriptActionKind::kCopySkill: {
+      if (stored(0) < 0 || stored(0) >= static_cast<std::int32_t>(kSkillNames.size())) {
         throw LimitError("There is no skill " + IntToStr(stored(0)) + " (0 to 15)");
       }
-      SetOperandVariable(s, 2, character_.skills[static_cast<std::size_t>(stored(0))]);
+      SetOperandVariable(s, rule->writes, MemberValue(character_, SkillMember(stored(0))));
       return;
     }
-    case 97:
-      SetOperandVariable(s, 0, character_.hour);
-      return;
-    default:
-      ReportUnhandled("SCR_UnhandledAction", s, "action", line);
-      return;
   }
 }
 

@@ -16,7 +16,7 @@ TestStateSnapshot DialogueEngine::TakeSnapshot() const {
   snapshot.current_line = current_line;
   snapshot.option_count = option_count;
   snapshot.listed_options.assign(listed_options.begin(), listed_options.begin() + option_count);
-  snapshot.skill_notes = skill_notes_;
+  snapshot.evaluations = evaluations_;
   snapshot.npc_line = npc_line_.text();
   snapshot.options = options_.lines();
   snapshot.presented_line_number = presented_line_number_;
@@ -42,7 +42,7 @@ void DialogueEngine::RestoreSnapshot(const TestStateSnapshot& snapshot) {
     listed_options[slot] =
         slot < snapshot.listed_options.size() ? snapshot.listed_options[slot] : ListedOption{};
   }
-  skill_notes_ = snapshot.skill_notes;
+  evaluations_ = snapshot.evaluations;
   presented_line_number_ = snapshot.presented_line_number;
   presented_line_text_ = snapshot.presented_line_text;
   npc_line_.Set(snapshot.npc_line);

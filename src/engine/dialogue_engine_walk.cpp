@@ -32,26 +32,15 @@ DialogueEngine::DialogueEngine(EngineServices services)
   vars_.SetDefaultRows();
 }
 
-bool DialogueEngine::IsGenericCode(std::string_view text) {
-  static constexpr std::array<std::string_view, 8> kCodes = {"G:", "A:", "F:", "E:", "W:", "N:", "K:", "Y:"};
-  for (std::string_view code : kCodes) {
-    if (text == code) return true;
-  }
-  return false;
-}
-
 std::string DialogueEngine::GenericLine(std::string_view code, std::int32_t intelligence, bool met,
                                         std::int32_t gender) {
-  const std::string letter(code.substr(0, code.find(':')));
+  const std::string list = GenericListName(code, intelligence, met, gender);
   // A: has no list of its own; it shows nothing.
-  if (letter == "A") return {};
-  const std::string list =
-      letter == "G" ? std::string("G_default_") + (met ? "met" : "notmet") + "_" + (gender == 1 ? "m" : "f")
-                    : letter + "_" + (intelligence > 4 ? "smart" : "dumb");
+  if (list.empty()) return {};
   const MacroState& messages = dialogue_library_.program_texts();
   // A missing list has had its GetVariableOrWarn box and gives nothing to draw
   // from; a count that is there must be a whole number.
-  const std::string count_name = list + "_cnt";
+  const std::string count_name = GenericCountName(list);
   if (!VariableExists(count_name, messages)) {
     GetVariableOrWarn(count_name, messages);
     return {};
@@ -59,7 +48,7 @@ std::string DialogueEngine::GenericLine(std::string_view code, std::int32_t inte
   const std::int32_t count = StrToInt(GetVariableOrWarn(count_name, messages).ToText());
   if (count <= 0) return {};
   const int k = env_.random().Below(count);
-  return GetVariableOrWarn(list + "[" + IntToStr(k) + "]", messages).ToText();
+  return GetVariableOrWarn(GenericElementName(list, k), messages).ToText();
 }
 
 void DialogueEngine::TranscriptAppend(std::string_view text) const {
@@ -108,7 +97,7 @@ void DialogueEngine::EndWalk() {
   options_.Clear();
   npc_line_.Set("");
   presented_line_text_.clear();
-  skill_notes_.clear();
+  evaluations_.clear();
 }
 
 void DialogueEngine::SetShowLineNumbers(bool shown) {
@@ -154,10 +143,9 @@ void DialogueEngine::PresentLine(LineNumber number, bool hide_options) {
 std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::string& speech_number,
                                                                    bool female) {
   // A female character hears the female sample where the archive has one.
-  const std::string file = "v" + speech_number;
-  const std::string female_name = loaded.speech_folder + "\\" + file + "_f.mp3";
+  const std::string female_name = SpeechSamplePath(loaded.speech_folder, speech_number, true);
   const bool use_female = female && DatHasEntry(speech_archive_, female_name);
-  const std::string name = use_female ? female_name : loaded.speech_folder + "\\" + file + "_m.mp3";
+  const std::string name = use_female ? female_name : SpeechSamplePath(loaded.speech_folder, speech_number, false);
   // Every speech copy of this run goes, wherever it was extracted to.
   dat_library_.DeleteExtractedCopies(speech_archive_);
   try {
@@ -169,25 +157,27 @@ std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::st
                    " is in the way, a file this program did not extract; it was left as it is.");
     return std::nullopt;
   }
-  return env_.working_folder() / (file + (use_female ? "_f.mp3" : "_m.mp3"));
+  return env_.working_folder() / SpeechSampleName(speech_number, use_female);
 }
 
 void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   current_line = n;
-  const int i = dialogue_library_.IndexOfLineOrWarn(n);
+  const int i = dialogue_library_.IndexOfLine(n);
   // A line that is not there has had its warning; there is nothing to show.
-  if (i == DialogueLibrary::kNotFound) return;
+  if (i == DialogueLibrary::kNotFound) {
+    ShowBox(WalkBox::kMissingLine, MessageKind::kPlain, MissingLineWarning(n));
+    return;
+  }
   const DialogueRecord r = dialogue_library_.record(i);  // a copy: actions may present other lines
 
   // Generic parameters: "G: text, code target, ..." where code 9 hands the
   // presentation to another line.
-  std::vector<GenericParameter> parameters;
-  const bool generic = ReadGenericParameters(r.text, parameters);
-  for (std::size_t k = 0; k < parameters.size(); ++k) {
-    const GenericParameter& parameter = parameters[k];
+  const GenericParameters generic = ReadGenericParameters(r.text);
+  for (std::size_t k = 0; k < generic.parameters.size(); ++k) {
+    const GenericParameter& parameter = generic.parameters[k];
     // The parameters are counted from 2: the text before them is the first part.
-    env_.ui().ShowMessage(MessageKind::kPlain,
-                          "Test " + IntToStr(static_cast<std::int64_t>(k) + 2) + " = " + parameter.text);
+    ShowBox(WalkBox::kGenericParameter, MessageKind::kPlain,
+            "Test " + IntToStr(static_cast<std::int64_t>(k) + 2) + " = " + parameter.text);
     const std::int32_t code = StrToInt(parameter.code);
     const std::int32_t target = StrToInt(parameter.target);
     if (code == kGenericHandOff) {
@@ -199,12 +189,12 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   const bool male_variant = character_.gender == 1 || r.female_text() == r.text;
   std::string s = male_variant ? r.text : r.female_text();
   const std::string v = s;
-  if (generic) s = "G:";
+  if (generic.generic) s = "G:";
   if (IsGenericCode(s))
     s = GenericLine(s, character_.stat_intelligence, character_.met_before, character_.gender);
 
   bool speech_in_the_way = false;
-  if (loaded.has_speech && !r.speech_sample().empty() && v != "G:") {
+  if (loaded.has_speech && SpeaksSample(v, r.speech_sample())) {
     if (const auto p = ExtractSpeech(r.speech_sample(), !male_variant)) {
       if (male_variant && sound_enabled) audio_.LoadSpeechSample(*p);
       tracer_.Append("Playing " + p->string());
@@ -222,7 +212,7 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   npc_line_.Set("");
   options_.Clear();
   option_count = 0;
-  skill_notes_.clear();
+  evaluations_.clear();
   presented_line_number_ = n;
   presented_line_text_ = s;
   s = Numbered(n, s);

@@ -314,13 +314,14 @@ RecordIndex DialogueLibrary::IndexOfLine(LineNumber number) const {
   return kNotFound;
 }
 
+std::string MissingLineWarning(LineNumber number) {
+  return "Warning! dialog line " + IntToStr(number) +
+         " was not found.\r\nThis will probably crash the program. \r\nCover your ears!";
+}
+
 RecordIndex DialogueLibrary::IndexOfLineOrWarn(LineNumber number) const {
   int index = IndexOfLine(number);
-  if (index == kNotFound) {
-    env_.ui().ShowMessage(MessageKind::kPlain, "Warning! dialog line " + IntToStr(number) +
-                                                   " was not found.\r\nThis will probably crash the program. "
-                                                   "\r\nCover your ears!");
-  }
+  if (index == kNotFound) env_.ui().ShowMessage(MessageKind::kPlain, MissingLineWarning(number));
   return index;
 }
 

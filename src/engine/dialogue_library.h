@@ -107,6 +107,9 @@ struct DialogueErrorLogModel {
   ShowRequest show;
 };
 
+// The box for a line number no record has.
+std::string MissingLineWarning(LineNumber number);
+
 class DialogueLibrary {
  public:
   static constexpr int kLineSlots = 1001;

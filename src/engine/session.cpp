@@ -358,7 +358,8 @@ void Session::PrepareScript() {
   }
   int unlisted = 0;
   auto note_call = [&](const ScriptStatement& statement, int line) {
-    if (!CallsAnotherScript(statement.opcode)) return;
+    const ScriptActionRule* rule = FindScriptAction(statement.opcode);
+    if (rule == nullptr || rule->kind != ScriptActionKind::kCallScript) return;
     if (load.script_calls.size() >= static_cast<std::size_t>(kMaxScriptCalls)) {
       ++unlisted;
       return;

@@ -98,14 +98,14 @@ void Session::SelectDialogueFromArchive() {
   ListAndRegisterLines();
   variables_window.Request();
 
-  struct NameFile {
+  struct NameFileEntry {
     const char* entry;
     bool* found;
   };
-  for (const NameFile& name_file : {NameFile{"semes\\globalflags.mes", &load.global_flag_names_found},
-                                    NameFile{"semes\\globalvars.mes", &load.global_var_names_found},
-                                    NameFile{"mes\\gamequestlog.mes", &load.quest_names_found},
-                                    NameFile{"mes\\game_rd_npc_m2m.mes", &load.rumor_names_found}}) {
+  for (const NameFileEntry& name_file : {NameFileEntry{"semes\\globalflags.mes", &load.global_flag_names_found},
+                                         NameFileEntry{"semes\\globalvars.mes", &load.global_var_names_found},
+                                         NameFileEntry{"mes\\gamequestlog.mes", &load.quest_names_found},
+                                         NameFileEntry{"mes\\game_rd_npc_m2m.mes", &load.rumor_names_found}}) {
     if (!DatHasEntry(dat_archive_, name_file.entry)) continue;
     *name_file.found = true;
     dat_library_.ExtractEntry(dat_archive_, name_file.entry);

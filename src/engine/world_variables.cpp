@@ -57,12 +57,19 @@ bool WorldVariables::Has(std::string_view name) const {
   return false;
 }
 
-std::string WorldVariables::GetOrWarn(std::string_view name) const {
+std::string MissingRowText(std::string_view name) { return "Get Value: " + std::string(name) + " NOT FOUND!"; }
+
+std::optional<std::string> WorldVariables::Find(std::string_view name) const {
   const std::string wanted = ReplaceAll("-", "", name);
   for (const auto& row : rows_) {
     if (row.name == wanted) return row.value;
   }
-  env_.ui().ShowMessage(MessageKind::kPlain, "Get Value: " + std::string(name) + " NOT FOUND!");
+  return std::nullopt;
+}
+
+std::string WorldVariables::GetOrWarn(std::string_view name) const {
+  if (auto value = Find(name)) return *value;
+  env_.ui().ShowMessage(MessageKind::kPlain, MissingRowText(name));
   return {};
 }
 
@@ -95,33 +102,11 @@ void WorldVariables::InsertAtTop(std::string name) {
 }
 
 void WorldVariables::AddRowsNamedIn(std::string_view field) {
-  if (field.empty()) return;
-  const int items = std::min(WordCount(field, kComma), kMaxFieldItems);
-  for (int k = 1; k <= items; ++k) {
-    std::string item = ExtractWord(k, field, kComma);
-    // ORDER: the codes are spaced out in this order, each by one pass.
-    for (const char* code : {"gf", "gv", "lf", "qa", "qb", "qu", "pa", "rp", "ru"}) {
-      item = ReplaceAll(code, std::string(code) + " ", item);
-    }
-    const std::string code = ExtractWord(1, item, kBlank);
-    std::string number = ExtractWord(2, item, kBlank);
-    std::string name;
-    if (code == "ru") {
-      auto value = TryStrToInt(number);
-      if (value && *value > 0) name = "Rumor " + number;
-    } else if (code == "rp") {
-      name = "Reputation " + number;
-    } else if (code == "pa") {
-      name = "Party Member " + ExtractWord(2, ReplaceAll("-", "", item), kBlank);
-    } else if (code == "qu" || code == "qb" || code == "qa") {
-      name = "Quest " + number;
-    } else if (code == "gf") {
-      name = "Global Flag " + number;
-    } else if (code == "gv") {
-      name = "Global Variable " + number;
-    }
-    if (!name.empty() && !Has(name)) InsertAtTop(std::move(name));
-  }
+  for (std::string& name : RowsNamedIn(field)) AddRow(name);
+}
+
+void WorldVariables::AddRow(const std::string& name) {
+  if (!Has(name)) InsertAtTop(name);
 }
 
 void WorldVariables::RestoreRows(std::vector<WorldVariable> rows, std::vector<std::string> descriptions) {
@@ -135,35 +120,42 @@ void WorldVariables::ResetValues() {
   changed.Notify(Change::kReset, 0);
 }
 
+std::string WorldVariables::NameEntry(const NameFiles& files, VariableFamily family, std::string_view n) const {
+  const NameFile* file = NameFileOf(family);
+  const std::optional<int> entry = NameEntryOf(*file, StrToInt(n));
+  // A number past the file's range has no entry.
+  if (!entry) return {};
+  const std::string& folder = file->folder == NameFileFolder::kSemes ? files.semes_folder : files.mes_folder;
+  return ReadMesFileEntry(*entry, folder + std::string(file->file), env_);
+}
+
 void WorldVariables::Describe(const NameFiles& files) {
   static constexpr const char* kQuestStates[] = {
       "", " - Mentioned", " - Accepted", " - Accomplished", " - Completed", " - Done by rival", " - Botched"};
+  using enum VariableFamily;
   descriptions_.Clear();
+  // The names are found by what a row's name holds, so one row may be
+  // described more than once.
+  const auto holds = [](const WorldVariable& row, VariableFamily family) {
+    return Contains(row.name, FamilyWord(family));
+  };
   for (const auto& row : rows_) {
-    if (files.global_vars && Contains(row.name, "Global Variable")) {
-      std::string n = ExtractWord(3, row.name, kBlank);
-      descriptions_.Append("GV_" + n + ": " +
-                           ReadMesFileEntry(StrToInt(n), files.semes_folder + "globalvars.mes", env_));
+    if (files.global_vars && holds(row, kGlobalVariable)) {
+      const std::string n = ExtractWord(3, row.name, kBlank);
+      descriptions_.Append("GV_" + n + ": " + NameEntry(files, kGlobalVariable, n));
     }
-    if (files.global_flags && Contains(row.name, "Global Flag")) {
-      std::string n = ExtractWord(3, row.name, kBlank);
-      std::string text = ReadMesFileEntry(StrToInt(n), files.semes_folder + "globalflags.mes", env_);
+    if (files.global_flags && holds(row, kGlobalFlag)) {
+      const std::string n = ExtractWord(3, row.name, kBlank);
+      const std::string text = NameEntry(files, kGlobalFlag, n);
       if (!text.empty()) descriptions_.Append("GF_" + n + ": " + text);
     }
-    if (files.rumors && Contains(row.name, "Rumor") && row.value == "1") {
-      std::string n = ExtractWord(2, row.name, kBlank);
-      // Each rumor has 20 entries in the file; a number past the file's range has none.
-      const std::int64_t entry = static_cast<std::int64_t>(StrToInt(n)) * 20;
-      std::string text;
-      if (entry >= INT32_MIN && entry <= INT32_MAX) {
-        text = ReadMesFileEntry(static_cast<int>(entry), files.mes_folder + "game_rd_npc_m2m.mes", env_);
-      }
-      descriptions_.Append("Rumor_" + n + ": " + text);
+    if (files.rumors && holds(row, kRumor) && row.value == "1") {
+      const std::string n = ExtractWord(2, row.name, kBlank);
+      descriptions_.Append("Rumor_" + n + ": " + NameEntry(files, kRumor, n));
     }
-    if (files.quests && Contains(row.name, "Quest")) {
-      std::string n = ExtractWord(2, row.name, kBlank);
-      std::string line =
-          "Quest " + n + ": " + ReadMesFileEntry(StrToInt(n), files.mes_folder + "gamequestlog.mes", env_);
+    if (files.quests && holds(row, kQuest)) {
+      const std::string n = ExtractWord(2, row.name, kBlank);
+      std::string line = RowName(kQuest, n) + ": " + NameEntry(files, kQuest, n);
       if (row.value != "0") {
         std::int32_t state = StrToInt(row.value);
         if (state >= 1 && state <= 6) line += kQuestStates[state];

@@ -9,10 +9,12 @@
 // order. Registered rows are inserted at the top.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/dialogue_rules.h"
 #include "platform/env.h"
 #include "platform/models.h"
 
@@ -35,6 +37,9 @@ struct NameFiles {
   bool rumors = false;
 };
 
+// The box for a row the store does not have, `name` as it was asked for.
+std::string MissingRowText(std::string_view name);
+
 class WorldVariables {
  public:
   enum class Change { kReset, kInsertedAtTop, kValueChanged };
@@ -49,14 +54,18 @@ class WorldVariables {
   void SaveDefaults(const std::filesystem::path& folder) const;
 
   bool Has(std::string_view name) const;
-  // The value of the first row named `name` with its minus signs removed. A
-  // missing row shows "Get Value: <name> NOT FOUND!" and gives empty text.
+  // The value of the first row named `name` with its minus signs removed;
+  // nothing when there is no such row.
+  std::optional<std::string> Find(std::string_view name) const;
+  // The same, but a missing row shows MissingRowText and gives empty text.
   std::string GetOrWarn(std::string_view name) const;
   // Sets the value of the row named exactly `name`; nothing when there is none.
   void SetIfPresent(std::string_view name, std::string_view value);
-  // Makes sure the variables a condition or action field names have rows.
-  // At most 20 comma-separated items are read; the rest of a field is ignored.
+  // Makes sure the variables a condition or action field names have rows
+  // (RowsNamedIn). New rows come at the top, with the value 0.
   void AddRowsNamedIn(std::string_view field);
+  // Makes sure the row exists.
+  void AddRow(const std::string& name);
   // Sets every value to "0"; keeps every row.
   void ResetValues();
   // Replaces all rows by those of defaultvars.tmp in `program_folder`.
@@ -86,6 +95,8 @@ class WorldVariables {
 
  private:
   void InsertAtTop(std::string name);
+  // The name file's entry for number `n` of the family.
+  std::string NameEntry(const NameFiles& files, VariableFamily family, std::string_view n) const;
 
   Env& env_;
   std::vector<WorldVariable> rows_;

@@ -228,20 +228,14 @@ std::string LedFromWords(const DocumentAnalysis& analysis, const DocumentText& t
 // Which list of messages.scp a generic code draws from, and how many lines
 // each list has there.
 std::string GenericCodeWords(const std::string& code, const MacroState* texts) {
-  const std::string letter = code.substr(0, 1);
-  if (letter == "A") return code + " a generic code without a list of lines: it shows nothing";
-  std::vector<std::string> lists;
+  const std::vector<GenericList> lists = GenericListsOf(code);
+  if (lists.empty()) return code + " a generic code without a list of lines: it shows nothing";
   std::string answer = code + " a generic line, drawn at random from a list of messages.scp";
-  if (letter == "G") {
-    answer += " by whether the NPC has met the player and the player character's gender:";
-    lists = {"G_default_met_m", "G_default_met_f", "G_default_notmet_m", "G_default_notmet_f"};
-  } else {
-    answer += " by the player character's intelligence (smart above 4):";
-    lists = {letter + "_smart", letter + "_dumb"};
-  }
-  for (const std::string& list : lists) {
-    answer += "\n  " + list + ": ";
-    const std::string count = list + "_cnt";
+  answer += code == "G:" ? " by whether the NPC has met the player and the player character's gender:"
+                         : " by the player character's intelligence (smart above " + IntToStr(kSmartAbove) + "):";
+  for (const GenericList& list : lists) {
+    answer += "\n  " + list.name + ": ";
+    const std::string count = GenericCountName(list.name);
     if (texts == nullptr || !VariableExists(count, *texts)) {
       answer += "missing (no " + count + ")";
     } else {
@@ -253,11 +247,11 @@ std::string GenericCodeWords(const std::string& code, const MacroState* texts) {
 
 std::string MinimumIqWords(const std::string& minimum_iq) {
   const std::string answer = "Minimum IQ " + minimum_iq + ": ";
-  if (Contains(minimum_iq, ",")) return answer + "it holds a comma, so the walk does not test it";
   try {
-    const ModeValue mode = ReadModeValue(minimum_iq);
-    return answer + "listed only for a character with intelligence " + IntToStr(mode.value) +
-           (mode.less_than ? " or less" : " or more");
+    const std::optional<ConditionTest> test = MinimumIqTest(minimum_iq);
+    if (!test) return answer + "it holds a comma, so the walk does not test it";
+    return answer + "listed only for a character with intelligence " + IntToStr(test->bound) +
+           (test->comparison == Comparison::kAtMost ? " or less" : " or more");
   } catch (const std::exception& error) {
     return answer + "unreadable: " + error.what();
   }
@@ -294,8 +288,8 @@ std::string SpeechWords(const DocumentAnalysis& analysis, const DialogueRecord& 
 std::optional<HoverAnswer> GenericParameterHover(const DocumentAnalysis& analysis, const DocumentText& text,
                                                  const DocumentRecord& record, std::size_t offset,
                                                  const HoverSources& sources) {
-  std::vector<GenericParameter> parameters;
-  if (!ReadGenericParameters(record.record.text, parameters)) return std::nullopt;
+  const GenericParameters generic = ReadGenericParameters(record.record.text);
+  if (!generic.generic) return std::nullopt;
   const std::vector<TextSpan> parts = PartsOf(text.bytes(), record.fields[1]);
   for (std::size_t k = 0; k < parts.size(); ++k) {
     if (!parts[k].Contains(offset)) continue;
@@ -384,8 +378,8 @@ std::optional<HoverAnswer> HoverAt(const DocumentAnalysis& analysis, const Docum
   if (field == 2 && r.is_npc_line()) {
     if (auto parameter = GenericParameterHover(analysis, text, record, offset, sources)) return parameter;
   }
-  if ((field == 2 && DialogueEngine::IsGenericCode(r.text)) ||
-      (field == 3 && r.is_npc_line() && DialogueEngine::IsGenericCode(r.female_text()))) {
+  if ((field == 2 && IsGenericCode(r.text)) ||
+      (field == 3 && r.is_npc_line() && IsGenericCode(r.female_text()))) {
     return HoverAnswer{field_text, GenericCodeWords(field == 2 ? r.text : r.female_text(), sources.program_texts)};
   }
   if (field == 4 && r.is_option()) return HoverAnswer{field_text, MinimumIqWords(r.minimum_iq)};
@@ -418,8 +412,7 @@ std::vector<LineReference> LineReferences(const DocumentAnalysis& analysis, cons
     const int at = static_cast<int>(i);
     if (r.field_count != 7 || record.fields.size() < 7) continue;
     if (r.is_npc_line()) {
-      std::vector<GenericParameter> parameters;
-      if (ReadGenericParameters(r.text, parameters)) {
+      if (ReadGenericParameters(r.text).generic) {
         const std::vector<TextSpan> parts = PartsOf(bytes, record.fields[1]);
         for (std::size_t k = 1; k < parts.size(); ++k) {
           const std::vector<Word> words = WordsIn(bytes, parts[k]);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/headless_session.h"
+#include "engine/walk_events.h"
 #include "platform/scripted_ui.h"
 #include "support/temp_folder.h"
 
@@ -112,9 +113,8 @@ TEST(ItemMeaningTest, AFieldIsReadItemByItemAsTheWalkReadsIt) {
   EXPECT_EQ(FieldItemMeanings(kDo, field).size(), 20u);
 }
 
-// A line with one option per condition item: what ConditionItemNow says of
-// each item is what the walk decides, in two test states on either side of
-// the boundaries.
+// A line with one option per condition item, each listed or not as its
+// condition holds.
 const char* const kGuard =
     "{1}{Papers.}{Papers.}{}{}{}{}\n"
     "{101}{a}{}{1}{$$ 400}{0}{}\n"
@@ -138,35 +138,60 @@ const char* const kGuard =
     "{119}{s}{}{1}{gf12 1}{0}{}\n"
     "{120}{t}{}{1}{gv 5 3}{0}{}\n"
     "{121}{u}{}{1}{lf 3}{0}{}\n"
-    "{122}{v}{}{1}{lc 1 2}{0}{}\n";
+    "{122}{v}{}{1}{lc 1 2}{0}{}\n"
+    "{123}{w}{}{1}{gf 12 1, $$ 50,pa 3}{0}{re -5, gf 12 1}\n"
+    "{124}{x}{}{1}{lf 40 1}{0}{}\n"
+    "{125}{y}{}{1}{ru 0}{0}{}\n"
+    "{126}{z}{}{-9}{}{0}{}\n";
 
-TEST(ItemMeaningTest, WhetherAConditionItemHoldsNowIsWhatTheWalkDecides) {
-  testing::TempFolder folder;
-  folder.Write("game/dlg/00031Guard.dlg", kGuard);
-  std::filesystem::create_directories(folder.path() / "program");
-  ScriptedUi ui;
-  FixedClock clock{LocalTime{2026, 12, 16, 11, 0, 0}};
-  HeadlessSession::Setup setup;
-  setup.session.program_folder = folder.path() / "program";
-  setup.session.messages_file = kMessages;
-  setup.session.game_folder = std::string();
-  setup.session.vocabulary_optional = true;
-  setup.dialogue = folder.path() / "game" / "dlg" / "00031Guard.dlg";
-  setup.start_line = 1;
-  HeadlessSession headless(ui, clock, std::move(setup));
-  headless.Start();
-  headless.LoadDialogue();
-  DialogueEngine& engine = headless.engine();
+class TracerWordsTest : public ::testing::Test {
+ protected:
+  TracerWordsTest() {
+    folder_.Write("game/dlg/00031Guard.dlg", kGuard);
+    std::filesystem::create_directories(folder_.path() / "program");
+    HeadlessSession::Setup setup;
+    setup.session.program_folder = folder_.path() / "program";
+    setup.session.messages_file = kMessages;
+    setup.session.game_folder = std::string();
+    setup.session.vocabulary_optional = true;
+    setup.dialogue = folder_.path() / "game" / "dlg" / "00031Guard.dlg";
+    setup.start_line = 1;
+    headless_ = std::make_unique<HeadlessSession>(ui_, clock_, std::move(setup));
+    headless_->Start();
+    headless_->LoadDialogue();
+    engine().extended_trace = true;
+  }
 
+  DialogueEngine& engine() { return headless_->engine(); }
+  // The notes under the condition line of option `number`.
+  std::vector<std::string> NotesOf(LineNumber number) {
+    const WalkTrace& trace = engine().tracer();
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+      const TraceLineInfo& info = trace.info(i);
+      if (info.role != TraceLineInfo::Role::kCondition) continue;
+      if (std::get<OptionEvaluation>(*info.event).number == number) return TraceLineNotes(info);
+    }
+    return {};
+  }
+
+  testing::TempFolder folder_;
+  ScriptedUi ui_;
+  FixedClock clock_{LocalTime{2026, 12, 16, 11, 0, 0}};
+  std::unique_ptr<HeadlessSession> headless_;
+};
+
+// What the notes say of each item is what the walk decided: TRUE for the
+// options it listed and FALSE for the others, in two test states on either
+// side of the boundaries.
+TEST_F(TracerWordsTest, EachItemsNoteSaysWhatTheWalkDecided) {
   const auto check = [&](const char* state) {
-    ASSERT_TRUE(headless.BeginTest());
+    ASSERT_TRUE(headless_->BeginTest());
     int held = 0;
     for (LineNumber number = 101; number <= 122; ++number) {
-      const std::string item = headless.session().dialogue_library().record(number - 100).conditions();
-      const ConditionItemState now = ConditionItemNow(item, engine.character(), engine.vars());
-      ASSERT_TRUE(now.holds) << state << ": " << item << ": " << now.read;
-      const bool listed = headless.PositionOfOption(number) >= 0;
-      EXPECT_EQ(*now.holds, listed) << state << ": " << item << " (" << now.read << ")";
+      const std::vector<std::string> notes = NotesOf(number);
+      ASSERT_EQ(notes.size(), 1u) << state << ": option " << number;
+      const bool listed = headless_->PositionOfOption(number) >= 0;
+      EXPECT_TRUE(notes[0].ends_with(": TRUE") == listed) << state << ": " << notes[0];
       held += listed ? 1 : 0;
     }
     // Both sides of the boundaries occur.
@@ -175,107 +200,82 @@ TEST(ItemMeaningTest, WhetherAConditionItemHoldsNowIsWhatTheWalkDecides) {
   };
   check("the start character");
 
-  headless.SetMember("money", "399");
-  headless.SetMember("reaction", "51");
-  headless.SetMember("ma", "1");
-  headless.SetMember("ta", "1");
-  headless.SetMember("stat_charisma", "7");
-  headless.SetMember("skills[12]", "3");
-  headless.SetMember("skills[11]", "1");
-  headless.SetMember("charrace", "1");
-  headless.SetMember("metbefore", "1");
+  headless_->SetMember("money", "399");
+  headless_->SetMember("reaction", "51");
+  headless_->SetMember("ma", "1");
+  headless_->SetMember("ta", "1");
+  headless_->SetMember("stat_charisma", "7");
+  headless_->SetMember("skills[12]", "3");
+  headless_->SetMember("skills[11]", "1");
+  headless_->SetMember("charrace", "1");
+  headless_->SetMember("metbefore", "1");
   for (const auto& [name, value] : {std::pair{"Rumor 4", "1"},
                                     {"Quest 7", "2"},
                                     {"Global Flag 12", "1"},
                                     {"Global Variable 5", "3"},
                                     {"Local flag 3", "1"},
                                     {"Counter 1", "2"}}) {
-    ASSERT_TRUE(headless.SetVariable(name, value)) << name;
+    ASSERT_TRUE(headless_->SetVariable(name, value)) << name;
   }
   check("the changed character");
 }
 
-// A test state without a session.
-class ItemStateTest : public ::testing::Test {
- protected:
-  ItemStateTest() { vars.SetDefaultRows(); }
+TEST_F(TracerWordsTest, ConditionAndActionLinesAreFollowedByTheirItemsInWords) {
+  headless_->SetMember("money", "40");
+  ASSERT_TRUE(headless_->BeginTest());
+  EXPECT_EQ(NotesOf(123), (std::vector<std::string>{"    gf 12 1: Global Flag 12 equals 1: FALSE (Global Flag 12 is 0)",
+                                                    "    $$ 50: money at least 50: FALSE (money is 40)",
+                                                    "    pa 3: Party Member 3 is not checked"}));
+  EXPECT_EQ(NotesOf(102), (std::vector<std::string>{"    $$ -400: money below 400: TRUE"}));
 
-  ScriptedUi ui;
-  FixedClock clock{LocalTime{2026, 12, 16, 11, 0, 0}};
-  Env env{ui, clock, "."};
-  WorldVariables vars{env};
-  TestCharacter character;
-};
-
-TEST_F(ItemStateTest, AConditionItemSaysWhatItReadAndWhyItCannotBeRead) {
-  vars.AddRowsNamedIn("gf 12 1, ru 4");
-  vars.SetIfPresent("Rumor 4", "1");
-
-  ConditionItemState state = ConditionItemNow("gf 12 1", character, vars);
-  EXPECT_EQ(state.holds, false);
-  EXPECT_EQ(state.read, "Global Flag 12 is 0");
-  state = ConditionItemNow("ru -4", character, vars);  // reads the row without the sign
-  EXPECT_EQ(state.holds, false);
-  EXPECT_EQ(state.read, "Rumor 4 is 1");
-  state = ConditionItemNow("ra 2", character, vars);
-  EXPECT_EQ(state.read, "the race is Human");
-  state = ConditionItemNow("$$ 50", character, vars);
-  EXPECT_EQ(state.holds, true);
-  EXPECT_EQ(state.read, "money is 400");
-  state = ConditionItemNow("ru 0", character, vars);
-  EXPECT_EQ(state.holds, false);
-  EXPECT_EQ(state.read, "holds for no value");
-
-  state = ConditionItemNow("gf 99 1", character, vars);
-  EXPECT_FALSE(state.holds);
-  EXPECT_EQ(state.read, "there is no row Global Flag 99");
-  vars.SetIfPresent("Global Flag 12", "up");
-  state = ConditionItemNow("gf 12 1", character, vars);
-  EXPECT_FALSE(state.holds);
-  EXPECT_EQ(state.read, "Global Flag 12 holds no whole number");
-  state = ConditionItemNow("pa 3", character, vars);
-  EXPECT_FALSE(state.holds);
-  EXPECT_EQ(state.read, "");
-  state = ConditionItemNow("sk 20 1", character, vars);
-  EXPECT_FALSE(state.holds);
-  EXPECT_EQ(state.read, "unreadable: there is no skill 20");
-  // Unlike the walk, a missing row and a skill item show no box.
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
-}
-
-TEST_F(ItemStateTest, ConditionAndActionTraceLinesAreFollowedByTheirItemsInWords) {
-  vars.AddRowsNamedIn("gf 12 1");
-  character.money = 40;
-
-  EXPECT_EQ(TraceLineNotes("(Line 7) Condition: gf 12 1, $$ 50,pa 3 == FALSE [0/2]", character, vars),
-            (std::vector<std::string>{"    gf 12 1: Global Flag 12 equals 1: FALSE (Global Flag 12 is 0)",
-                                      "    $$ 50: money at least 50: FALSE (money is 40)",
-                                      "    pa 3: Party Member 3 is not checked"}));
-  vars.SetIfPresent("Global Flag 12", "1");
-  EXPECT_EQ(TraceLineNotes("(Line 7) Condition: gf12 1, $$ -50 == TRUE [2/2]", character, vars),
-            (std::vector<std::string>{"    gf 12 1: Global Flag 12 equals 1: TRUE",
-                                      "    $$ -50: money below 50: TRUE"}));
-  EXPECT_EQ(TraceLineNotes("(Line 12) Action: gf 12 1, re -5, fl 30", character, vars),
-            (std::vector<std::string>{"    gf 12 1: set Global Flag 12 to 1", "    re -5: NPC reaction -5",
-                                      "    fl 30: present line 30 without options"}));
-  EXPECT_EQ(TraceLineNotes("(Line 3) Action: re x", character, vars),
-            (std::vector<std::string>{"    re x: unreadable: 'x' is not a valid integer value"}));
-
-  // Other lines have no notes, lines that only look alike included.
-  for (const char* line :
-       {"Param 1/2: \"gf 12 1\"", "ERROR Evaluating 101: Yes.", "Script runs on line 0",
-        "(Line 7) Condition: gf 12 1", "(Line x) Action: gf 12 1", "Note (Line 7) Action: gf 1 1"}) {
-    EXPECT_EQ(TraceLineNotes(line, character, vars), std::vector<std::string>{}) << line;
+  // Chosen despite its conditions, the option's actions are traced with their items.
+  engine().ChooseDespiteConditions(headless_->session().dialogue_library().IndexOfLine(123));
+  const WalkTrace& trace = engine().tracer();
+  std::vector<std::string> action_notes;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (trace.info(i).role == TraceLineInfo::Role::kActions) action_notes = TraceLineNotes(trace.info(i));
   }
+  EXPECT_EQ(action_notes, (std::vector<std::string>{"    re -5: NPC reaction -5", "    gf 12 1: set Global Flag 12 to 1"}));
+
+  // Lines that only look alike carry no notes: the notes come with the walk's own lines.
+  WalkTrace lookalikes;
+  for (const char* line : {"(Line 7) Condition: gf 12 1 == FALSE [0/1]", "(Line 12) Action: gf 12 1"}) {
+    lookalikes.Append(line);
+  }
+  for (std::size_t i = 0; i < lookalikes.size(); ++i) EXPECT_TRUE(TraceLineNotes(lookalikes.info(i)).empty());
 }
 
-TEST(ItemMeaningTest, ParamLinesAreKnownByTheirShape) {
-  EXPECT_TRUE(IsParamTraceLine("Param 1/2: \"gf 12 1\""));
-  EXPECT_TRUE(IsParamTraceLine("Param 12/20: \"\""));
-  EXPECT_FALSE(IsParamTraceLine("Param 1/2 gf 12 1"));
-  EXPECT_FALSE(IsParamTraceLine("Param x/2: \"gf 12 1\""));
-  EXPECT_FALSE(IsParamTraceLine("(Line 7) Condition: gf 12 1 == TRUE [1/1]"));
-  EXPECT_FALSE(IsParamTraceLine("Parameters 1/2: \"a\""));
+// Why an option is blocked, from the walk's own evaluation: the first
+// restriction that failed and what it read, or what stopped the walk.
+TEST_F(TracerWordsTest, BlockedOptionsSayWhatTheWalkRead) {
+  headless_->SetMember("stat_intelligence", "10");
+  ASSERT_TRUE(headless_->BeginTest());
+  const auto why = [&](LineNumber number) {
+    const OptionEvaluation* evaluation =
+        engine().EvaluationOf(headless_->session().dialogue_library().IndexOfLine(number));
+    return evaluation == nullptr ? std::string("(not evaluated)") : WhyBlocked(*evaluation);
+  };
+  EXPECT_EQ(why(119), "gf 12 1: Global Flag 12 is 0");
+  EXPECT_EQ(why(115), "");  // listed: rumor 4 is not known
+  EXPECT_EQ(why(111), "ra 2: the race is Human");
+  EXPECT_EQ(why(124), "lf 40 1: there is no row Local flag 40");  // 0 to 31 only
+  EXPECT_EQ(why(125), "ru 0: holds for no value");
+  EXPECT_EQ(why(126), "minimum IQ -9: IN is 10");
+  ASSERT_TRUE(headless_->SetVariable("Global Flag 12", "up"));
+  ASSERT_TRUE(headless_->BeginTest());
+  EXPECT_EQ(why(119), "'gf 12 1': 'up' is not a valid integer value");
+}
+
+TEST_F(TracerWordsTest, ParamLinesAreKnownByWhatTheyAreNotByTheirShape) {
+  ASSERT_TRUE(headless_->BeginTest());
+  const WalkTrace& trace = engine().tracer();
+  int params = 0;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    const bool param = trace.info(i).role == TraceLineInfo::Role::kParam;
+    EXPECT_EQ(param, trace.lines()[i].starts_with("Param ")) << trace.lines()[i];
+    params += param ? 1 : 0;
+  }
+  EXPECT_EQ(params, 27);  // one per item of options 101 to 125
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 namespace quorrin {
 namespace {
 
+// A subject as walk files name it.
+std::string Key(const Subject& subject) { return subject.is_member() ? MemberKey(subject.member) : subject.row; }
+
 DialogueRecord Option(std::string conditions, std::string minimum_iq = "1", std::string gender = "") {
   DialogueRecord r;
   r.kind = DialogueRecordKind::kPlayerOption;
@@ -65,17 +68,19 @@ TEST(RequirementsTest, EachCodeReadsAsTheWalkComparesIt) {
   }
 }
 
-TEST(RequirementsTest, GenderAndMinimumIqComeFirstAndUnreadableItemsBlock) {
+// In the walk's order: the minimum IQ, the items, the gender restriction.
+TEST(RequirementsTest, RestrictionsComeInTheWalksOrderAndUnreadableItemsBlock) {
   const OptionRequirements needs = RequirementsOf(Option("gf 3 1, pa 2", "-9", "1"));
   ASSERT_EQ(needs.requirements.size(), 3u);  // pa is neither required nor met
-  EXPECT_EQ(RequirementWords(needs.requirements[0]), "the gender is male");
-  EXPECT_EQ(needs.requirements[1].item, "minimum IQ -9");
-  EXPECT_EQ(RequirementWords(needs.requirements[1]), "IN is at most 9");
+  EXPECT_EQ(needs.requirements[0].item, "minimum IQ -9");
+  EXPECT_EQ(RequirementWords(needs.requirements[0]), "IN is at most 9");
+  EXPECT_EQ(needs.requirements[1].item, "gf 3 1");
+  EXPECT_EQ(RequirementWords(needs.requirements[2]), "the gender is male");
 
   for (const char* bad : {"gf 3 x", "gf 3 1,  ,gv 2 1", "sk 16 1"}) {
     EXPECT_TRUE(RequirementsOf(Option(bad)).unreadable) << bad;
   }
-  EXPECT_TRUE(RequirementsOf(Option("ru 0", "")).requirements.at(0).never);
+  EXPECT_TRUE(RequirementsOf(Option("ru 0", "")).requirements.at(0).test.never);
 }
 
 TEST(RequirementsTest, SolveFindsValuesOrTheFewestConflictingRequirements) {
@@ -102,7 +107,7 @@ TEST(RequirementsTest, SolveFindsValuesOrTheFewestConflictingRequirements) {
   Solution fine = Solve(needs("$$ 50, gf 3 1, ra -1, ra -2, ra -3", "12"));
   ASSERT_TRUE(fine.holds);
   std::map<std::string, std::int64_t> values;
-  for (const auto& [subject, value] : fine.values) values[subject.name] = value;
+  for (const auto& [subject, value] : fine.values) values[Key(subject)] = value;
   EXPECT_EQ(values["money"], 400);
   EXPECT_EQ(values["Global Flag 3"], 1);
   EXPECT_EQ(values["stat_intelligence"], 12);
@@ -111,14 +116,14 @@ TEST(RequirementsTest, SolveFindsValuesOrTheFewestConflictingRequirements) {
 
 TEST(RequirementsTest, ValuesToTryLieOnEachSideOfEachBoundary) {
   const auto requirements = RequirementsOf(Option("$$ 50, $$ -10", "9")).requirements;
-  EXPECT_EQ(ValuesToTry({Subject::Kind::kMember, "money"}, requirements), (std::vector<std::int64_t>{9, 10, 49, 50}));
-  EXPECT_EQ(ValuesToTry({Subject::Kind::kMember, "stat_intelligence"}, requirements),
+  EXPECT_EQ(ValuesToTry(Subject::Of(Member::kMoney), requirements), (std::vector<std::int64_t>{9, 10, 49, 50}));
+  EXPECT_EQ(ValuesToTry(Subject::Of(Member::kIntelligence), requirements),
             (std::vector<std::int64_t>{8, 9}));
   // A flag compared with its start value is tried on the other side too;
   // values outside a member's range are left out.
   const auto flags = RequirementsOf(Option("gf 4 0, me 2")).requirements;
-  EXPECT_EQ(ValuesToTry({Subject::Kind::kVariable, "Global Flag 4"}, flags), (std::vector<std::int64_t>{0, 1}));
-  EXPECT_EQ(ValuesToTry({Subject::Kind::kMember, "metbefore"}, flags), (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(ValuesToTry(Subject::Row("Global Flag 4"), flags), (std::vector<std::int64_t>{0, 1}));
+  EXPECT_EQ(ValuesToTry(Subject::Of(Member::kMetBefore), flags), (std::vector<std::int64_t>{0}));
 }
 
 // Every pair of values of two varied subjects meets in some setup; variables
@@ -135,7 +140,7 @@ TEST(RequirementsTest, DerivedSetupsCoverEveryPairOfValues) {
   }
   const DialogueInputs inputs = InputsOf(records, nullptr, OpcodeVocabulary{});
   EXPECT_TRUE(inputs.variables_set.contains("Global Flag 9"));
-  for (const Subject& s : inputs.varied) EXPECT_NE(s.name, "Global Flag 9");
+  for (const Subject& s : inputs.varied) EXPECT_NE(s.row, "Global Flag 9");
 
   const auto setups = DeriveSetups(inputs);
   ASSERT_GT(setups.size(), 1u);

@@ -255,10 +255,11 @@ TEST_F(WritersLoopTest, blockedOptionsAreShownGreyedWithWhyAndCtrlChoosesThem) {
   EXPECT_FALSE(rows->index(0, 0).data(Qt::ForegroundRole).isValid());
   testing::Screenshot(&window(), "blocked-options.png");
 
-  // A value typed for the flag shows at once in what the blocked option read.
+  // What the blocked option read is what the walk read when it presented
+  // the line: a value typed since changes nothing there until the line is
+  // presented again.
   session_->engine().vars().SetIfPresent("Global Flag 12", "1");
-  EXPECT_TRUE(Rows(rows).last().endsWith("[blocked: its conditions hold now, but failed when the line was presented]"))
-      << Rows(rows).last().toStdString();
+  EXPECT_TRUE(Rows(rows).last().endsWith("[blocked: gf 12 1: Global Flag 12 is 0]")) << Rows(rows).last().toStdString();
   session_->engine().vars().SetIfPresent("Global Flag 12", "0");
 
   DoubleClickRow(window().options(), 2);

@@ -114,7 +114,8 @@ TEST_F(ExploreCommandTest, pathSolveGivesValuesOrTheConflict) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "A character and world that meet every condition along the way:\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "  Global Variable 7=3\n")) << run.out;
-  EXPECT_TRUE(Has(run.out, "As play arguments: --member money=")) << run.out;
+  EXPECT_TRUE(Has(run.out, "As play arguments: ")) << run.out;
+  EXPECT_TRUE(Has(run.out, " --member money=400")) << run.out;
   EXPECT_TRUE(Has(run.out, "--set \"Global Variable 7=3\"\n")) << run.out;
 
   run = Run({"path", "--solve", dialogue_, "102"});

@@ -88,7 +88,7 @@ std::vector<std::string> NpcTexts(const std::filesystem::path& dialogue, const s
     const DialogueRecord& line = dlg.record(i);
     if (line.kind != DialogueRecordKind::kNpcLine) continue;
     for (const std::string& text : {line.text, line.female_text_or_gender}) {
-      if (!text.empty() && text.rfind("G:", 0) != 0 && !DialogueEngine::IsGenericCode(text))
+      if (!text.empty() && text.rfind("G:", 0) != 0 && !IsGenericCode(text))
         texts.push_back(text);
     }
   }
