@@ -61,12 +61,12 @@ std::string StateLineText(const DialogueRecord& record) {
 
 }  // namespace
 
-DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const std::filesystem::path& dialogue_file,
+DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const DialogueFiles& files,
                                        std::string shown_path) {
   DialogueSource source;
   source.path = std::move(shown_path);
   for (int i = 0; i < dlg.record_count(); ++i) source.records.push_back(dlg.record(i));
-  const std::filesystem::path script = ScriptFileOf(dialogue_file);
+  const std::filesystem::path& script = files.script;
   source.script_path = PathText(script);
   std::error_code error;
   if (std::filesystem::is_regular_file(script, error)) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "archive/dat_directory.h"
+#include "engine/dialogue_files.h"
 #include "engine/dialogue_library.h"
 #include "engine/dialogue_rules.h"
 #include "gamescripts/game_script.h"
@@ -42,7 +43,7 @@ struct DialogueSource {
 
 // The loaded line table with the dialogue's script. Throws IoError or
 // LimitError when the script is there but cannot be read.
-DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const std::filesystem::path& dialogue_file,
+DialogueSource DialogueSourceFromTable(const DialogueLibrary& dlg, const DialogueFiles& files,
                                        std::string shown_path);
 
 // A lint finding: the file (dialogue or script), the line (line feeds from 0

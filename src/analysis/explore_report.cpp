@@ -39,7 +39,7 @@ class Explainer {
   explicit Explainer(const ExplorationResult& result)
       : result_(result),
         graph_(DialogueSource{PathText(result.dialogue), result.records, result.script,
-                              PathText(ScriptFileOf(result.dialogue))}) {
+                              PathText(DialogueFiles::Beside(result.dialogue).script)}) {
     for (const auto& finding : graph_.Findings()) findings_.push_back(finding);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <random>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "engine/dialogue_rules.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/quiet_ui.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -211,31 +213,6 @@ std::vector<TestSetup> DeriveSetups(const DialogueInputs& inputs) {
 
 namespace {
 
-// Nobody sits at an exploration: questions are cancelled, the start line of
-// a dialogue without a script is its first NPC line, and the boxes that tell
-// of errors are kept for the report.
-class ExploreUi : public Ui {
- public:
-  void ShowMessage(MessageKind kind, const std::string& text) override {
-    // The skill test and the generic parameter boxes tell, they do not warn.
-    if (kind == MessageKind::kPlain && (text == "SKILL!" || text.rfind("Test ", 0) == 0)) return;
-    // One line for a report: the boxes break theirs with CR LF.
-    pending.push_back(ReplaceAll("\n", " ", ReplaceAll("\r\n", " ", text)));
-  }
-  std::optional<std::string> InputBox(const std::string&, const std::string&) override { return std::nullopt; }
-  ListChoice ChooseFromList(const std::string&, const std::vector<std::string>&) override { return {}; }
-  std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
-  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>& rows) override {
-    if (rows.empty()) return std::nullopt;
-    start_line = rows.front().number;
-    return 0;
-  }
-  void OpenInEditor(const std::string&, const std::string&) override {}
-
-  std::vector<std::string> pending;
-  std::optional<LineNumber> start_line;
-};
-
 // A folder of its own for the transcript the walks write, removed at the end.
 class ScratchFolder {
  public:
@@ -270,15 +247,23 @@ class Playground {
     engine().program_folder = scratch_.path();
     engine().sound_enabled = false;
     engine().write_transcript = false;
+    // What the walk shows only to inform (a skill test, a generic
+    // parameter) is no error to report.
+    engine().events.Subscribe([this](const WalkEvent& event) {
+      const auto* box = std::get_if<BoxShown>(&event);
+      if (box != nullptr && IsInformation(box->box)) information_.push_back(box->text);
+    });
     headless_.LoadDialogue();
     DialogueLibrary& dlg = headless_.session().dialogue_library();
     if (dlg.record_count() == 0) {
-      std::string why = ui_.pending.empty() ? "it holds no line" : ui_.pending.front();
+      const std::vector<std::string> said = TakeMessages();
+      std::string why = said.empty() ? "it holds no line" : said.front();
       throw IoError("The dialogue " + PathText(dialogue) + " cannot be played: " + why);
     }
     for (int i = 0; i < dlg.record_count(); ++i) records.push_back(dlg.record(i));
     if (!engine().loaded.no_script) script = headless_.session().game_script_library().script();
-    if (engine().loaded.no_script) start_line = ui_.start_line;
+    // Nobody answers the start line question: the test starts at the first NPC line.
+    if (engine().loaded.no_script && !headless_.session().start_lines.empty()) start_line = engine().loaded.start_line;
     inputs = InputsOf(records, script ? &*script : nullptr, headless_.session().game_script_library().vocabulary());
     setups = DeriveSetups(inputs);
     for (const auto& file : settings.characters) {
@@ -289,7 +274,7 @@ class Playground {
     }
     for (const auto& name : inputs.variables_read) read_variables_.insert(name);
     seed_ = settings.seed;
-    ui_.pending.clear();
+    TakeMessages();
     loaded_ = engine().TakeSnapshot();
     engine().line_presented.Subscribe([this](LineNumber number) {
       last_line = number;
@@ -305,11 +290,11 @@ class Playground {
   const OpcodeVocabulary& vocabulary() { return headless_.session().game_script_library().vocabulary(); }
 
   // Back to the state after the load, the setup applied, the test begun.
-  // False (with the reason in pending) when the setup cannot be applied.
+  // False (with the reason among the messages) when the setup cannot be applied.
   bool Begin(const TestSetup& setup) {
     engine().RestoreSnapshot(loaded_);
     last_line = 0;
-    ui_.pending.clear();
+    TakeMessages();
     try {
       if (!setup.character_file.empty()) {
         ReadCharacterFile(setup.character_file, engine().character(), headless_.session().env());
@@ -321,7 +306,7 @@ class Playground {
         }
       }
     } catch (const QuorrinError& error) {
-      ui_.pending.push_back("The setup " + setup.label + " cannot be applied: " + error.what());
+      refusals_.push_back("The setup " + setup.label + " cannot be applied: " + error.what());
       return false;
     }
     headless_.session().env().random().Seed(seed_);
@@ -358,7 +343,20 @@ class Playground {
     }
     return key;
   }
-  std::vector<std::string> TakeMessages() { return std::exchange(ui_.pending, {}); }
+  // The errors shown since the last call, each on one line; what only
+  // informs is left out.
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> reports = std::exchange(refusals_, {});
+    for (QuietUi::Message& message : ui_.TakeMessages()) {
+      if (!information_.empty() && information_.front() == message.text) {
+        information_.pop_front();
+        continue;
+      }
+      reports.push_back(OneLine(message.text));
+    }
+    information_.clear();
+    return reports;
+  }
 
   std::vector<DialogueRecord> records;
   std::optional<GameScript> script;
@@ -381,7 +379,9 @@ class Playground {
   }
 
   ScratchFolder scratch_;
-  ExploreUi ui_;
+  QuietUi ui_;
+  std::deque<std::string> information_;  // boxes announced as information, not yet taken
+  std::vector<std::string> refusals_;    // setups that could not be applied
   HeadlessSession headless_;
   std::unordered_set<std::string> read_variables_;
   std::uint32_t seed_ = 1;
@@ -446,7 +446,7 @@ class Explorer {
 
   void AddTargetedSetups() {
     const DialogueGraph graph(DialogueSource{PathText(result_.dialogue), result_.records, result_.script,
-                                             PathText(ScriptFileOf(result_.dialogue))});
+                                             PathText(DialogueFiles::Beside(result_.dialogue).script)});
     std::set<std::string> known;
     for (const TestSetup& setup : result_.setups) known.insert(SetupText(setup));
     for (std::size_t i = 0; i < result_.records.size(); ++i) {

@@ -4,20 +4,13 @@
 
 namespace quorrin {
 
-std::optional<int> DialogueChoosingUi::ChooseStartLine(const std::vector<StartLineRow>& rows) {
-  if (!start_line_) return inner_.ChooseStartLine(rows);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].number == *start_line_) return static_cast<int>(i);
-  }
-  if (missing_start_line_) missing_start_line_(*start_line_);
-  return std::nullopt;
-}
-
 HeadlessSession::HeadlessSession(Ui& ui, const Clock& clock, Setup setup)
     : dialogue_(std::move(setup.dialogue)),
       ui_(ui),
-      choosing_ui_(ui, PathText(dialogue_), setup.start_line, std::move(setup.missing_start_line)),
-      session_(choosing_ui_, clock, std::move(setup.session)) {}
+      load_options_{setup.start_line, std::move(setup.missing_start_line)},
+      session_(ui, clock, std::move(setup.session)) {}
+
+void HeadlessSession::LoadDialogue() { session_.LoadDialogue(DialogueFiles::Beside(dialogue_), load_options_); }
 
 void HeadlessSession::SetMember(std::string_view name, std::string_view value) {
   SetCharacterMember(engine().character(), name, value);

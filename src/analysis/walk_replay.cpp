@@ -6,39 +6,17 @@
 #include "engine/session.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/quiet_ui.h"
 #include "text/numbers.h"
 
 namespace quorrin {
 
 namespace {
 
-// Nobody sits at a replay: every dialog the session does not answer itself
-// is cancelled. The error boxes are kept for the report.
-class ReplayUi : public Ui {
- public:
-  explicit ReplayUi(WalkOutcome& outcome) : outcome_(outcome) {}
-
-  void ShowMessage(MessageKind kind, const std::string& text) override {
-    if (kind == MessageKind::kError) outcome_.error_boxes.push_back(text);
-  }
-  std::optional<std::string> InputBox(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  ListChoice ChooseFromList(const std::string&, const std::vector<std::string>&) override { return {}; }
-  std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
-  // Asked only when the walk names no start line.
-  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>&) override {
-    outcome_.failures.push_back("the dialogue has no script, and the walk names no start line (start: N)");
-    return std::nullopt;
-  }
-  void OpenInEditor(const std::string&, const std::string&) override {}
-
- private:
-  WalkOutcome& outcome_;
-};
-
+// Nobody sits at a replay (`ui`): every dialog the session does not answer
+// itself is cancelled, and the error boxes are kept for the report.
 void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, HeadlessSession& headless,
-              const ReplaySetup& setup, WalkOutcome& outcome) {
+              const QuietUi& ui, const ReplaySetup& setup, WalkOutcome& outcome) {
   Session& session = headless.session();
   DialogueEngine& engine = headless.engine();
   DialogueLibrary& dlg = session.dialogue_library();
@@ -52,6 +30,10 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, He
   });
 
   headless.LoadDialogue();
+  // Asked only when the walk names no start line.
+  if (ui.start_line_asked) {
+    outcome.failures.push_back("the dialogue has no script, and the walk names no start line (start: N)");
+  }
   for (int i = 0; i < dlg.record_count(); ++i) outcome.records.push_back(dlg.record(i));
 
   if (!walk.character_file.empty()) {
@@ -118,7 +100,7 @@ WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk
   }
   // The session keeps its logs, settings and transcript there.
   std::filesystem::create_directories(setup.program_folder, error);
-  ReplayUi ui(outcome);
+  QuietUi ui;
   HeadlessSession::Setup headless_setup;
   headless_setup.session.program_folder = setup.program_folder;
   headless_setup.session.messages_file = setup.messages_file;
@@ -132,9 +114,12 @@ WalkOutcome ReplayWalk(const WalkRecord& walk, const std::filesystem::path& walk
   HeadlessSession headless(ui, clock, std::move(headless_setup));
   try {
     headless.Start();
-    PlayWalk(walk, walk_file, headless, setup, outcome);
+    PlayWalk(walk, walk_file, headless, ui, setup, outcome);
   } catch (const ProgramEnds& end) {
     outcome.failures.push_back("the program ended: " + end.reason());
+  }
+  for (const QuietUi::Message& message : ui.messages) {
+    if (message.kind == MessageKind::kError) outcome.error_boxes.push_back(message.text);
   }
   outcome.transcript = ReadTranscriptLines(headless.transcript_file());
   outcome.variables = VariableLines(headless.engine().vars());

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "app/qt_ui.h"
 #include "audio/sdl_speech_player.h"
+#include "engine/dialogue_files.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -72,7 +73,9 @@ int main(int argc, char** argv) {
   // as soon as the main window is up.
   std::function<void()> open_named;
   if (line.dialogue) {
-    open_named = [&session, file = std::filesystem::absolute(*line.dialogue)] { session.OpenDialogue(file); };
+    open_named = [&session, file = std::filesystem::absolute(*line.dialogue)] {
+      session.LoadDialogue(quorrin::DialogueFiles::Beside(file));
+    };
   }
   return program.RunUntilClosed(stop_signals, std::move(open_named));
 }

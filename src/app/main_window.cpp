@@ -217,7 +217,7 @@ void MainWindow::UpdateRecentDialogues() {
     QAction* action = recent_menu_->addAction(QString("&%1 %2").arg(k + 1 == 10 ? 0 : k + 1).arg(file));
     action->setObjectName(QString("RecentDialogue%1").arg(k + 1));
     connect(action, &QAction::triggered, this,
-            [this, path = files[k]] { run_([this, path] { session_.OpenDialogue(path); }); });
+            [this, path = files[k]] { run_([this, path] { session_.LoadDialogue(DialogueFiles::Beside(path)); }); });
   }
   recent_menu_->setEnabled(!files.empty());
 }

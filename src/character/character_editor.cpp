@@ -9,6 +9,7 @@
 #include "platform/data_files.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/quiet_ui.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -25,24 +26,6 @@ int ListIndex(std::int32_t index, std::size_t count) {
 // The stats in the order the editor copies them: ST, DX, CN, PE, BE, IN,
 // WP, CH (indexes of StatByIndex).
 constexpr std::array<int, 8> kStatReadOrder = {0, 1, 2, 5, 3, 4, 6, 7};
-
-// A character file read at start-up, before anyone sits at the program:
-// boxes are kept, not shown, and questions are cancelled.
-class StartUpReadUi : public Ui {
- public:
-  void ShowMessage(MessageKind, const std::string& text) override {
-    if (first_message.empty()) first_message = ReplaceAll("\n", " ", ReplaceAll("\r\n", " ", text));
-  }
-  std::optional<std::string> InputBox(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  ListChoice ChooseFromList(const std::string&, const std::vector<std::string>&) override { return {}; }
-  std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
-  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>&) override { return std::nullopt; }
-  void OpenInEditor(const std::string&, const std::string&) override {}
-
-  std::string first_message;
-};
 
 }  // namespace
 
@@ -347,7 +330,8 @@ void CharacterEditor::LoadLastCharacter() {
     return;
   }
   // Read into a copy: a file that fails half way leaves nothing of it behind.
-  StartUpReadUi quiet;
+  // Read before anyone sits at the program: boxes are kept, not shown.
+  QuietUi quiet;
   const Env env(quiet, session_.env().clock(), session_.env().working_folder());
   TestCharacter read = character_;
   std::string problem;
@@ -359,7 +343,7 @@ void CharacterEditor::LoadLastCharacter() {
     problem = failure.what();
   }
   if (!problem.empty()) {
-    if (!quiet.first_message.empty()) problem = quiet.first_message;
+    if (!quiet.messages.empty()) problem = OneLine(quiet.messages.front().text);
     session_.status.Set("The last character, " + name + ", cannot be read (" + problem +
                         "): the start values are in effect.");
     return;

@@ -22,7 +22,7 @@ std::optional<DialogueGraph> LoadDialogueGraph(CliContext& context, DialogueLibr
   }
   if (!dlg.LoadFile(path.string())) return std::nullopt;
   try {
-    return DialogueGraph(DialogueSourceFromTable(dlg, path, file));
+    return DialogueGraph(DialogueSourceFromTable(dlg, DialogueFiles::Beside(path), file));
   } catch (const QuorrinError& failure) {
     context.err << "quorrin-cli: " << TerminalText(failure.what()) << '\n';
     return std::nullopt;

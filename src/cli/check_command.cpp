@@ -29,7 +29,7 @@ bool CheckReach(CliContext& context, DialogueLibrary& dlg, SpeechArchiveCheck& s
                 const std::string& file, int& reports) {
   std::optional<DialogueGraph> graph;
   try {
-    graph.emplace(DialogueSourceFromTable(dlg, context.env.Resolve(file), file));
+    graph.emplace(DialogueSourceFromTable(dlg, DialogueFiles::Beside(context.env.Resolve(file)), file));
   } catch (const QuorrinError& failure) {
     context.err << "quorrin-cli: " << TerminalText(failure.what()) << '\n';
     return false;

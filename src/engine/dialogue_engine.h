@@ -20,6 +20,7 @@
 
 #include "archive/dat_library.h"
 #include "audio/speech_audio.h"
+#include "engine/dialogue_files.h"
 #include "engine/dialogue_library.h"
 #include "engine/dialogue_rules.h"
 #include "engine/test_character.h"
@@ -35,15 +36,10 @@ namespace quorrin {
 struct DialogueLoadState {
   std::string npc_name;          // heads the NPC's transcript lines
   std::string script_file_name;  // names the script in SCRLog.log entries
-  std::string script_folder;     // "..\scr\" beside the dialogue folder
-  std::string semes_folder;      // where globalflags.mes and globalvars.mes are
-  std::string mes_folder;        // where gamequestlog.mes and game_rd_npc_m2m.mes are
+  DialogueFiles files;           // where the dialogue, its script and its name files are
+  NameFiles name_files;          // the name files the load found
   bool no_script = false;        // the dialogue has no script: start at start_line
   std::int32_t start_line = 0;
-  bool global_flag_names_found = false;
-  bool global_var_names_found = false;
-  bool quest_names_found = false;
-  bool rumor_names_found = false;  // game_rd_npc_m2m.mes in mes_folder
   bool has_speech = false;         // the speech archive holds speech_folder
   std::string speech_folder;       // "sound\speech\%0.5d" of the script number
   // The script's calls of other scripts: (script number, script line).
@@ -165,8 +161,8 @@ class DialogueEngine {
   void RunActions(std::string_view field, std::int32_t line);
 
   // Rebuilds the variable descriptions from the name files the load found;
-  // without globalflags.mes the panel is emptied. A name file the load did
-  // not find is not looked for: its rows are simply not described.
+  // without the global flags' names the panel is emptied. A name file the
+  // load did not find is not looked for: its rows are simply not described.
   void DescribeVariables();
 
   // The walk -----------------------------------------------------------------

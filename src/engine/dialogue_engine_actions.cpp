@@ -38,14 +38,12 @@ void DialogueEngine::RunActions(std::string_view field, std::int32_t line) {
 }
 
 void DialogueEngine::DescribeVariables() {
-  if (!loaded.global_flag_names_found) {
+  if (!loaded.name_files.Has(VariableFamily::kGlobalFlag)) {
     // Nothing to describe from; what a dialogue loaded before described is gone.
     vars_.descriptions().Clear();
     return;
   }
-  vars_.Describe(NameFiles{loaded.semes_folder, loaded.mes_folder, loaded.global_flag_names_found,
-                           loaded.global_var_names_found, loaded.quest_names_found,
-                           loaded.rumor_names_found});
+  vars_.Describe(loaded.name_files);
 }
 
 }  // namespace quorrin

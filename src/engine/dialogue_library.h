@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/source_span.h"
 #include "macro/macro_state.h"
 #include "platform/env.h"
 #include "platform/event_log.h"
@@ -84,6 +85,28 @@ struct DialogueRecord {
   const std::string& conditions() const { return speech_or_conditions; }
 };
 
+// Where a record's fields, their comma-separated items and the items'
+// blank-separated words stand in the file, as the reader took them apart:
+// the blanks, tabs and line breaks it drops are left out at the ends. An item runs
+// from its first to its last byte the reader kept, so a comment inside it
+// lies within its span. Items are those the walk reads (runs between
+// commas, the ones past the walk's limit included); an item of blanks only
+// has an empty span at its first blank and no words. An empty field's span
+// is empty at its closing brace.
+struct ItemPlace {
+  SourceSpan span;
+  std::vector<SourceSpan> words;
+};
+struct FieldPlace {
+  SourceSpan span;
+  // Everything from just after its opening brace to its closing brace.
+  SourceSpan between;
+  std::vector<ItemPlace> items;
+};
+struct RecordPlace {
+  std::vector<FieldPlace> fields;  // as many as the record was read with
+};
+
 // One report written to the event log, for listeners such as quorrin-cli check.
 struct DialogueReport {
   std::string dialogue_path;
@@ -98,6 +121,11 @@ struct DialogueReport {
   // about no record that was kept (braces of a dropped text, a line of text).
   RecordIndex record = -1;
 };
+
+// The key of the report on a record that has not seven fields. The reader
+// shows it in a box, as it always did, and tells the listener, but neither
+// logs nor counts it.
+inline constexpr std::string_view kWrongFieldCountKey = "ParameterCountInvalid";
 
 // What the "DLG Error Log" window shows: the whole event log, and the
 // dialogue its "Edit File" button opens.
@@ -138,9 +166,6 @@ class DialogueLibrary {
   // is looked up on disk, so no box for a missing file.
   bool LoadText(std::string_view bytes, std::string_view path);
 
-  // Turns one record's text into the record at record_count (or drops it).
-  void ParseRecord(std::string record, std::string_view path);
-
   // The lowest table index whose record has the number, or kNotFound: then
   // IndexOfLineOrWarn shows its warning first.
   RecordIndex IndexOfLineOrWarn(LineNumber number) const;
@@ -148,6 +173,8 @@ class DialogueLibrary {
 
   int record_count() const { return line_count_; }
   const DialogueRecord& record(RecordIndex index) const;
+  // Where the record's fields, items and words stand in the file.
+  const RecordPlace& place(RecordIndex index) const;
 
   MacroState& program_texts() { return messages_; }
   const MacroState& program_texts() const { return messages_; }
@@ -186,6 +213,9 @@ class DialogueLibrary {
   // Logs an entry and tells the listener.
   void Log(const DialogueReport& report);
   void ReadRecords(std::string_view bytes, std::string_view path);
+  // Turns one record's text into the record at record_count (or drops it);
+  // `at` holds where each byte of the text stands in the file.
+  void ParseRecord(std::string record, std::vector<std::size_t> at, std::string_view path);
   // The warning for physical line `line` (from 1) when it holds UTF-8.
   void CheckEncoding(std::string_view line_bytes, int line, std::string_view path);
   // A text of program_texts, or `fallback` when messages.scp has no such key.
@@ -197,6 +227,7 @@ class DialogueLibrary {
   MacroState messages_;
   EventLog log_;
   std::vector<std::unique_ptr<DialogueRecord>> lines_;
+  std::vector<RecordPlace> places_;  // by record
   int line_count_ = 0;
   std::int32_t npc_line_max_length_;
   std::int32_t player_line_max_length_;

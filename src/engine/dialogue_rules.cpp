@@ -642,7 +642,7 @@ std::filesystem::path ScriptFileOf(const std::filesystem::path& dialogue_file) {
                      kScriptFolderBesideDialogue + ScriptFileNameOf(dialogue_file.filename().string()));
 }
 
-const std::array<NameFile, 4> kNameFiles = {{
+const std::array<NameFile, kNameFileCount> kNameFiles = {{
     {kGlobalVariable, NameFileFolder::kSemes, "globalvars.mes", 1},
     {kGlobalFlag, NameFileFolder::kSemes, "globalflags.mes", 1},
     {kQuest, NameFileFolder::kMes, "gamequestlog.mes", 1},

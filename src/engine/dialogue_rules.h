@@ -388,7 +388,8 @@ struct NameFile {
   std::string_view file;
   std::int32_t entries_per_number;
 };
-extern const std::array<NameFile, 4> kNameFiles;
+inline constexpr std::size_t kNameFileCount = 4;
+extern const std::array<NameFile, kNameFileCount> kNameFiles;
 const NameFile* NameFileOf(VariableFamily family);
 // The entry of the name file that names number `n`; none past the file's range.
 std::optional<int> NameEntryOf(const NameFile& file, std::int64_t n);

@@ -5,6 +5,7 @@
 #include "macro/variables.h"
 #include "platform/data_files.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "text/format.h"
 #include "text/numbers.h"
@@ -174,18 +175,18 @@ void Session::ChooseAndLoadDialogue() {
   if (!last_dialogue_file_.empty()) dialogue_open_folder_ = FolderOf(last_dialogue_file_);
   auto chosen = env_.ui().ChooseFile({"Open", kDialogueFileFilter, dialogue_open_folder_});
   if (!chosen) return;
-  LoadGuarded(*chosen);
+  try {
+    Load(DialogueFiles::Beside(env_.Resolve(*chosen)), {}, false);
+  } catch (const std::exception& error) {
+    env_.ui().ShowMessage(MessageKind::kError, error.what());
+  }
 }
 
-void Session::OpenDialogue(const std::filesystem::path& file) {
+void Session::LoadDialogue(const DialogueFiles& files, const LoadOptions& options) {
   PrepareDialogueLoad();
-  LoadGuarded(file);
-}
-
-void Session::LoadGuarded(const std::filesystem::path& file) {
   // A failure from here on is shown; what was done before it stays done.
   try {
-    LoadDialogue(file);
+    Load(files, options, false);
   } catch (const std::exception& error) {
     env_.ui().ShowMessage(MessageKind::kError, error.what());
   }
@@ -210,21 +211,18 @@ void Session::PrepareDialogueLoad() {
     engine_.tracer().Append("Freeing previously allocated sample.");
     audio_.FreeSpeechSample();
   }
-  load.script_folder = kScriptFolderBesideDialogue;
-  load.semes_folder = "..\\semes\\";
-  load.mes_folder = "..\\mes\\";
   engine_.character().met_before = false;
   engine_.RequestCharacterShown();
-  load.global_flag_names_found = false;
-  load.global_var_names_found = false;
-  load.quest_names_found = false;
+  load.name_files = NameFiles{};
   load.has_speech = false;
 }
 
-void Session::LoadDialogue(const std::filesystem::path& file) {
+void Session::Load(const DialogueFiles& files, const LoadOptions& options, bool again) {
   DialogueLoadState& load = engine_.loaded;
-  const std::filesystem::path path = file.is_absolute() ? file : env_.Resolve(file.string());
+  const std::filesystem::path& path = files.dialogue;
   last_dialogue_file_ = path.string();
+  load.files = files;
+  // Extracted speech lands in the dialogue's folder.
   env_.set_working_folder(path.parent_path());
   const std::string name = path.filename().string();
   load.npc_name = NpcNameFromFile(name);
@@ -235,7 +233,7 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
     dialogue_library_.LoadFile(path.string());
     loaded_from_archive_ = false;
     loaded_dialogue_name_ = name;
-    if (!reloading_ && setup_.keep_recent_dialogues) RememberRecent(path.string());
+    if (!again && setup_.keep_recent_dialogues) RememberRecent(path.string());
     // The walk of the previous dialogue ends: its options would lead into this one.
     engine_.EndWalk();
 
@@ -243,17 +241,9 @@ void Session::LoadDialogue(const std::filesystem::path& file) {
     caption.Set("Quorrin - [" + name + "]");
     ListAndRegisterLines();
     variables_window.Request();
+    load.name_files = files.FindNameFiles();
 
-    std::error_code error;
-    auto exists = [&](const std::string& name_file) {
-      return std::filesystem::is_regular_file(env_.Resolve(name_file), error);
-    };
-    load.global_flag_names_found = exists(load.semes_folder + "globalflags.mes");
-    load.global_var_names_found = exists(load.semes_folder + "globalvars.mes");
-    load.quest_names_found = exists(load.mes_folder + "gamequestlog.mes");
-    load.rumor_names_found = exists(load.mes_folder + "game_rd_npc_m2m.mes");
-
-    LoadScript(name);
+    LoadScript(name, options, again);
     if (game_script_library_.script().ValidLineCount() >= 1) PrepareScript();
     engine_.DescribeVariables();
   } catch (...) {
@@ -271,51 +261,34 @@ bool Session::ReloadDialogue() {
                " is gone from the disk; the dialogue was not loaded again.");
     return false;
   }
-  reloading_ = true;
-  try {
-    LoadDialogue(last_dialogue_file_);
-  } catch (...) {
-    reloading_ = false;
-    throw;
-  }
-  reloading_ = false;
+  Load(engine_.loaded.files, {}, true);
   return true;
 }
 
 std::vector<std::filesystem::path> Session::LoadedFiles() const {
-  std::vector<std::filesystem::path> files;
-  if (last_dialogue_file_.empty() || loaded_from_archive_) return files;
-  const DialogueLoadState& load = engine_.loaded;
-  files.emplace_back(last_dialogue_file_);
-  files.push_back(env_.Resolve(load.script_folder + ScriptFileNameOf(std::filesystem::path(last_dialogue_file_).filename().string())));
-  for (const std::string& name : {load.semes_folder + "globalflags.mes", load.semes_folder + "globalvars.mes",
-                                  load.mes_folder + "gamequestlog.mes", load.mes_folder + "game_rd_npc_m2m.mes"}) {
-    files.push_back(env_.Resolve(name));
-  }
-  return files;
+  if (last_dialogue_file_.empty() || loaded_from_archive_) return {};
+  return engine_.loaded.files.All();
 }
 
-void Session::LoadScript(const std::string& dialogue_name) {
+void Session::LoadScript(const std::string& dialogue_name, const LoadOptions& options, bool again) {
   DialogueLoadState& load = engine_.loaded;
   const std::string script_name = ScriptFileNameOf(dialogue_name);
-  const std::string script_path = load.script_folder + script_name;
-  std::error_code error;
-  if (std::filesystem::is_regular_file(env_.Resolve(script_path), error)) {
+  if (load.files.HasScript()) {
     load.no_script = false;
-    game_script_library_.Load(script_path);
+    game_script_library_.Load(PathText(load.files.script));
     load.script_file_name = script_name;
     FindSpeech();
     return;
   }
   game_script_library_.script() = GameScript{};
-  if (reloading_ && load.no_script) {
+  if (again && load.no_script) {
     for (const StartLineRow& row : start_lines) {
       if (row.number == load.start_line) return;
     }
   }
   env_.ui().ShowMessage(MessageKind::kPlain, "Oi! Wanker! No script! Select a start line.");
   load.no_script = true;
-  AskStartLine();
+  AskStartLine(options);
 }
 
 void Session::ListAndRegisterLines() {
@@ -336,9 +309,17 @@ void Session::FindSpeech() {
   }
 }
 
-void Session::AskStartLine() {
+void Session::AskStartLine(const LoadOptions& options) {
   DialogueLoadState& load = engine_.loaded;
-  auto row = env_.ui().ChooseStartLine(start_lines);
+  std::optional<int> row;
+  if (options.start_line) {
+    for (std::size_t i = 0; i < start_lines.size() && !row; ++i) {
+      if (start_lines[i].number == *options.start_line) row = static_cast<int>(i);
+    }
+    if (!row && options.start_line_missing) options.start_line_missing(*options.start_line);
+  } else {
+    row = env_.ui().ChooseStartLine(start_lines);
+  }
   if (row && *row >= 0 && *row < static_cast<int>(start_lines.size())) {
     load.start_line = start_lines[static_cast<std::size_t>(*row)].number;
   } else if (!start_lines.empty()) {

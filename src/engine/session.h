@@ -66,22 +66,34 @@ class Session {
   void ResetDefaultVariables();
   void Shutdown();
 
-  // File > "Load DLG + SCR": asks for a dialogue file, then LoadDialogue.
+  // How a dialogue is loaded.
+  struct LoadOptions {
+    // Answers the start line question of a dialogue without a script (the
+    // drivers without a window). When the dialogue has no NPC line of that
+    // number, `start_line_missing` is told and the test starts at the first
+    // NPC line, as when the question is closed without a choice.
+    std::optional<LineNumber> start_line;
+    std::function<void(LineNumber)> start_line_missing;
+  };
+
+  // File > "Load DLG + SCR": asks for a dialogue file, then loads it.
   void ChooseAndLoadDialogue();
-  // The same for a file named already: on the command line, in the Recent
-  // Dialogues list. A failure is shown as the menu command shows it.
-  void OpenDialogue(const std::filesystem::path& file);
+  // Loads a dialogue with its script and name files: what the menu does once
+  // the file is chosen, and what the Recent Dialogues list, the command line
+  // and the drivers without a window do. A failure is shown as the menu
+  // command shows it.
+  void LoadDialogue(const DialogueFiles& files, const LoadOptions& options = {});
   // The dialogues loaded last, the latest first, at most ten; kept in
   // quorrin.ini.
   const std::vector<std::string>& recent_dialogues() const { return recent_dialogues_; }
   Notifier<> recent_dialogues_changed;
-  // The load itself, from the chosen file on.
-  void LoadDialogue(const std::filesystem::path& file);
   // Loads the loaded dialogue again after it, its script or a name file
-  // changed on disk: as LoadDialogue, except that a dialogue without a script
-  // keeps the start line chosen before (while it still has that line) rather
-  // than asking again. False, with a word in the status bar, when the
-  // dialogue file is gone: nothing is loaded then.
+  // changed on disk: as LoadDialogue, except that what the session set up
+  // before the load (met before, the speech) stays, the dialogue is not
+  // added to Recent Dialogues, and a dialogue without a script keeps the
+  // start line chosen before (while it still has that line) rather than
+  // asking again. False, with a word in the status bar, when the dialogue
+  // file is gone: nothing is loaded then. A failure is thrown, not shown.
   bool ReloadDialogue();
   // The files the loaded dialogue was read from: the dialogue, its script
   // and the name files, whether or not each exists now.
@@ -167,16 +179,18 @@ class Session {
   std::string FolderOf(const std::string& file) const;
   // What "Load DLG + SCR" does before it asks for the file.
   void PrepareDialogueLoad();
-  void LoadGuarded(const std::filesystem::path& file);
+  // The load itself, from the chosen file on; throws what fails. `again`
+  // for a reload on save.
+  void Load(const DialogueFiles& files, const LoadOptions& options, bool again);
   void RememberRecent(const std::string& file);
-  void LoadScript(const std::string& dialogue_name);
+  void LoadScript(const std::string& dialogue_name, const LoadOptions& options, bool again);
   void PrepareScript();
   // The start line list from the dialogue's NPC lines, and rows for the
   // variables its fields name.
   void ListAndRegisterLines();
   // Speech for the loaded script's number, when the speech archive has it.
   void FindSpeech();
-  void AskStartLine();
+  void AskStartLine(const LoadOptions& options);
   void SelectDialogueFromArchive();
   // No script, no walk, no speech: the state after an archive's dialogue
   // is dropped, starting at the loaded dialogue's first NPC line.
@@ -200,7 +214,6 @@ class Session {
   std::string last_dialogue_file_;
   std::string last_archive_file_;
   std::string loaded_dialogue_name_;
-  bool reloading_ = false;
   bool loaded_from_archive_ = false;
   std::vector<std::string> recent_dialogues_;
 };

@@ -28,8 +28,6 @@ std::string Extension(const std::string& name) {
 }  // namespace
 
 void Session::OpenDatArchive() {
-  engine_.loaded.semes_folder.clear();
-  engine_.loaded.mes_folder.clear();
   // The dialog starts where archives were opened before; the game's modules
   // folder, where its archives are, is one click away at its side.
   std::vector<std::string> places;
@@ -57,11 +55,7 @@ void Session::OpenDatArchive() {
   SelectDialogueFromArchive();
 }
 
-void Session::ChooseAnotherArchiveDialogue() {
-  engine_.loaded.semes_folder.clear();
-  engine_.loaded.mes_folder.clear();
-  SelectDialogueFromArchive();
-}
+void Session::ChooseAnotherArchiveDialogue() { SelectDialogueFromArchive(); }
 
 void Session::SelectDialogueFromArchive() {
   std::vector<std::string> dialogues;
@@ -89,26 +83,21 @@ void Session::SelectDialogueFromArchive() {
   // What belonged to the previous dialogue must not speak for this one: its
   // name, its script, its start line, its name files and its speech.
   load.npc_name = NpcNameFromFile(plain);
-  load.global_flag_names_found = false;
-  load.global_var_names_found = false;
-  load.quest_names_found = false;
-  load.rumor_names_found = false;
+  // Everything the archive gives is taken out into the working folder.
+  load.files = DialogueFiles::InOneFolder(env_.working_folder(), plain);
+  load.name_files = NameFiles{};
   load.has_speech = false;
   // The start line list is filled too: a dialogue without a script asks for one.
   ListAndRegisterLines();
   variables_window.Request();
 
-  struct NameFileEntry {
-    const char* entry;
-    bool* found;
-  };
-  for (const NameFileEntry& name_file : {NameFileEntry{"semes\\globalflags.mes", &load.global_flag_names_found},
-                                         NameFileEntry{"semes\\globalvars.mes", &load.global_var_names_found},
-                                         NameFileEntry{"mes\\gamequestlog.mes", &load.quest_names_found},
-                                         NameFileEntry{"mes\\game_rd_npc_m2m.mes", &load.rumor_names_found}}) {
-    if (!DatHasEntry(dat_archive_, name_file.entry)) continue;
-    *name_file.found = true;
-    dat_library_.ExtractEntry(dat_archive_, name_file.entry);
+  for (const NameFile& file : kNameFiles) {
+    // The archive keeps a module's name files in its "semes" and "mes" folders.
+    const std::string entry =
+        std::string(file.folder == NameFileFolder::kSemes ? "semes\\" : "mes\\") + std::string(file.file);
+    if (!DatHasEntry(dat_archive_, entry)) continue;
+    const auto written = dat_library_.ExtractEntry(dat_archive_, entry);
+    load.name_files.Set(file.family, written ? *written : env_.working_folder() / std::string(file.file));
   }
 
   const std::string script_name = std::filesystem::path(plain).replace_extension(".scr").string();
@@ -123,7 +112,7 @@ void Session::SelectDialogueFromArchive() {
     // Without a script of its own the dialogue starts at a line the user picks.
     load.no_script = true;
     game_script_library_.script() = GameScript{};
-    AskStartLine();
+    AskStartLine({});
   }
   if (game_script_library_.script().ValidLineCount() >= 1) {
     for (int line = 0; line < game_script_library_.script().ValidLineCount(); ++line)
@@ -184,7 +173,7 @@ void Session::ShowScriptReferences() {
   const auto& refs = engine_.loaded.script_calls;
   if (refs.empty()) return;
   script_references.Clear();
-  const std::filesystem::path folder = env_.Resolve(engine_.loaded.script_folder);
+  const std::filesystem::path& folder = engine_.loaded.files.scripts_folder;
   for (const auto& [number, line] : refs) {
     // The script's file: its number in five digits, then anything, then .scr.
     const std::string prefix = Format("%0.5d", {number});

@@ -5,6 +5,7 @@
 #include "engine/dialogue_rules.h"
 #include "platform/event_log.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "text/mes_file.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -121,12 +122,10 @@ void WorldVariables::ResetValues() {
 }
 
 std::string WorldVariables::NameEntry(const NameFiles& files, VariableFamily family, std::string_view n) const {
-  const NameFile* file = NameFileOf(family);
-  const std::optional<int> entry = NameEntryOf(*file, StrToInt(n));
+  const std::optional<int> entry = NameEntryOf(*NameFileOf(family), StrToInt(n));
   // A number past the file's range has no entry.
   if (!entry) return {};
-  const std::string& folder = file->folder == NameFileFolder::kSemes ? files.semes_folder : files.mes_folder;
-  return ReadMesFileEntry(*entry, folder + std::string(file->file), env_);
+  return ReadMesFileEntry(*entry, PathText(*files.Of(family)), env_);
 }
 
 void WorldVariables::Describe(const NameFiles& files) {
@@ -140,20 +139,20 @@ void WorldVariables::Describe(const NameFiles& files) {
     return Contains(row.name, FamilyWord(family));
   };
   for (const auto& row : rows_) {
-    if (files.global_vars && holds(row, kGlobalVariable)) {
+    if (files.Has(kGlobalVariable) && holds(row, kGlobalVariable)) {
       const std::string n = ExtractWord(3, row.name, kBlank);
       descriptions_.Append("GV_" + n + ": " + NameEntry(files, kGlobalVariable, n));
     }
-    if (files.global_flags && holds(row, kGlobalFlag)) {
+    if (files.Has(kGlobalFlag) && holds(row, kGlobalFlag)) {
       const std::string n = ExtractWord(3, row.name, kBlank);
       const std::string text = NameEntry(files, kGlobalFlag, n);
       if (!text.empty()) descriptions_.Append("GF_" + n + ": " + text);
     }
-    if (files.rumors && holds(row, kRumor) && row.value == "1") {
+    if (files.Has(kRumor) && holds(row, kRumor) && row.value == "1") {
       const std::string n = ExtractWord(2, row.name, kBlank);
       descriptions_.Append("Rumor_" + n + ": " + NameEntry(files, kRumor, n));
     }
-    if (files.quests && holds(row, kQuest)) {
+    if (files.Has(kQuest) && holds(row, kQuest)) {
       const std::string n = ExtractWord(2, row.name, kBlank);
       std::string line = RowName(kQuest, n) + ": " + NameEntry(files, kQuest, n);
       if (row.value != "0") {

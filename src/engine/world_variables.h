@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dialogue_files.h"
 #include "engine/dialogue_rules.h"
 #include "platform/env.h"
 #include "platform/models.h"
@@ -23,18 +24,6 @@ namespace quorrin {
 struct WorldVariable {
   std::string name;
   std::string value;
-};
-
-// Where the game's name files are, and which of them a load found. The
-// folders are written as the program writes them, ending in a backslash, or
-// empty for the working folder.
-struct NameFiles {
-  std::string semes_folder;  // globalvars.mes, globalflags.mes
-  std::string mes_folder;    // gamequestlog.mes, game_rd_npc_m2m.mes
-  bool global_flags = false;
-  bool global_vars = false;
-  bool quests = false;
-  bool rumors = false;
 };
 
 // The box for a row the store does not have, `name` as it was asked for.
@@ -71,10 +60,10 @@ class WorldVariables {
   // Replaces all rows by those of defaultvars.tmp in `program_folder`.
   // Throws IoError when the file cannot be read.
   void RestoreDefaults(const std::filesystem::path& program_folder);
-  // Rebuilds the description panel from the name files that `files` says
-  // exist. A row whose name file is not there gets no description line; no
-  // file is looked for and nothing is shown. Throws ConversionError when a
-  // quest row's value is not a whole number.
+  // Rebuilds the description panel from the name files a load found. A row
+  // whose name file is not there gets no description line; no file is
+  // looked for and nothing is shown. Throws ConversionError when a quest
+  // row's value is not a whole number.
   void Describe(const NameFiles& files);
 
   // A value typed into the grid for row `row` (0 = top). Every row holds a

@@ -15,9 +15,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr std::string_view kParameterCountBox = "Warning! Parameter count invalid here: ";
-constexpr std::string_view kParameterCountMark = "\r\n^^^\r\n";
-
 // The field a report of the reader is about, 0 for the whole record.
 int FieldOfReport(std::string_view key) {
   if (key == "MissingLineNumber" || key == "InvalidLineNumber") return 1;
@@ -31,34 +28,6 @@ int FieldOfReport(std::string_view key) {
   return 0;
 }
 
-// The fields of a record's text: the bytes between each opening brace and
-// the closing brace after it. Comments run from a slash to the line's end,
-// as the reader has them, and their braces do not count.
-std::vector<TextSpan> FieldsOf(std::string_view bytes, TextSpan record) {
-  std::vector<TextSpan> fields;
-  bool comment = false;
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t open = kNone;  // where the text of the open field begins
-  for (std::size_t pos = record.begin; pos < record.end && pos < bytes.size(); ++pos) {
-    const char c = bytes[pos];
-    if (c == '/') comment = true;
-    if (c == '\n') comment = false;
-    if (comment) continue;
-    if (c == '{') open = pos + 1;
-    if (c == '}' && open != kNone) {
-      fields.push_back({open, pos});
-      open = kNone;
-    }
-  }
-  return fields;
-}
-
-// A box's text on one line, as a diagnostic shows it.
-std::string OneLine(std::string text) {
-  text = ReplaceAll("\r\n", " ", text);
-  return ReplaceAll("\n", " ", text);
-}
-
 std::filesystem::path ProgramFolderOf(const AnalyzerSettings& settings) {
   return settings.program_folder.empty() ? DefaultProgramFolder() : settings.program_folder;
 }
@@ -66,10 +35,29 @@ std::filesystem::path ProgramFolderOf(const AnalyzerSettings& settings) {
 }  // namespace
 
 TextSpan DocumentRecord::Field(int number) const {
-  if (number < 1 || number > static_cast<int>(fields.size())) return span;
-  const TextSpan inner = fields[static_cast<std::size_t>(number - 1)];
-  if (inner.end > inner.begin) return inner;
-  return {inner.begin - 1, inner.end + 1};
+  if (number < 1 || number > static_cast<int>(place.fields.size())) return span;
+  const FieldPlace& field = place.fields[static_cast<std::size_t>(number - 1)];
+  if (field.span.end > field.span.begin) return field.span;
+  // An empty field: its braces.
+  return {field.between.begin - 1, field.between.end + 1};
+}
+
+int DocumentRecord::FieldAt(std::size_t offset) const {
+  for (std::size_t i = 0; i < place.fields.size(); ++i) {
+    if (place.fields[i].between.Contains(offset)) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+DocumentRecord::Item DocumentRecord::ItemAt(int number, std::size_t offset) const {
+  if (number < 1 || number > static_cast<int>(place.fields.size())) return {};
+  const std::vector<ItemPlace>& items = place.fields[static_cast<std::size_t>(number - 1)].items;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (items[k].span.end > items[k].span.begin && items[k].span.Contains(offset)) {
+      return {&items[k], static_cast<int>(k)};
+    }
+  }
+  return {};
 }
 
 int DocumentAnalysis::RecordAt(std::size_t offset) const {
@@ -84,10 +72,6 @@ int DocumentAnalysis::FindLine(LineNumber number) const {
     if (records[i].record.number == number) return static_cast<int>(i);
   }
   return -1;
-}
-
-void CollectingUi::ShowMessage(MessageKind kind, const std::string& text) {
-  messages.emplace_back(kind, text);
 }
 
 DialogueAnalyzer::DialogueAnalyzer(const AnalyzerSettings& settings)
@@ -107,7 +91,7 @@ DialogueAnalyzer::DialogueAnalyzer(const AnalyzerSettings& settings)
   }
   // The boxes say more than what was thrown after them ("Couldn't find ...").
   std::string said;
-  for (const auto& [kind, shown_text] : ui_.messages) said += (said.empty() ? "" : " ") + OneLine(shown_text);
+  for (const QuietUi::Message& box : ui_.messages) said += (said.empty() ? "" : " ") + OneLine(box.text);
   if (!failure.empty() || !said.empty()) {
     setup_problem_ =
         "The program's texts (" + messages.string() + ") cannot be read: " + (said.empty() ? failure : said);
@@ -137,7 +121,7 @@ DocumentAnalysis DialogueAnalyzer::Analyze(const std::filesystem::path& file, co
     DocumentRecord record;
     record.record = dlg_.record(i);
     record.span = {record.record.source_begin, record.record.source_end};
-    record.fields = FieldsOf(text.bytes(), record.span);
+    record.place = dlg_.place(i);
     analysis.records.push_back(std::move(record));
   }
   auto& diagnostics = analysis.diagnostics;
@@ -147,7 +131,9 @@ DocumentAnalysis DialogueAnalyzer::Analyze(const std::filesystem::path& file, co
 
   for (const DialogueReport& report : reports) {
     TextSpan span;
-    if (report.record >= 0 && report.record < static_cast<int>(analysis.records.size())) {
+    if (report.key == kWrongFieldCountKey) {
+      span = analysis.records.at(static_cast<std::size_t>(report.record)).span;
+    } else if (report.record >= 0 && report.record < static_cast<int>(analysis.records.size())) {
       span = analysis.records[static_cast<std::size_t>(report.record)].Field(FieldOfReport(report.key));
     } else {
       // Counted from 1 for the UTF-8 warnings of a line, from 0 otherwise.
@@ -157,31 +143,10 @@ DocumentAnalysis DialogueAnalyzer::Analyze(const std::filesystem::path& file, co
         {span, report.warning ? DiagnosticSeverity::kWarning : DiagnosticSeverity::kError, report.text});
   }
 
-  // The reader shows a box, not a report, for a record with the wrong number
-  // of fields; the boxes come in the order of those records.
-  std::size_t box = 0;
-  for (const DocumentRecord& record : analysis.records) {
-    if (record.record.field_count == 7) continue;
-    std::string message;
-    for (; box < ui_.messages.size(); ++box) {
-      const std::string& shown_text = ui_.messages[box].second;
-      const std::size_t at = shown_text.find(kParameterCountMark);
-      if (at != std::string::npos && shown_text.find(kParameterCountBox, at) != std::string::npos) {
-        message = shown_text.substr(at + kParameterCountMark.size());
-        ++box;
-        break;
-      }
-    }
-    if (message.empty()) {
-      message = std::string(kParameterCountBox) + IntToStr(record.record.field_count) + " params found.";
-    }
-    diagnostics.push_back({record.span, DiagnosticSeverity::kError, message});
-  }
-
   if (!read) {
     std::string message = "Error loading DLG file";
-    for (const auto& [kind, shown_text] : ui_.messages) {
-      if (kind == MessageKind::kError) message = OneLine(shown_text);
+    for (const QuietUi::Message& box : ui_.messages) {
+      if (box.kind == MessageKind::kError) message = OneLine(box.text);
     }
     diagnostics.push_back({text.LineSpan(dlg_.lines_read()), DiagnosticSeverity::kError, message});
     return analysis;
@@ -189,7 +154,7 @@ DocumentAnalysis DialogueAnalyzer::Analyze(const std::filesystem::path& file, co
 
   std::optional<DialogueGraph> graph;
   try {
-    graph.emplace(DialogueSourceFromTable(dlg_, file, shown));
+    graph.emplace(DialogueSourceFromTable(dlg_, DialogueFiles::Beside(file), shown));
   } catch (const std::exception& failure) {
     diagnostics.push_back({text.LineSpan(0), DiagnosticSeverity::kError, failure.what()});
     return analysis;

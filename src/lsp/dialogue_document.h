@@ -22,7 +22,7 @@
 #include "lsp/document_text.h"
 #include "platform/clock.h"
 #include "platform/env.h"
-#include "platform/ui.h"
+#include "platform/quiet_ui.h"
 
 namespace quorrin {
 
@@ -34,17 +34,25 @@ struct DocumentDiagnostic {
   std::string message;  // cp1252
 };
 
-// One record of the document and where it stands.
+// One record of the document and where it stands, as the dialogue reader
+// took it apart (RecordPlace): its fields, their items and the items' words.
 struct DocumentRecord {
   DialogueRecord record;
   TextSpan span;  // from its first opening brace to after its last closing brace
-  // The text between each pair of braces, in order; seven for a record
-  // written as the format wants it.
-  std::vector<TextSpan> fields;
+  RecordPlace place;
 
   // Field `number` (1 to 7): its text, or its two braces when it is empty;
   // the whole record when the record has no such field.
   TextSpan Field(int number) const;
+  // The field (1 to 7) whose text or closing brace the offset is on, or 0.
+  int FieldAt(std::size_t offset) const;
+  // The item of field `number` whose text holds the offset, with its place
+  // in the field from 0; nothing between items.
+  struct Item {
+    const ItemPlace* place = nullptr;
+    int index = -1;
+  };
+  Item ItemAt(int number, std::size_t offset) const;
 };
 
 // A line of the dialogue's game script that opens the dialogue at a line,
@@ -71,20 +79,6 @@ struct DocumentAnalysis {
   int RecordAt(std::size_t offset) const;
   // The first record numbered `number`, as the lookups of the reader find it, or -1.
   int FindLine(LineNumber number) const;
-};
-
-// A Ui that shows nothing and keeps the messages it was given: the server
-// turns the reader's boxes into diagnostics, and answers no question.
-class CollectingUi : public Ui {
- public:
-  void ShowMessage(MessageKind kind, const std::string& text) override;
-  std::optional<std::string> InputBox(const std::string&, const std::string&) override { return {}; }
-  ListChoice ChooseFromList(const std::string&, const std::vector<std::string>&) override { return {}; }
-  std::optional<std::string> ChooseFile(const FileRequest&) override { return {}; }
-  std::optional<int> ChooseStartLine(const std::vector<StartLineRow>&) override { return {}; }
-  void OpenInEditor(const std::string&, const std::string&) override {}
-
-  std::vector<std::pair<MessageKind, std::string>> messages;
 };
 
 // Settings from the editor, as the programs take them: the program folder
@@ -115,7 +109,7 @@ class DialogueAnalyzer {
   const DatArchive* SpeechArchive(std::string& why_not) { return speech_.Archive(why_not); }
 
  private:
-  CollectingUi ui_;
+  QuietUi ui_;
   SystemClock clock_;
   Env env_;
   DialogueLibrary dlg_;

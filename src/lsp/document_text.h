@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/source_span.h"
+
 namespace quorrin {
 
 // A place in the document as the protocol gives it: a line from 0 and a
@@ -25,11 +27,7 @@ struct TextPosition {
 };
 
 // Bytes [begin, end) of the document.
-struct TextSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  bool Contains(std::size_t offset) const { return offset >= begin && offset <= end; }
-};
+using TextSpan = SourceSpan;
 
 class DocumentText {
  public:

@@ -3,7 +3,10 @@
 #include <exception>
 #include <utility>
 
-#include "lsp/dialogue_answers.h"
+#include "lsp/completion.h"
+#include "lsp/hover.h"
+#include "lsp/line_references.h"
+#include "lsp/outline.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "text/numbers.h"
@@ -313,14 +316,12 @@ json LanguageServer::RangeOf(const Document& document, TextSpan span) const {
 json LanguageServer::Hover(const json& params) {
   Document& document = DocumentOf(params);
   const DocumentAnalysis& analysis = AnalysisOf(document);
-  const Env folder(names_ui_, names_clock_, document.file.parent_path());
-  const SubjectNames names(folder);
+  const SubjectNames names(DialogueFiles::Beside(document.file));
   HoverSources sources;
   sources.names = &names;
   sources.program_texts = &analyzer_->program_texts();
   sources.speech_archive = analyzer_->SpeechArchive(sources.speech_unavailable);
-  const auto answer = HoverAt(analysis, *document.text, OffsetOfPosition(document, params), sources);
-  names_ui_.messages.clear();
+  const auto answer = HoverAt(analysis, OffsetOfPosition(document, params), sources);
   if (!answer) return nullptr;
   return {{"contents", {{"kind", "plaintext"}, {"value", Wire(answer->text)}}},
           {"range", RangeOf(document, answer->span)}};
@@ -329,7 +330,7 @@ json LanguageServer::Hover(const json& params) {
 json LanguageServer::Definition(const json& params) {
   Document& document = DocumentOf(params);
   const DocumentAnalysis& analysis = AnalysisOf(document);
-  const auto target = DefinitionAt(analysis, *document.text, OffsetOfPosition(document, params));
+  const auto target = DefinitionAt(analysis, OffsetOfPosition(document, params));
   if (!target) return nullptr;
   if (target->record >= 0) {
     return {{"uri", document.uri},
@@ -359,7 +360,7 @@ json LanguageServer::Symbols(const json& params) {
 json LanguageServer::References(const json& params) {
   Document& document = DocumentOf(params);
   const DocumentAnalysis& analysis = AnalysisOf(document);
-  const auto place = LineNumberAt(analysis, *document.text, OffsetOfPosition(document, params));
+  const auto place = LineNumberAt(analysis, OffsetOfPosition(document, params));
   json locations = json::array();
   if (!place) return locations;
   auto add = [&](TextSpan span) {
@@ -369,9 +370,9 @@ json LanguageServer::References(const json& params) {
   const bool with_declaration =
       params.contains(declaration) && params[declaration].is_boolean() && params[declaration].get<bool>();
   if (with_declaration) {
-    for (const TextSpan& span : OwnNumbersOf(analysis, *document.text, place->number)) add(span);
+    for (const TextSpan& span : OwnNumbersOf(analysis, place->number)) add(span);
   }
-  for (const LineReference& reference : LineReferences(analysis, *document.text)) {
+  for (const LineReference& reference : LineReferences(analysis)) {
     if (reference.target == place->number) add(reference.span);
   }
   // The script is compiled: its lines are given by number, as the script
@@ -388,7 +389,7 @@ json LanguageServer::References(const json& params) {
 
 json LanguageServer::PrepareRename(const json& params) {
   Document& document = DocumentOf(params);
-  const auto place = LineNumberAt(AnalysisOf(document), *document.text, OffsetOfPosition(document, params));
+  const auto place = LineNumberAt(AnalysisOf(document), OffsetOfPosition(document, params));
   if (!place) return nullptr;
   return {{"range", RangeOf(document, place->span)}, {"placeholder", IntToStr(place->number)}};
 }
@@ -396,7 +397,7 @@ json LanguageServer::PrepareRename(const json& params) {
 json LanguageServer::Rename(const json& params) {
   Document& document = DocumentOf(params);
   const DocumentAnalysis& analysis = AnalysisOf(document);
-  const auto place = LineNumberAt(analysis, *document.text, OffsetOfPosition(document, params));
+  const auto place = LineNumberAt(analysis, OffsetOfPosition(document, params));
   if (!place)
     throw RequestError{kRequestFailed,
                        "Only a line number can be renamed: a line's own number or a link to it."};
@@ -422,8 +423,8 @@ json LanguageServer::Rename(const json& params) {
   auto edit = [&](TextSpan span) {
     edits.push_back({{"range", RangeOf(document, span)}, {"newText", new_name}});
   };
-  for (const TextSpan& span : OwnNumbersOf(analysis, *document.text, place->number)) edit(span);
-  for (const LineReference& reference : LineReferences(analysis, *document.text)) {
+  for (const TextSpan& span : OwnNumbersOf(analysis, place->number)) edit(span);
+  for (const LineReference& reference : LineReferences(analysis)) {
     if (reference.target == place->number) edit(reference.span);
   }
   return {{"changes", {{document.uri, std::move(edits)}}}};

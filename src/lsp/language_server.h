@@ -105,8 +105,6 @@ class LanguageServer {
   std::set<int> configuration_requests_;
   AnalyzerSettings settings_;
   std::unique_ptr<DialogueAnalyzer> analyzer_;
-  CollectingUi names_ui_;
-  SystemClock names_clock_;
   std::map<std::string, Document> documents_;
 };
 

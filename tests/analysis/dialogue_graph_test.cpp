@@ -52,8 +52,9 @@ class DialogueGraphTest : public ::testing::Test {
       std::filesystem::create_directories(fixture_.folder_.path() / "scr");
       WriteGameScriptFile(fixture_.folder_.path() / "scr" / "00042Tam.scr", CompileGameScriptSource(script));
     }
-    return DialogueGraph(DialogueSourceFromTable(fixture_.dialogue_library_,
-                                                 fixture_.folder_.path() / "dlg" / "00042Tam.dlg", "x.dlg"));
+    return DialogueGraph(DialogueSourceFromTable(
+        fixture_.dialogue_library_, DialogueFiles::Beside(fixture_.folder_.path() / "dlg" / "00042Tam.dlg"),
+        "x.dlg"));
   }
 
   std::string Path(const DialogueGraph& graph, std::int32_t line) {
@@ -136,7 +137,7 @@ TEST_F(DialogueGraphTest, withoutAScriptTheWalkStartsAtTheFirstNpcLine) {
       Graph("{7}{Hi.}{Hi.}{}{}{}{}\n{201}{Back.}{}{1}{}{-2}{}\n{8}{Then.}{Then.}{}{}{}{}\n", nullptr);
   EXPECT_EQ(graph.notes(), std::vector<std::string>{
                                "No script (looked for " +
-                               (fixture_.folder_.path() / "dlg" / ".." / "scr" / "00042Tam.scr").string() +
+                               (fixture_.folder_.path() / "scr" / "00042Tam.scr").string() +
                                "): the walk is taken to start at the first NPC line, 7."});
   std::vector<std::string> found;
   for (const auto& f : graph.Findings()) found.push_back(f.text);

@@ -101,7 +101,7 @@ class CharacterAndSkillsTest : public ::testing::Test {
   }
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   void LoadAndBegin() {
-    program_->Run([this] { session_->OpenDialogue(dialogue_); });
+    program_->Run([this] { session_->LoadDialogue(DialogueFiles::Beside(dialogue_)); });
     Activate(&window());
     Click(window().begin_test());
   }

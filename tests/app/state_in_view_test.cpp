@@ -62,7 +62,7 @@ class StateInViewTest : public ::testing::Test {
     program_ = std::make_unique<Program>(*session_, ui_);
     session_->engine().extended_trace = true;
     window().show();
-    program_->Run([this] { session_->OpenDialogue(dialogue_); });
+    program_->Run([this] { session_->LoadDialogue(DialogueFiles::Beside(dialogue_)); });
   }
 
   MainWindow& window() { return program_->main_window(); }

@@ -89,7 +89,7 @@ class WritersLoopTest : public ::testing::Test {
     QTest::keyClick(&window(), key, modifiers);
   }
   void LoadAndBegin() {
-    program_->Run([this] { session_->OpenDialogue(dialogue_); });
+    program_->Run([this] { session_->LoadDialogue(DialogueFiles::Beside(dialogue_)); });
     QTest::mouseClick(window().begin_test(), Qt::LeftButton);
   }
   // Saves the dialogue as editors do: a temporary file renamed over it.
@@ -226,8 +226,8 @@ TEST_F(WritersLoopTest, recentDialoguesAreKeptAcrossARestart) {
   EXPECT_FALSE(window().recent_dialogues()->isEnabled());
   const auto other = folder_.Write("game/dlg/01601Una.dlg", "{1}{Hm?}{Hm?}{}{}{}{}\n{101}{Bye.}{}{1}{}{0}{}\n");
   ui_.QueueStartLine(0);
-  program_->Run([&] { session_->OpenDialogue(other); });
-  program_->Run([this] { session_->OpenDialogue(dialogue_); });
+  program_->Run([&] { session_->LoadDialogue(DialogueFiles::Beside(other)); });
+  program_->Run([this] { session_->LoadDialogue(DialogueFiles::Beside(dialogue_)); });
   ASSERT_EQ(window().recent_dialogues()->actions().size(), 2);
   EXPECT_EQ(window().recent_dialogues()->actions()[0]->text(), QString::fromStdString("&1 " + PathText(dialogue_)));
   window().close();
@@ -274,7 +274,7 @@ TEST_F(WritersLoopTest, blockedOptionsAreShownGreyedWithWhyAndCtrlChoosesThem) {
 TEST_F(WritersLoopTest, testFromHereBeginsAtAPickedLineAfterTheScriptsOpening) {
   auto* test_from_here = window().findChild<QAction*>("TestFromHere");
   ASSERT_NE(test_from_here, nullptr);
-  program_->Run([this] { session_->OpenDialogue(dialogue_); });
+  program_->Run([this] { session_->LoadDialogue(DialogueFiles::Beside(dialogue_)); });
   EXPECT_TRUE(test_from_here->isEnabled());
   ui_.QueueStartLine(1);  // the rows are the NPC lines: 1, 2, 3
   test_from_here->trigger();
@@ -295,7 +295,7 @@ TEST_F(WritersLoopTest, theMainWindowResizesAndEveryWindowComesBackWhereItWas) {
   EXPECT_LT(window().minimumWidth(), first.width());
   window().move(40, 30);
   window().resize(800, 600);
-  program_->Run([this] { session_->OpenDialogue(dialogue_); });  // shows the variables window
+  program_->Run([this] { session_->LoadDialogue(DialogueFiles::Beside(dialogue_)); });  // shows the variables window
   VariablesWindow& vars = program_->variables();
   ASSERT_TRUE(vars.isVisible());
   vars.move(700, 50);
@@ -443,7 +443,7 @@ TEST_F(WritersLoopTest, theStatusBarSaysWhatIsLoadedAndWhenTheWalkHasEnded) {
 
   const auto other = folder_.Write("game/dlg/01601Una.dlg", "{1}{Hm?}{Hm?}{}{}{}{}\n{101}{Bye.}{}{1}{}{0}{}\n");
   ui_.QueueStartLine(0);
-  program_->Run([&] { session_->OpenDialogue(other); });
+  program_->Run([&] { session_->LoadDialogue(DialogueFiles::Beside(other)); });
   EXPECT_EQ(window().loaded_state_text(), QString::fromUtf8("Dialogue: 01601Una.dlg \u00b7 no script \u00b7 Character: Wren"));
 }
 

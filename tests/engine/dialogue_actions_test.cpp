@@ -135,15 +135,13 @@ TEST(DialogueActionsTest, theDescriptionsAreRebuiltAfterEveryFieldOnceTheFlagNam
   bench.f.folder_.Write("semes/globalvars.mes", "{5}{Coins in the well}\n");
   bench.f.folder_.Write("mes/gamequestlog.mes", "{7}{The dry well}\n");
   bench.f.folder_.Write("mes/game_rd_npc_m2m.mes", "{80}{The well was poisoned}\n");
-  engine.loaded.semes_folder = "semes\\";
-  engine.loaded.mes_folder = "mes\\";
   engine.RunActions("gf 1 1", 7);
   EXPECT_EQ(engine.vars().descriptions().lines(), Rows{});  // no name files were found at the load
 
-  engine.loaded.global_flag_names_found = true;
-  engine.loaded.global_var_names_found = true;
-  engine.loaded.quest_names_found = true;
-  engine.loaded.rumor_names_found = true;
+  DialogueFiles files = DialogueFiles::InOneFolder(bench.f.folder_.path(), "test.dlg");
+  files.semes_folder = bench.f.folder_.path() / "semes";
+  files.mes_folder = bench.f.folder_.path() / "mes";
+  engine.loaded.name_files = files.FindNameFiles();
   engine.RunActions("", 7);
   EXPECT_EQ(engine.vars().descriptions().lines(),
             (Rows{"Quest 7: The dry well - Mentioned", "Rumor_4: The well was poisoned",

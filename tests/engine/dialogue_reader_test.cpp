@@ -131,8 +131,29 @@ const RecordCase kRecords[] = {
      "",
      "",
      {"MaleNPCOptionTooLong 9 20 21", "FemaleNPCOptionTooLong 9 20 23"}},
-    {"doubled_braces", "{10}{a}}{b}{}{}{}", 5, 10, "a", "", "", "", "", "", {"MissingRightBrace"}},
-    {"wrong_field_count", "{3}{Hi}  {Hi}{1}{gf 1 1}{}{}", 5, 3, "Hi", "", "", "", "", "", {}},
+    {"doubled_braces",
+     "{10}{a}}{b}{}{}{}",
+     5,
+     10,
+     "a",
+     "",
+     "",
+     "",
+     "",
+     "",
+     {"MissingRightBrace", "Warning! Parameter count invalid here: 6 params found."}},
+    // Told to the listener like the other reports, but neither logged nor counted.
+    {"wrong_field_count",
+     "{3}{Hi}  {Hi}{1}{gf 1 1}{}{}",
+     5,
+     3,
+     "Hi",
+     "",
+     "",
+     "",
+     "",
+     "",
+     {"Warning! Parameter count invalid here: 8 params found."}},
     {"comment_cuts_the_line", "{4}{and/or}{x}{}{}{}{}\n}{x}{}{}{}{}", 5, 4, "and", "x", "", "", "", "", {}},
 };
 
@@ -201,6 +222,42 @@ TEST(DialogueReaderTest, recordsKnowTheirBytesAndReportsTheirKeyAndRecord) {
       told,
       (std::vector<std::tuple<std::string, RecordIndex, int>>{
           {"MissingFemaleNPCLine", 0, 2}, {"InvalidLineNumber", 1, 2}, {"InvalidPlayerOptionLink", 1, 3}}));
+}
+
+// Where the fields, items and words stand, as the reader took the record
+// apart: blanks it drops are outside the spans, a comment inside an item
+// lies within its span, an empty field is empty at its closing brace.
+TEST(DialogueReaderTest, recordsKnowWhereTheirFieldsItemsAndWordsStand) {
+  DialogueFixture f;
+  const std::string text = "{ 7 }{G: Hi, 9 25}{}{1}{gf / the gate\n12 1,\t$$ -5,  ,pa 3}{ 20}{fl 4}";
+  ASSERT_TRUE(f.Load(text));
+  const RecordPlace& place = f.dialogue_library_.place(0);
+  const auto at = [&](SourceSpan span) { return text.substr(span.begin, span.end - span.begin); };
+  ASSERT_EQ(place.fields.size(), 7u);
+  EXPECT_EQ(at(place.fields[0].span), "7");
+  EXPECT_EQ(at(place.fields[1].span), "G: Hi, 9 25");
+  EXPECT_EQ(place.fields[2].span, (SourceSpan{text.find("{}{1}") + 1, text.find("{}{1}") + 1}));
+  EXPECT_EQ(at(place.fields[0].between), " 7 ");
+  EXPECT_EQ(at(place.fields[5].between), " 20");
+  EXPECT_EQ(at(place.fields[5].span), "20");
+
+  const std::vector<ItemPlace>& generic = place.fields[1].items;
+  ASSERT_EQ(generic.size(), 2u);
+  EXPECT_EQ(at(generic[1].span), "9 25");
+  ASSERT_EQ(generic[1].words.size(), 2u);
+  EXPECT_EQ(at(generic[1].words[1]), "25");
+
+  // The walk reads four items: "gf 12 1" (the comment cut out), "$$ -5", "  " and "pa 3".
+  EXPECT_EQ(f.dialogue_library_.record(0).conditions(), "gf 12 1,$$ -5,  ,pa 3");
+  const std::vector<ItemPlace>& conditions = place.fields[4].items;
+  ASSERT_EQ(conditions.size(), 4u);
+  EXPECT_EQ(at(conditions[0].span), "gf / the gate\n12 1");
+  ASSERT_EQ(conditions[0].words.size(), 3u);
+  EXPECT_EQ(at(conditions[0].words[1]), "12");
+  EXPECT_EQ(at(conditions[1].span), "$$ -5");
+  EXPECT_EQ(conditions[2].span.begin, conditions[2].span.end);
+  EXPECT_TRUE(conditions[2].words.empty());
+  EXPECT_EQ(at(conditions[3].span), "pa 3");
 }
 
 TEST(DialogueReaderTest, aDialogueInMemoryReadsAsTheSameFileOnDisk) {

@@ -84,7 +84,7 @@ TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFi
   const DialogueLoadState& load = session_.engine().loaded;
   EXPECT_EQ(load.npc_name, "Pim Pol");
   EXPECT_FALSE(load.no_script);
-  EXPECT_TRUE(load.global_flag_names_found);
+  EXPECT_TRUE(load.name_files.Has(VariableFamily::kGlobalFlag));
   EXPECT_EQ(session_.game_script_library().script().line_count, 1);
   EXPECT_EQ(session_.engine().vars().descriptions().lines(), std::vector<std::string>{"GF_4: The bell rang"});
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / "mods" / "00050Pim_Pol.scr"));
@@ -100,7 +100,7 @@ TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFi
   EXPECT_TRUE(load.no_script);
   EXPECT_EQ(load.start_line, 5);
   EXPECT_EQ(session_.game_script_library().script().line_count, 0);
-  EXPECT_TRUE(load.global_flag_names_found);  // the same archive holds the name files
+  EXPECT_TRUE(load.name_files.Has(VariableFamily::kGlobalFlag));  // the same archive holds the name files
   EXPECT_EQ(load.npc_name, "Quin");
   EXPECT_EQ(session_.engine().npc_line().text(), "");  // the previous walk ended
 }
@@ -267,8 +267,8 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
     std::filesystem::remove(folder_.path() / "program" / "dialog_transcript.txt");
     way.open();
     DialogueEngine& engine = session_.engine();
-    EXPECT_TRUE(engine.loaded.global_flag_names_found);
-    EXPECT_FALSE(engine.loaded.rumor_names_found);
+    EXPECT_TRUE(engine.loaded.name_files.Has(VariableFamily::kGlobalFlag));
+    EXPECT_FALSE(engine.loaded.name_files.Has(VariableFamily::kRumor));
     ui_.Clear();
     engine.BeginTest();
     engine.ChooseOption(0);
@@ -285,7 +285,7 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
   ui_.QueueFile((folder_.path() / "plain" / "dlg" / "00061Odo.dlg").string());
   ui_.QueueStartLine(0);
   session_.ChooseAndLoadDialogue();
-  EXPECT_FALSE(session_.engine().loaded.global_flag_names_found);
+  EXPECT_FALSE(session_.engine().loaded.name_files.Has(VariableFamily::kGlobalFlag));
   EXPECT_TRUE(session_.engine().vars().descriptions().lines().empty());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/recording_player.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
+#include "platform/files.h"
 #include "platform/scripted_ui.h"
 #include "support/program_files.h"
 #include "support/temp_folder.h"
@@ -204,9 +205,10 @@ TEST_F(SessionTest, aScriptNumberOf1000HasNoSpeechAndAMalformedScriptIsReported)
 
   ui_.QueueFile((game_ / "dlg" / "01001Yan.dlg").string());
   session->ChooseAndLoadDialogue();
+  // The script is named by where it is.
   EXPECT_EQ(ui_.messages(),
-            std::vector<std::string>{
-                "Read beyond end of file: \"..\\scr\\01001Yan.scr\" ends at byte 53, in the header"});
+            std::vector<std::string>{"Read beyond end of file: \"" + PathText(game_ / "scr" / "01001Yan.scr") +
+                                     "\" ends at byte 53, in the header"});
   EXPECT_EQ(ui_.events().back().kind, MessageKind::kError);
   EXPECT_EQ(session->caption.text(), "Quorrin - [01001Yan.dlg]");  // the steps before stay done
 }
@@ -261,10 +263,10 @@ TEST_F(SessionTest, cancellingTheDialogStillResetsWhatBelongsToThePreviousDialog
   ui_.QueueStartLine(0);
   session->ChooseAndLoadDialogue();
   session->engine().character().met_before = true;
-  session->engine().loaded.global_flag_names_found = true;
+  session->engine().loaded.name_files.Set(VariableFamily::kGlobalFlag, "globalflags.mes");
   session->ChooseAndLoadDialogue();  // cancelled
   EXPECT_FALSE(session->engine().character().met_before);
-  EXPECT_FALSE(session->engine().loaded.global_flag_names_found);
+  EXPECT_FALSE(session->engine().loaded.name_files.Has(VariableFamily::kGlobalFlag));
   EXPECT_EQ(session->dialogue_library().record_count(), 1);
   EXPECT_TRUE(session->dialog_stats_enabled);
 }

@@ -10,8 +10,6 @@
 namespace quorrin {
 namespace {
 
-const NameFiles kAllNameFiles{"semes\\", "mes\\", true, true, true, true};
-
 class WorldVariablesTest : public ::testing::Test {
  protected:
   WorldVariablesTest() { vars_.SetDefaultRows(); }
@@ -27,6 +25,16 @@ class WorldVariablesTest : public ::testing::Test {
   FixedClock clock_{LocalTime{}};
   Env env_{ui_, clock_, folder_.path()};
   WorldVariables vars_{env_};
+
+  // Every name file, where the folder has it.
+  NameFiles AllNameFiles() const {
+    NameFiles files;
+    for (const NameFile& file : kNameFiles) {
+      files.Set(file.family, folder_.path() / (file.folder == NameFileFolder::kSemes ? "semes" : "mes") /
+                                 std::string(file.file));
+    }
+    return files;
+  }
 };
 
 TEST_F(WorldVariablesTest, startsWithTheDefaultRowsAndSavesThem) {
@@ -139,7 +147,7 @@ TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   vars_.SetIfPresent("Rumor 2", "1");
   vars_.SetIfPresent("Quest 4", "3");
   vars_.SetIfPresent("Quest 9", "9");
-  vars_.Describe(kAllNameFiles);
+  vars_.Describe(AllNameFiles());
   EXPECT_EQ(
       vars_.descriptions().lines(),
       (std::vector<std::string>{"Quest 9: Odd jobs", "Quest 8: A letter",
@@ -148,31 +156,31 @@ TEST_F(WorldVariablesTest, descriptionsComeFromTheNameFiles) {
   EXPECT_TRUE(ui_.messages().empty());
 
   vars_.SetIfPresent("Quest 4", "done");
-  EXPECT_THROW(vars_.Describe(kAllNameFiles), ConversionError);
+  EXPECT_THROW(vars_.Describe(AllNameFiles()), ConversionError);
 }
 
-// A load that did not find a name file says so in its flags; the rows of
+// A load that did not find a name file leaves it out; the rows of
 // that file are then not described, and the missing file is never looked for.
 TEST_F(WorldVariablesTest, aNameFileTheLoadDidNotFindDescribesNothingAndShowsNoBox) {
   vars_.AddRowsNamedIn("gv 5, gf 12, ru 2, qu 4");
   vars_.SetIfPresent("Rumor 2", "1");
   struct Case {
     const char* missing;
-    bool NameFiles::*flag;
+    VariableFamily family;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
       {"mes/game_rd_npc_m2m.mes",
-       &NameFiles::rumors,
+       VariableFamily::kRumor,
        {"Quest 4: The lost ring", "GF_12: The gate is open", "GV_5: Gold paid to the ferryman"}},
       {"mes/gamequestlog.mes",
-       &NameFiles::quests,
+       VariableFamily::kQuest,
        {"Rumor_2: The miller hides grain", "GF_12: The gate is open", "GV_5: Gold paid to the ferryman"}},
       {"semes/globalvars.mes",
-       &NameFiles::global_vars,
+       VariableFamily::kGlobalVariable,
        {"Quest 4: The lost ring", "Rumor_2: The miller hides grain", "GF_12: The gate is open"}},
       {"semes/globalflags.mes",
-       &NameFiles::global_flags,
+       VariableFamily::kGlobalFlag,
        {"Quest 4: The lost ring", "Rumor_2: The miller hides grain", "GV_5: Gold paid to the ferryman"}},
   };
   for (const Case& c : cases) {
@@ -182,8 +190,8 @@ TEST_F(WorldVariablesTest, aNameFileTheLoadDidNotFindDescribesNothingAndShowsNoB
     folder_.Write("mes/gamequestlog.mes", "{4}{The lost ring}\n");
     folder_.Write("mes/game_rd_npc_m2m.mes", "{40}{The miller hides grain}\n");
     std::filesystem::remove(folder_.path() / c.missing);
-    NameFiles files = kAllNameFiles;
-    files.*c.flag = false;
+    NameFiles files = AllNameFiles();
+    files.Set(c.family, {});
     ui_.Clear();
     vars_.Describe(files);
     EXPECT_EQ(vars_.descriptions().lines(), c.lines);

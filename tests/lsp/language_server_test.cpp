@@ -13,7 +13,10 @@
 #include "archive/dat_writer.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
-#include "lsp/dialogue_answers.h"
+#include "lsp/completion.h"
+#include "lsp/hover.h"
+#include "lsp/line_references.h"
+#include "lsp/outline.h"
 #include "lsp/dialogue_document.h"
 #include "lsp/message_framing.h"
 #include "platform/scripted_ui.h"
@@ -270,10 +273,7 @@ TEST(DialogueAnswers, sayWhatTheItemUnderTheCursorMeansWithItsSubjectsName) {
       "{4}{Back}{}{1}{}{-2}{}\n";
   const DocumentText text(dialogue);
   const auto analysis = analyzer.Analyze(folder.path() / "game" / "dlg" / "x.dlg", text);
-  ScriptedUi ui;
-  FixedClock clock{LocalTime{2026, 12, 17, 4, 0, 0}};
-  const Env dialogue_folder(ui, clock, folder.path() / "game" / "dlg");
-  const SubjectNames names(dialogue_folder);
+  const SubjectNames names(DialogueFiles::Beside(folder.path() / "game" / "dlg" / "x.dlg"));
   HoverSources sources;
   sources.names = &names;
 
@@ -304,20 +304,19 @@ TEST(DialogueAnswers, sayWhatTheItemUnderTheCursorMeansWithItsSubjectsName) {
     ASSERT_NE(at, std::string::npos) << c.at;
     // The cursor stands inside the text named, past an opening brace.
     const std::size_t offset = at + (c.at[0] == '{' ? 1 : 0) + 1;
-    const auto answer = HoverAt(analysis, text, offset, sources);
+    const auto answer = HoverAt(analysis, offset, sources);
     ASSERT_TRUE(answer) << c.at;
     EXPECT_EQ(answer->text, c.hover);
     EXPECT_EQ(dialogue.substr(answer->span.begin, answer->span.end - answer->span.begin), c.covers) << c.at;
   }
-  EXPECT_FALSE(HoverAt(analysis, text, dialogue.find("Ask"), sources)) << "a text is not explained";
-  EXPECT_TRUE(ui.messages().empty()) << "a missing name shows no box";
+  EXPECT_FALSE(HoverAt(analysis, dialogue.find("Ask"), sources)) << "a text is not explained";
 
   // Definitions: the link and the fl lead to line 3; a return into the
   // script and a condition lead nowhere.
-  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("{3}{gv") + 1)->record, 2);
-  EXPECT_EQ(DefinitionAt(analysis, text, dialogue.find("fl 3") + 3)->record, 2);
-  EXPECT_FALSE(DefinitionAt(analysis, text, dialogue.find("{-2}") + 1)) << "the dialogue has no script";
-  EXPECT_FALSE(DefinitionAt(analysis, text, dialogue.find("gf12")));
+  EXPECT_EQ(DefinitionAt(analysis, dialogue.find("{3}{gv") + 1)->record, 2);
+  EXPECT_EQ(DefinitionAt(analysis, dialogue.find("fl 3") + 3)->record, 2);
+  EXPECT_FALSE(DefinitionAt(analysis, dialogue.find("{-2}") + 1)) << "the dialogue has no script";
+  EXPECT_FALSE(DefinitionAt(analysis, dialogue.find("gf12")));
 }
 
 // A dialogue with its script and its speech, where line numbers are named
@@ -358,7 +357,7 @@ class LineNumbersWithScript : public ::testing::Test {
 
 TEST_F(LineNumbersWithScript, areFoundWhereverTheDialogueAndItsScriptNameThem) {
   std::vector<std::string> found;
-  for (const LineReference& reference : LineReferences(analysis_, text_)) {
+  for (const LineReference& reference : LineReferences(analysis_)) {
     const char* kind = reference.kind == LineReference::Kind::kLink    ? "link"
                        : reference.kind == LineReference::Kind::kFlash ? "fl"
                                                                        : "code 9";
@@ -376,25 +375,25 @@ TEST_F(LineNumbersWithScript, areFoundWhereverTheDialogueAndItsScriptNameThem) {
   EXPECT_TRUE(analysis_.script_openings[1].flash);
 
   // A line's own number and each reference are the same line number.
-  const auto own = LineNumberAt(analysis_, text_, At("{30}", 2));
+  const auto own = LineNumberAt(analysis_, At("{30}", 2));
   ASSERT_TRUE(own);
   EXPECT_TRUE(own->own_number);
   EXPECT_EQ(own->number, 30);
-  const auto handed = LineNumberAt(analysis_, text_, At("fl 30}{G:", 4));
+  const auto handed = LineNumberAt(analysis_, At("fl 30}{G:", 4));
   ASSERT_TRUE(handed);
   EXPECT_FALSE(handed->own_number);
   EXPECT_EQ(handed->number, 30);
-  EXPECT_FALSE(LineNumberAt(analysis_, text_, At("4 1,", 2))) << "only code 9 hands over";
-  EXPECT_FALSE(LineNumberAt(analysis_, text_, At("Later")));
-  const std::vector<TextSpan> numbers = OwnNumbersOf(analysis_, text_, 20);
+  EXPECT_FALSE(LineNumberAt(analysis_, At("4 1,", 2))) << "only code 9 hands over";
+  EXPECT_FALSE(LineNumberAt(analysis_, At("Later")));
+  const std::vector<TextSpan> numbers = OwnNumbersOf(analysis_, 20);
   ASSERT_EQ(numbers.size(), 1u);
   EXPECT_EQ(Covered(numbers[0]), "20");
 
   // Definitions: the hand-off and a link lead to their line, a return into
   // the script to its script line.
-  EXPECT_EQ(DefinitionAt(analysis_, text_, At("9 fl 30", 6))->record, 5);
-  EXPECT_EQ(DefinitionAt(analysis_, text_, At("{ 20 }", 2))->record, 4);
-  const auto back = DefinitionAt(analysis_, text_, At("{-2}", 2));
+  EXPECT_EQ(DefinitionAt(analysis_, At("9 fl 30", 6))->record, 5);
+  EXPECT_EQ(DefinitionAt(analysis_, At("{ 20 }", 2))->record, 4);
+  const auto back = DefinitionAt(analysis_, At("{-2}", 2));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->record, -1);
   EXPECT_EQ(back->script_line, 2);
@@ -433,18 +432,18 @@ TEST_F(LineNumbersWithScript, sayWhatTheFieldsOfARecordMean) {
        "  v7_f.mp3: not in the archive (for a female character; without it she hears v7_m.mp3)"},
   };
   for (const Case& c : cases) {
-    const auto answer = HoverAt(analysis_, text_, c.at, sources);
+    const auto answer = HoverAt(analysis_, c.at, sources);
     ASSERT_TRUE(answer) << c.hover;
     EXPECT_EQ(answer->text, c.hover);
   }
   // A generic NPC line names the lists of G: (none in these texts).
-  const auto generic = HoverAt(analysis_, text_, At("{G:}", 1), sources);
+  const auto generic = HoverAt(analysis_, At("{G:}", 1), sources);
   ASSERT_TRUE(generic);
   EXPECT_THAT(generic->text, HasSubstr("G_default_notmet_f: missing"));
   // Without the archive the samples are not checked, and the hover says why.
   sources.speech_archive = nullptr;
   sources.speech_unavailable = "the cache is gone";
-  EXPECT_THAT(HoverAt(analysis_, text_, At("{7}", 1), sources)->text,
+  EXPECT_THAT(HoverAt(analysis_, At("{7}", 1), sources)->text,
               HasSubstr("v7_m.mp3: not checked\n  v7_f.mp3: not checked (for a female character; without it she "
                         "hears v7_m.mp3)\nThe speech archive cannot be read: the cache is gone"));
 }

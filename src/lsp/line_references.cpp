@@ -1,0 +1,112 @@
+#include "lsp/line_references.h"
+
+#include "engine/dialogue_rules.h"
+#include "text/numbers.h"
+
+namespace quorrin {
+
+std::string LineWords(const DocumentAnalysis& analysis, LineNumber number) {
+  const int index = analysis.FindLine(number);
+  if (index < 0) return "Line " + IntToStr(number) + ": the dialogue has no such line";
+  const DialogueRecord& target = analysis.records[static_cast<std::size_t>(index)].record;
+  return "Line " + IntToStr(number) + (target.is_option() ? " (a player option): " : ": ") + target.text;
+}
+
+std::optional<LineNumber> FlashedLine(const ActionItem& item) {
+  const ActionStep step = ReadActionItem(item);
+  if (step.code == nullptr || step.code->effect != ActionEffect::kFlash) return std::nullopt;
+  return step.number;
+}
+
+const ItemPlace* ParameterPlace(const DocumentRecord& record, const GenericParameters& generic, std::size_t k) {
+  if (record.place.fields.size() < 2) return nullptr;
+  const std::vector<ItemPlace>& items = record.place.fields[1].items;
+  if (items.size() != generic.parameters.size() + 1 || k >= generic.parameters.size()) return nullptr;
+  return &items[k + 1];
+}
+
+std::vector<LineReference> LineReferences(const DocumentAnalysis& analysis) {
+  std::vector<LineReference> references;
+  for (std::size_t i = 0; i < analysis.records.size(); ++i) {
+    const DocumentRecord& record = analysis.records[i];
+    const DialogueRecord& r = record.record;
+    const int at = static_cast<int>(i);
+    if (r.field_count != 7 || record.place.fields.size() < 7) continue;
+    if (r.is_npc_line()) {
+      // Only the parameter the walk hands over at, when it gets there.
+      const GenericParameters generic = ReadGenericParameters(r.text);
+      if (generic.hands_off) {
+        const GenericParameter& parameter = generic.parameters[generic.stop];
+        const ItemPlace* place = ParameterPlace(record, generic, generic.stop);
+        const std::size_t word = parameter.flash ? 2 : 1;
+        if (place != nullptr && word < place->words.size()) {
+          references.push_back({LineReference::Kind::kHandOff, at, place->words[word], *parameter.target_number});
+        }
+      }
+    }
+    if (r.is_option()) {
+      const auto link = TryStrToInt(r.link);
+      if (link && *link > 0) references.push_back({LineReference::Kind::kLink, at, record.Field(6), *link});
+    }
+    // The walk reads the action items up to its limit.
+    const std::vector<ActionItem> actions = ActionItems(r.actions);
+    const std::vector<ItemPlace>& places = record.place.fields[6].items;
+    for (std::size_t k = 0; k < actions.size() && k < places.size(); ++k) {
+      const auto number = FlashedLine(actions[k]);
+      if (number && *number > 0 && places[k].words.size() >= 2) {
+        references.push_back({LineReference::Kind::kFlash, at, places[k].words[1], *number});
+      }
+    }
+  }
+  return references;
+}
+
+std::optional<LineNumberPlace> LineNumberAt(const DocumentAnalysis& analysis, std::size_t offset) {
+  const int index = analysis.RecordAt(offset);
+  if (index < 0) return std::nullopt;
+  const DocumentRecord& record = analysis.records[static_cast<std::size_t>(index)];
+  if (record.FieldAt(offset) == 1) return LineNumberPlace{record.record.number, record.Field(1), true};
+  for (const LineReference& reference : LineReferences(analysis)) {
+    if (reference.record == index && reference.span.Contains(offset)) {
+      return LineNumberPlace{reference.target, reference.span, false};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<TextSpan> OwnNumbersOf(const DocumentAnalysis& analysis, LineNumber number) {
+  std::vector<TextSpan> spans;
+  for (const DocumentRecord& record : analysis.records) {
+    if (record.record.number == number && !record.place.fields.empty()) spans.push_back(record.Field(1));
+  }
+  return spans;
+}
+
+std::optional<DefinitionTarget> DefinitionAt(const DocumentAnalysis& analysis, std::size_t offset) {
+  if (const auto place = LineNumberAt(analysis, offset); place && !place->own_number) {
+    const int found = analysis.FindLine(place->number);
+    if (found < 0) return std::nullopt;
+    return DefinitionTarget{found, -1};
+  }
+  const int index = analysis.RecordAt(offset);
+  if (index < 0) return std::nullopt;
+  const DocumentRecord& record = analysis.records[static_cast<std::size_t>(index)];
+  const DialogueRecord& r = record.record;
+  const int field = record.FieldAt(offset);
+  if (field == 7) {
+    // Anywhere on an "fl N" item, its code included.
+    const DocumentRecord::Item item = record.ItemAt(7, offset);
+    const std::vector<ActionItem> actions = ActionItems(r.actions);
+    if (item.place == nullptr || item.index >= static_cast<int>(actions.size())) return std::nullopt;
+    const auto flashed = FlashedLine(actions[static_cast<std::size_t>(item.index)]);
+    const int found = flashed ? analysis.FindLine(*flashed) : -1;
+    if (found < 0) return std::nullopt;
+    return DefinitionTarget{found, -1};
+  }
+  if (field != 6 || !r.is_option()) return std::nullopt;
+  const auto link = TryStrToInt(r.link);
+  if (!link || *link >= 0 || analysis.script_file.empty()) return std::nullopt;
+  return DefinitionTarget{-1, static_cast<int>(-static_cast<std::int64_t>(*link))};
+}
+
+}  // namespace quorrin
