@@ -33,7 +33,7 @@ std::string BoolLine(std::string_view name, bool value) {
   return "bool " + std::string(name) + " = " + (value ? "TRUE" : "FALSE") + ";";
 }
 
-std::string SkillName(int k) { return "skills[" + IntToStr(k) + "]"; }
+std::string SkillName(int k) { return MemberKey(SkillMember(k)); }
 
 bool HasCharacterExtension(std::string_view file_name) {
   return file_name.size() > kExtension.size() &&

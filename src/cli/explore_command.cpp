@@ -251,8 +251,8 @@ void Voices(CliContext& context, const std::vector<std::string>& files, bool csv
       if (!r.is_npc_line() || r.speech_sample().empty() || r.text == "G:") continue;
       VoiceRow row;
       row.number = r.number;
-      row.male_sample = *folder + "\\v" + r.speech_sample() + "_m.mp3";
-      row.female_sample = *folder + "\\v" + r.speech_sample() + "_f.mp3";
+      row.male_sample = SpeechSamplePath(*folder, r.speech_sample(), false);
+      row.female_sample = SpeechSamplePath(*folder, r.speech_sample(), true);
       row.male_text = r.text;
       row.female_text = r.female_text();
       row.male_in_archive = in_archive(row.male_sample);

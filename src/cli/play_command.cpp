@@ -258,7 +258,8 @@ void AddPlayCommands(CLI::App& app, CliContext& context) {
                    "metbefore=1, skills[11]=40)")
       ->allow_extra_args(false);
   play->add_option("--set", options->sets,
-                   "A world variable row, after the dialogue is loaded (\"Global Flag 12=1\")")
+                   "A world variable row, after the dialogue is loaded (\"" +
+                       RowName(VariableFamily::kGlobalFlag, 12) + "=1\")")
       ->allow_extra_args(false);
   play->add_option("--record", options->record, "Write the walk to this file for quorrin-cli replay");
   play->callback([&context, options] { Walk(context, *options).Run(); });

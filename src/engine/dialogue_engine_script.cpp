@@ -182,8 +182,7 @@ void DialogueEngine::RunScriptAction(const ScriptStatement& s, int line) {
       return;
     case ScriptActionKind::kSetFlag: {
       // Carried out as the dialogue's own action on the flag would be.
-      const std::string field = std::string(rule->family == VariableFamily::kLocalFlag ? "lf" : "gf") +
-                                IntToStr(stored(0)) + " " + IntToStr(rule->flag_value);
+      const std::string field = SetRowItem(rule->family, stored(0), rule->flag_value, false);
       vars_.AddRowsNamedIn(field);
       RunActions(field, line);
       return;

@@ -207,6 +207,9 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   }
 
   if (!r.actions.empty()) RunActions(r.actions, r.number);
+  // A line its actions flashed was presented meanwhile; this one is
+  // presented last, and its options are the ones listed.
+  current_line = n;
 
   s = WithPlayerName(s, character_.name);
   npc_line_.Set("");

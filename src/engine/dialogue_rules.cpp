@@ -340,8 +340,11 @@ std::vector<std::string> RowsNamedIn(std::string_view field) {
     if (code->family == kLocalFlag || code->family == kCounter) continue;
     std::string number = ExtractWord(2, item, kBlank);
     if (code->operands == kKnownRumor) {
+      // "ru -4" asks for the row of rumor 4 (the store drops the minus), so
+      // it makes that row too; a row "Rumor -4" is never made.
       const auto n = TryStrToInt(number);
-      if (!n || *n <= 0) continue;
+      if (!n || *n == 0) continue;
+      if (*n < 0) number = ReplaceAll("-", "", number);
     }
     if (code->family == kPartyMember) number = ExtractWord(2, ReplaceAll("-", "", item), kBlank);
     rows.push_back(RowName(code->family, number));
@@ -387,6 +390,15 @@ std::string ActionItemText(const ActionItem& item) {
     if (!word->empty()) text += " " + *word;
   }
   return text;
+}
+
+std::string SetRowItem(VariableFamily family, std::int64_t number, std::int64_t value, bool spaced) {
+  for (const ActionCode& code : kActionCodes) {
+    if (code.effect == ActionEffect::kSetRow && code.family == family) {
+      return std::string(code.code) + (spaced ? " " : "") + IntToStr(number) + " " + IntToStr(value);
+    }
+  }
+  throw InvalidOperation("No action sets the rows of " + std::string(FamilyWord(family)));
 }
 
 ActionStep ReadActionItem(const ActionItem& item) {

@@ -66,6 +66,15 @@ struct FamilyRow {
 };
 std::optional<FamilyRow> FamilyRowOf(std::string_view row);
 
+// The rows every test starts with, all 0, in this order: Local 0 to 9,
+// Local flag 0 to 31, Counter 0 to 3.
+struct DefaultRows {
+  VariableFamily family;
+  int count;
+};
+inline constexpr std::array<DefaultRows, 3> kDefaultRows = {
+    {{VariableFamily::kLocal, 10}, {VariableFamily::kLocalFlag, 32}, {VariableFamily::kCounter, 4}}};
+
 // What a rule reads or sets: a member of the test character, or a world
 // variable row by its name as the store keeps it (no minus signs).
 struct Subject {
@@ -202,8 +211,9 @@ std::string ReadingWords(const Subject& subject, std::int64_t value);
 // loaded, or nothing. Up to kMaxFieldItems items of a field count; the item
 // is spaced out and read as the registration reads it, which differs from
 // the walk: the number is taken as written ("gf -12 1" makes "Global Flag
-// -12"), only positive rumors make rows, and party members lose their minus
-// signs. Local flags and counters are default rows and are never made.
+// -12"), a rumor makes the row the walk reads ("ru -4" makes "Rumor 4"),
+// and party members lose their minus signs. Local flags and counters are
+// default rows and are never made.
 std::vector<std::string> RowsNamedIn(std::string_view field);
 
 // Actions ----------------------------------------------------------------------
@@ -237,6 +247,9 @@ struct ActionItem {
 std::vector<ActionItem> ActionItems(std::string_view field);
 // The item as the walk reads it: "gf 12 1" for "gf12 1".
 std::string ActionItemText(const ActionItem& item);
+// The action item that sets row `number` of the family to `value`: "lc 0 12",
+// or "lf3 1" when not `spaced` (as the game scripts' flag actions write it).
+std::string SetRowItem(VariableFamily family, std::int64_t number, std::int64_t value, bool spaced = true);
 
 // What an action item changes: the row and the text it gets (kSetRow,
 // kRumor), or the number it reads (kReaction, kFlash: nothing when that is

@@ -335,7 +335,7 @@ void Session::PrepareScript() {
   const GameScript& script = game_script_library_.script();
   load.script_calls.clear();
   for (int c = 0; c < 4; ++c) {
-    engine_.RunActions("lc " + IntToStr(c) + " " + IntToStr(script.counters[static_cast<std::size_t>(c)]), 0);
+    engine_.RunActions(SetRowItem(VariableFamily::kCounter, c, script.counters[static_cast<std::size_t>(c)]), 0);
   }
   int unlisted = 0;
   auto note_call = [&](const ScriptStatement& statement, int line) {

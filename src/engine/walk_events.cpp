@@ -27,6 +27,7 @@ std::string Label(const RestrictionOutcome& outcome) {
 std::string WhatWasRead(const RestrictionOutcome& outcome) {
   if (outcome.test->never) return "holds for no value";
   const Subject& subject = outcome.test->subject;
+  if (outcome.row_missing) return "there is no row " + subject.row;
   if (outcome.value) return ReadingWords(subject, *outcome.value);
   return subject.row + " holds no whole number";
 }

@@ -16,9 +16,9 @@ WorldVariables::WorldVariables(Env& env) : env_(env) {}
 
 void WorldVariables::SetDefaultRows() {
   rows_.clear();
-  for (int n = 0; n <= 9; ++n) rows_.push_back({"Local " + IntToStr(n), "0"});
-  for (int n = 0; n <= 31; ++n) rows_.push_back({"Local flag " + IntToStr(n), "0"});
-  for (int n = 0; n <= 3; ++n) rows_.push_back({"Counter " + IntToStr(n), "0"});
+  for (const DefaultRows& rows : kDefaultRows) {
+    for (int n = 0; n < rows.count; ++n) rows_.push_back({RowName(rows.family, n), "0"});
+  }
   changed.Notify(Change::kReset, 0);
 }
 

@@ -44,8 +44,11 @@ std::optional<CompletionAnswer> CompletionAt(const DocumentAnalysis& analysis, c
   const std::size_t start = item.place != nullptr ? item.place->span.begin : offset;
   const std::string& bytes = text.bytes();
   const std::string typed = start <= offset && offset <= bytes.size() ? bytes.substr(start, offset - start) : "";
-  if (!conditions && item.place != nullptr && item.place->words.size() >= 1 &&
-      bytes.compare(item.place->words[0].begin, item.place->words[0].end - item.place->words[0].begin, "fl") == 0 &&
+  const auto is_flash = [&](SourceSpan word) {
+    const ActionCode* code = FindActionCode(bytes.substr(word.begin, word.end - word.begin));
+    return code != nullptr && code->effect == ActionEffect::kFlash;
+  };
+  if (!conditions && item.place != nullptr && !item.place->words.empty() && is_flash(item.place->words[0]) &&
       offset > item.place->words[0].end) {
     // After "fl ": the lines it may present.
     const std::size_t number = item.place->words.size() >= 2 ? item.place->words[1].begin : offset;

@@ -48,8 +48,9 @@ TEST_F(WorldVariablesTest, startsWithTheDefaultRowsAndSavesThem) {
 }
 
 TEST_F(WorldVariablesTest, registeringAFieldInsertsItsVariablesAtTheTop) {
+  // "ru -2" asks for the row of rumor 2, which the walk reads; never "Rumor -2".
   vars_.AddRowsNamedIn("gf 12 1, gv5 3, ru 7, ru -2, qa 4 2, lf 3 1, pa -6, rp 2, xx 1");
-  std::vector<std::string> names = {"Reputation 2", "Party Member 6",    "Quest 4",
+  std::vector<std::string> names = {"Reputation 2", "Party Member 6", "Quest 4",       "Rumor 2",
                                     "Rumor 7",      "Global Variable 5", "Global Flag 12"};
   const std::vector<std::string> defaults = testing::DefaultRowNames();
   names.insert(names.end(), defaults.begin(), defaults.end());
