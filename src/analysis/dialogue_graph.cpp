@@ -23,7 +23,6 @@ using Edge = DialogueGraph::Edge;
 using EdgeKind = DialogueGraph::EdgeKind;
 using Branch = DialogueGraph::Branch;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The flashes of an action field up to the first item that stops it with an
 // error, as the engine runs the field.
@@ -55,9 +54,6 @@ bool IsLiteral(const ScriptStatement& statement) {
   return statement.operand_kinds[0] == OperandKind::kNumber;
 }
 
-std::string StateLineText(const DialogueRecord& record) {
-  return IntToStr(record.number) + " " + Quoted(record.text);
-}
 
 }  // namespace
 
@@ -453,125 +449,6 @@ std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t numb
   if (last) path.edges.push_back(*last);
   for (const Edge& edge : path.edges) path.choices += edge.option >= 0 ? 1 : 0;
   return path;
-}
-
-// Texts ----------------------------------------------------------------------
-
-std::string OptionNeeds(const DialogueRecord& option) {
-  std::vector<std::string> needs;
-  if (!option.gender_restriction().empty()) {
-    const std::string& g = option.gender_restriction();
-    needs.push_back("gender " + g + (g == "1" ? " (male)" : g == "0" ? " (female)" : ""));
-  }
-  if (!option.minimum_iq.empty() && !Contains(option.minimum_iq, ",")) {
-    const std::string& iq = option.minimum_iq;
-    auto value = TryStrToInt(ReplaceAll("-", "", iq));
-    std::string gloss;
-    if (value)
-      gloss = Contains(iq, "-") ? " (IN " + IntToStr(*value) + " or less)"
-                                : " (IN " + IntToStr(*value) + " or more)";
-    needs.push_back("minimum IQ " + iq + gloss);
-  }
-  if (!option.conditions().empty()) needs.push_back("conditions " + option.conditions());
-  std::string text;
-  for (const auto& need : needs) text += (text.empty() ? "" : "; ") + need;
-  return text;
-}
-
-namespace {
-
-std::string ScriptLineText(const DialogueGraph& graph, int line, const OpcodeVocabulary& vocabulary,
-                           MissingTemplate missing) {
-  std::string text;
-  for (const auto& part : ScriptLineTexts(vocabulary, *graph.source().script, line, missing)) {
-    if (part.empty()) continue;
-    text += (text.empty() ? "" : " ") + part;
-  }
-  return text;
-}
-
-std::string BranchText(Branch branch) {
-  switch (branch) {
-    case Branch::kHolds:
-      return " Its condition must hold.";
-    case Branch::kFails:
-      return " Its condition must fail.";
-    case Branch::kAlways:
-      break;
-  }
-  return "";
-}
-
-}  // namespace
-
-std::string ShortestPathText(const DialogueGraph& graph, const DialogueGraph::Path& path, std::int32_t number,
-                             const OpcodeVocabulary& vocabulary, MissingTemplate missing) {
-  const auto& records = graph.source().records;
-  auto record = [&](int index) -> const DialogueRecord& { return records[static_cast<std::size_t>(index)]; };
-  std::vector<std::string> steps;
-  if (path.root.kind == StateKind::kScript) {
-    steps.push_back("The test begins in the script at line 0.");
-  } else {
-    steps.push_back("The test begins at line " + IntToStr(record(path.root.at).number) +
-                    " (no script: pick it as the start line).");
-  }
-  for (const Edge& edge : path.edges) {
-    std::string step;
-    switch (edge.kind) {
-      case EdgeKind::kScriptNext:
-      case EdgeKind::kScriptGoto:
-      case EdgeKind::kScriptOpen:
-      case EdgeKind::kScriptFlash: {
-        step = "Script line " + IntToStr(edge.script_line) + ": " +
-               ScriptLineText(graph, edge.script_line, vocabulary, missing) + "." + BranchText(edge.branch);
-        if (edge.kind == EdgeKind::kScriptNext)
-          step += " The script goes on at line " + IntToStr(edge.to.at) + ".";
-        if (edge.kind == EdgeKind::kScriptGoto)
-          step += " The script goes to line " + IntToStr(edge.to.at) + ".";
-        if (edge.kind == EdgeKind::kScriptOpen) {
-          step += " The dialogue opens at line " + StateLineText(record(edge.to.at)) + ".";
-        }
-        if (edge.kind == EdgeKind::kScriptFlash) {
-          step +=
-              " Line " + StateLineText(record(edge.to.at)) + " is shown without options; the script goes on.";
-        }
-        break;
-      }
-      case EdgeKind::kActionFlash:
-        step = "The actions of line " + IntToStr(record(edge.from.at).number) + " flash line " +
-               StateLineText(record(edge.to.at)) + ".";
-        break;
-      case EdgeKind::kHandOff:
-        step = "Line " + IntToStr(record(edge.from.at).number) + " hands its presentation to line " +
-               StateLineText(record(edge.to.at)) +
-               (edge.to.kind == StateKind::kFlash ? ", without options." : ".");
-        break;
-      case EdgeKind::kChoose:
-      case EdgeKind::kChooseFlash:
-      case EdgeKind::kReturn: {
-        const DialogueRecord& option = record(edge.option);
-        step = "At line " + IntToStr(record(edge.from.at).number) + ", choose option " +
-               IntToStr(option.number) + " " + Quoted(option.text);
-        if (option.number == number && &edge == &path.edges.back() && edge.from == edge.to) {
-          step += ".";
-        } else if (edge.kind == EdgeKind::kChoose) {
-          step += "; it leads to line " + StateLineText(record(edge.to.at)) + ".";
-        } else if (edge.kind == EdgeKind::kChooseFlash) {
-          step += "; its actions flash line " + StateLineText(record(edge.to.at)) + ".";
-        } else {
-          step += "; it returns to script line " + IntToStr(edge.to.at) + ".";
-        }
-        const std::string needs = OptionNeeds(option);
-        step += needs.empty() ? " Anyone may choose it." : " Needs: " + needs + ".";
-        break;
-      }
-    }
-    steps.push_back(step);
-  }
-  std::string text;
-  for (std::size_t k = 0; k < steps.size(); ++k)
-    text += IntToStr(static_cast<std::int64_t>(k + 1)) + ". " + steps[k] + "\n";
-  return text;
 }
 
 std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {

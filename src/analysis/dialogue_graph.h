@@ -29,7 +29,6 @@
 #include "engine/dialogue_library.h"
 #include "engine/dialogue_rules.h"
 #include "gamescripts/game_script.h"
-#include "gamescripts/statement_text.h"
 #include "gamescripts/vocabulary.h"
 
 namespace quorrin {
@@ -158,15 +157,6 @@ class DialogueGraph {
   std::vector<bool> has_parent_;
   std::vector<std::string> notes_;
 };
-
-// The option's restrictions as written: "gender 1 (male), minimum IQ 5,
-// conditions gf 12 1, ch 8"; empty text for an option anyone may choose.
-std::string OptionNeeds(const DialogueRecord& option);
-
-// The way as numbered steps for a terminal, script lines as the script
-// execution window shows them.
-std::string ShortestPathText(const DialogueGraph& graph, const DialogueGraph::Path& path, std::int32_t number,
-                             const OpcodeVocabulary& vocabulary, MissingTemplate missing);
 
 // The dialogue as a Graphviz DOT graph: NPC lines (boxes) and options
 // (ellipses), links, the script's openings and returns into it, the end;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "analysis/dialogue_graph.h"
+#include "analysis/way_text.h"
 #include "engine/dialogue_rules.h"
 #include "engine/test_character.h"
 #include "platform/files.h"
@@ -171,14 +172,36 @@ std::string ChoicesText(const std::vector<LineNumber>& choices) {
   return text;
 }
 
-std::string SetupName(const ExplorationResult& result, int setup) {
+std::string SetupWords(const TestSetup& setup, const SubjectNames* names) {
+  std::vector<std::string> words;
+  if (!setup.character_file.empty()) words.push_back(PathText(setup.character_file.filename()));
+  // The members in the order of the character editor.
+  std::vector<std::pair<Subject, std::int64_t>> members;
+  for (const auto& [key, value] : setup.members) {
+    const auto member = MemberOfKey(key);
+    const auto number = TryStrToInt(value);
+    if (member && number) {
+      members.emplace_back(Subject::Of(*member), *number);
+    } else {
+      words.push_back(SettingWords(key, value, true, names));
+    }
+  }
+  if (!members.empty()) words.push_back(SettingsWords(members, names));
+  for (const auto& [row, value] : setup.sets) words.push_back(SettingWords(row, value, false, names));
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+  return text.empty() ? "as the start character" : text;
+}
+
+std::string SetupName(const ExplorationResult& result, int setup, const SubjectNames* names) {
   const TestSetup& s = result.setups.at(static_cast<std::size_t>(setup));
-  if (s.members.empty() && s.sets.empty()) return s.label;
-  return s.label + " (" + SetupText(s) + ")";
+  if (s.members.empty() && s.sets.empty() && s.character_file.empty()) return s.label;
+  return s.label + " (" + SetupWords(s, names) + ")";
 }
 
 std::string ExploreReportText(const ExplorationResult& result, const std::string& shown, int budget,
                               int* unreached_count) {
+  const SubjectNames names(DialogueFiles::Beside(result.dialogue));
   std::string text;
   int lines = 0;
   int lines_reached = 0;
@@ -195,7 +218,7 @@ std::string ExploreReportText(const ExplorationResult& result, const std::string
           IntToStr(lines) + " NPC lines and " + IntToStr(options_reached) + " of " + IntToStr(options) +
           " options reached.\n";
   for (std::size_t s = 1; s < result.setups.size(); ++s) {
-    text += shown + ": note: " + result.setups[s].label + ": " + SetupText(result.setups[s]) +
+    text += shown + ": note: " + result.setups[s].label + ": " + SetupWords(result.setups[s], &names) +
             (result.setups[s].why.empty() ? "" : " (" + result.setups[s].why + ")") + "\n";
   }
   const auto at = [&](RecordIndex index) {
@@ -223,7 +246,7 @@ std::string ExploreReportText(const ExplorationResult& result, const std::string
       return -1;
     }();
     const std::string where = index >= 0 ? at(index) : shown + ": ";
-    text += where + "error: " + error.text + " (" + SetupName(result, error.witness.setup) + ", " +
+    text += where + "error: " + error.text + " (" + SetupName(result, error.witness.setup, &names) + ", " +
             ChoicesText(error.witness.choices) + ")\n";
   }
   if (result.budget_spent) {
@@ -266,29 +289,6 @@ WayNeeds NeedsAlong(const DialogueGraph& graph, const DialogueGraph::Path& path,
     }
   }
   return needs;
-}
-
-std::string SolutionText(const Solution& solution, const std::set<std::string>& set_by_dialogue) {
-  std::string text;
-  for (const auto& [subject, value] : solution.values) {
-    if (subject.is_member()) {
-      text += "  " + MemberKey(subject.member) + "=" + IntToStr(value);
-      const std::string shown = MemberValueWords(subject.member, value);
-      const std::string words = MemberWords(subject.member);
-      if (shown != IntToStr(value)) {
-        text += " (" + shown + ")";
-      } else if (words != MemberKey(subject.member)) {
-        text += " (" + words + ")";
-      }
-    } else {
-      text += "  " + subject.row + "=" + IntToStr(value);
-      if (set_by_dialogue.contains(subject.row)) {
-        text += " (the dialogue or its script sets it too: the way may need its own actions for it)";
-      }
-    }
-    text += "\n";
-  }
-  return text;
 }
 
 }  // namespace quorrin

@@ -8,6 +8,7 @@
 
 #include "analysis/dialogue_graph.h"
 #include "analysis/explorer.h"
+#include "analysis/subject_names.h"
 
 namespace quorrin {
 
@@ -24,8 +25,11 @@ std::vector<Unreached> ExplainUnreached(const ExplorationResult& result);
 
 // "choose 101, 103" or "at the start".
 std::string ChoicesText(const std::vector<LineNumber>& choices);
-// "setup 3 (charrace=1, money=49)" or "the start character".
-std::string SetupName(const ExplorationResult& result, int setup);
+// A setup in the writer's words: "Bryn.chr, race Dwarf, money 49, Global
+// Flag 3 (The gate is open) = 1". `names` may be nullptr.
+std::string SetupWords(const TestSetup& setup, const SubjectNames* names);
+// "setup 3 (race Dwarf, money 49)" or "the start character".
+std::string SetupName(const ExplorationResult& result, int setup, const SubjectNames* names = nullptr);
 
 // The report of one dialogue as gcc-style lines: `shown` names the file.
 // Reached lines and options are notes; what is never reached and the errors
@@ -43,9 +47,5 @@ struct WayNeeds {
 };
 WayNeeds NeedsAlong(const DialogueGraph& graph, const DialogueGraph::Path& path,
                     const OpcodeVocabulary& vocabulary);
-
-// A solution as lines "  charrace=1 (Dwarf)", variables in `set_by_dialogue`
-// marked as such.
-std::string SolutionText(const Solution& solution, const std::set<std::string>& set_by_dialogue);
 
 }  // namespace quorrin

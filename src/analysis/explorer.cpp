@@ -11,6 +11,7 @@
 #include "analysis/explore_report.h"
 #include "analysis/headless_session.h"
 #include "analysis/walk_replay.h"
+#include "analysis/way_text.h"
 #include "character/character_file.h"
 #include "engine/dialogue_rules.h"
 #include "platform/errors.h"
@@ -254,6 +255,9 @@ class Playground {
       if (box != nullptr && IsInformation(box->box)) information_.push_back(box->text);
     });
     headless_.LoadDialogue();
+    // No speech: a speech archive the program folder's cache names is not
+    // opened either.
+    engine().loaded.has_speech = false;
     DialogueLibrary& dlg = headless_.session().dialogue_library();
     if (dlg.record_count() == 0) {
       const std::vector<std::string> said = TakeMessages();
@@ -473,7 +477,7 @@ class Explorer {
                    (assigned != result_.inputs.values_assigned.end() && assigned->second.contains(value))) {
           // A conversation held before this one may have left it so.
           setup.sets.emplace_back(subject.row, IntToStr(value));
-          later += (later.empty() ? "" : ", ") + subject.row + "=" + IntToStr(value);
+          later += (later.empty() ? "" : ", ") + SettingWords(subject, value, nullptr);
         } else {
           possible = false;
         }

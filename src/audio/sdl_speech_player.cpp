@@ -1,14 +1,10 @@
 #include "audio/sdl_speech_player.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <bit>
 #include <cstdlib>
+#include <utility>
 
+#include "platform/dynamic_library.h"
 #include "platform/files.h"
 
 namespace quorrin {
@@ -22,47 +18,9 @@ constexpr int kExtraMixerChannels = 8;
 constexpr std::uint16_t kNativeS16 =
     std::endian::native == std::endian::little ? sdl::kAudioS16Lsb : sdl::kAudioS16Msb;
 
-#ifdef _WIN32
-
-// A bare name is looked for where Windows looks for a program's libraries,
-// the program's own folder and the system's folders and PATH, but never in
-// the current folder; a full path is that file, its own dependencies looked
-// for beside it first.
-void* OpenLibrary(const std::filesystem::path& path, std::string& error) {
-  SetDllDirectoryW(L"");  // takes the current folder out of the search
-  HMODULE library = path.is_absolute() ? LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
-                                       : LoadLibraryW(path.c_str());
-  if (library == nullptr) error = "cannot load " + PathText(path) + " (error " + std::to_string(GetLastError()) + ")";
-  return reinterpret_cast<void*>(library);
-}
-
-void* EntryPoint(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
-
-#else
-
-void* OpenLibrary(const std::filesystem::path& path, std::string& error) {
-  dlerror();
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* reason = dlerror();
-    error = reason != nullptr ? reason : "cannot load " + PathText(path);
-  }
-  return library;
-}
-
-void* EntryPoint(void* library, const char* name) { return dlsym(library, name); }
-
-void CloseLibrary(void* library) { dlclose(library); }
-
-#endif
-
 template <typename Function>
-bool Bind(void* library, const char* name, Function& slot) {
-  slot = reinterpret_cast<Function>(EntryPoint(library, name));
+bool Bind(const DynamicLibrary& library, const char* name, Function& slot) {
+  slot = reinterpret_cast<Function>(library.Symbol(name));
   return slot != nullptr;
 }
 
@@ -84,8 +42,11 @@ bool SdlSpeechPlayer::BindLibrary(const std::filesystem::path& folder, const std
     last_error_ = "not a library name or absolute path: " + file_name;
     return false;
   }
-  void* library = OpenLibrary(path, last_error_);
-  if (library == nullptr) return false;
+  DynamicLibrary library;
+  if (!library.Open(path)) {
+    last_error_ = library.error();
+    return false;
+  }
   sdl::MixerApi api;
   const char* missing = nullptr;
 #define QUORRIN_BIND_ENTRY_POINT(name, result, parameters) \
@@ -93,11 +54,12 @@ bool SdlSpeechPlayer::BindLibrary(const std::filesystem::path& folder, const std
   QUORRIN_SPEECH_ENTRY_POINTS(QUORRIN_BIND_ENTRY_POINT)
 #undef QUORRIN_BIND_ENTRY_POINT
   if (missing != nullptr) {
-    CloseLibrary(library);
+    library.Close();
     last_error_ = PathText(path) + " lacks the entry point " + missing;
     return false;
   }
-  library_ = library;
+  library.KeepLoaded();  // see the header: SDL's audio thread may outlive us
+  library_ = std::move(library);
   library_path_ = PathText(path);
   api_ = api;
   return true;

@@ -20,6 +20,7 @@
 
 #include "audio/sdl_mixer_api.h"
 #include "audio/speech_player.h"
+#include "platform/dynamic_library.h"
 
 namespace quorrin {
 
@@ -54,7 +55,7 @@ class SdlSpeechPlayer final : public SpeechPlayer {
   // be a bare library name or an absolute path. Otherwise the file
   // `folder`/`file_name` is loaded, and nothing else.
   bool BindLibrary(const std::filesystem::path& folder, const std::string& file_name) override;
-  bool library_loaded() const override { return library_ != nullptr; }
+  bool library_loaded() const override { return library_.is_open(); }
   // The file that was bound, as given to the dynamic loader.
   const std::string& library_path() const { return library_path_; }
 
@@ -78,7 +79,7 @@ class SdlSpeechPlayer final : public SpeechPlayer {
   void Fail(std::string_view what);
   void NotRunning();
 
-  void* library_ = nullptr;
+  DynamicLibrary library_;
   std::string library_path_;
   sdl::MixerApi api_;
   bool output_open_ = false;

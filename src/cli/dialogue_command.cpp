@@ -19,6 +19,7 @@
 
 #include "analysis/explore_report.h"
 #include "analysis/explorer.h"
+#include "analysis/way_text.h"
 #include "cli/analysis_support.h"
 #include "cli/context.h"
 #include "gamescripts/vocabulary.h"
@@ -50,7 +51,7 @@ void LoadVocabulary(CliContext& context, OpcodeVocabulary& vocabulary) {
 // --solve: values for everything the conditions along the way read, or the
 // conditions that cannot hold together (exit status 1).
 void Solve(CliContext& context, const DialogueGraph& graph, const DialogueGraph::Path& path,
-           const OpcodeVocabulary& vocabulary) {
+           const OpcodeVocabulary& vocabulary, const std::filesystem::path& dialogue) {
   const WayNeeds needs = NeedsAlong(graph, path, vocabulary);
   if (!needs.unreadable.empty()) {
     context.out << "The way cannot be taken: the conditions of "
@@ -75,8 +76,9 @@ void Solve(CliContext& context, const DialogueGraph& graph, const DialogueGraph:
   const DialogueSource& source = graph.source();
   const DialogueInputs inputs =
       InputsOf(source.records, source.script ? &*source.script : nullptr, vocabulary);
+  const SubjectNames names(DialogueFiles::Beside(dialogue));
   context.out << "A character and world that meet every condition along the way:\n"
-              << TerminalText(SolutionText(solution, inputs.variables_set)) << "As play arguments:";
+              << TerminalText(SolutionText(solution, inputs.variables_set, &names)) << "As play arguments:";
   for (const auto& [subject, value] : solution.values) {
     const std::string assignment = (subject.is_member() ? MemberKey(subject.member) : subject.row) + "=" + IntToStr(value);
     if (subject.is_member()) {
@@ -115,9 +117,8 @@ void Path(CliContext& context, const std::string& file, std::int32_t number, boo
   LoadVocabulary(context, vocabulary);
   context.out << what << " of " << file << " \"" << TerminalText(record.text)
               << "\": " << path->choices << (path->choices == 1 ? " choice" : " choices") << ".\n"
-              << TerminalText(
-                     ShortestPathText(*graph, *path, number, vocabulary, MissingTemplate::kOpcodeNumber));
-  if (solve) Solve(context, *graph, *path, vocabulary);
+              << TerminalText(ShortestPathText(*graph, *path, number, vocabulary));
+  if (solve) Solve(context, *graph, *path, vocabulary, context.env.Resolve(file));
 }
 
 void Graph(CliContext& context, const std::string& file, const std::string& output) {

@@ -569,6 +569,91 @@ std::vector<ConditionTest> ScriptConditionTests(const ScriptStatement& c, const 
   return {};
 }
 
+namespace {
+
+// An operand in words: its number, or the name of its variable.
+std::string OperandWords(const OpcodeVocabulary& vocabulary, const ScriptStatement& s, int k) {
+  if (s.operand_kinds[static_cast<std::size_t>(k)] == OperandKind::kNumber) {
+    return IntToStr(s.operand_values[static_cast<std::size_t>(k)]);
+  }
+  return ScriptOperandName(vocabulary, s, k);
+}
+
+std::string FlagWords(VariableFamily family, std::int32_t number) {
+  return std::string(family == kLocalFlag ? "local flag " : "global flag ") + IntToStr(number);
+}
+
+std::string MemberFlagWords(Member member) {
+  switch (member) {
+    case Member::kDaytime: return "it is daytime";
+    case Member::kMetBefore: return "the NPC has met the player";
+    case Member::kNpcIsFollower: return "the NPC follows the player";
+    default: break;
+  }
+  return MemberWords(member) + " is set";
+}
+
+std::optional<std::string> ScriptConditionWords(const ScriptStatement& c, const OpcodeVocabulary& vocabulary) {
+  const ScriptConditionRule* rule = FindScriptCondition(c.opcode);
+  if (rule == nullptr) return std::nullopt;
+  const auto stored = [&](int k) { return c.operand_values[static_cast<std::size_t>(k)]; };
+  switch (rule->kind) {
+    case kAlways: return std::string("always");
+    case kNever: return "never (condition " + IntToStr(c.opcode) + ")";
+    case kMemberSet: return MemberFlagWords(rule->member);
+    case kRowIsOne: return FlagWords(rule->family, stored(0)) + " is set";
+    case kQuestState: return RowName(rule->family, stored(1)) + " is at state " + IntToStr(stored(2));
+    case kCompare:
+      return OperandWords(vocabulary, c, 0) + (rule->comparison == kAtMost ? " is at most " : " equals ") +
+             OperandWords(vocabulary, c, 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ScriptActionWords(const ScriptStatement& s, const OpcodeVocabulary& vocabulary) {
+  const ScriptActionRule* rule = FindScriptAction(s.opcode);
+  if (rule == nullptr) return std::nullopt;
+  const auto operand = [&](int k) { return OperandWords(vocabulary, s, k); };
+  const auto stored = [&](int k) { return s.operand_values[static_cast<std::size_t>(k)]; };
+  const std::string target = rule->writes >= 0 ? operand(rule->writes) + " = " : std::string();
+  switch (rule->kind) {
+    case kNothing: return std::string("nothing");
+    case kEndRun: return std::string("end the script");
+    case kGoto: return "go on at script line " + operand(0);
+    case kOpenDialogue: return "open the dialogue at line " + operand(0);
+    case kFlashLine: return "show line " + operand(0) + " without its options";
+    case kCallScript: return "call script " + IntToStr(stored(0));
+    case kSetFlag: return (rule->flag_value == 1 ? "set " : "clear ") + FlagWords(rule->family, stored(0));
+    case kAssign: return target + operand(1);
+    case kAdd: return target + operand(1) + " + " + operand(2);
+    case kSubtract: return target + operand(1) + " - " + operand(2);
+    case kMultiply: return target + operand(1) + " * " + operand(2);
+    case kDivide: return target + operand(1) + " / " + operand(2);
+    case kCopyMember: return target + MemberWords(rule->reads);
+    case kCopyStat: {
+      const std::int32_t stat = stored(0);
+      if (stat < 0 || stat >= static_cast<std::int32_t>(kStatLabels.size())) return target + "stat " + IntToStr(stat);
+      return target + MemberWords(StatMember(stat));
+    }
+    case kCopySkill: {
+      const std::int32_t skill = stored(0);
+      if (skill < 0 || skill >= static_cast<std::int32_t>(kSkillNames.size())) return target + "skill " + IntToStr(skill);
+      return target + MemberWords(SkillMember(skill));
+    }
+    case kRandom:
+      return target + "a random number from " + IntToStr(std::min(stored(0), stored(1))) + " to " +
+             IntToStr(std::max(stored(0), stored(1)));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptStatementWords(const ScriptStatement& statement, bool condition,
+                                                const OpcodeVocabulary& vocabulary) {
+  return condition ? ScriptConditionWords(statement, vocabulary) : ScriptActionWords(statement, vocabulary);
+}
+
 // Generic lines --------------------------------------------------------------------
 
 bool IsGenericCode(std::string_view text) {

@@ -328,6 +328,13 @@ bool IsReversedComparison(const ScriptStatement& condition);
 // usual word where the vocabulary has none.
 std::string ScriptOperandName(const OpcodeVocabulary& vocabulary, const ScriptStatement& statement, int k);
 
+// A statement the walk knows, in words, for a listing without the game's
+// vocabulary: "global flag 21 is set", "open the dialogue at line 45",
+// "Global Variable 12 = Global Variable 12 + 5". Nothing for an opcode the
+// walk does not know. `condition` says which table the opcode is from.
+std::optional<std::string> ScriptStatementWords(const ScriptStatement& statement, bool condition,
+                                                const OpcodeVocabulary& vocabulary);
+
 // What a script condition asks of the character and the world, as tests
 // that all hold when it holds; none for a condition that reads nothing a
 // test sets up, holds always or never, or that the walk does not evaluate.

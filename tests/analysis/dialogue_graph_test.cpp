@@ -2,6 +2,7 @@
 // findings, the shortest way to a line, the DOT graph.
 
 #include "analysis/dialogue_graph.h"
+#include "analysis/way_text.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ class DialogueGraphTest : public ::testing::Test {
     auto path = graph.ShortestPath(line);
     if (!path) return "(none)";
     return IntToStr(path->choices) + " choices\n" +
-           ShortestPathText(graph, *path, line, vocabulary_, MissingTemplate::kOpcodeNumber);
+           ShortestPathText(graph, *path, line, vocabulary_);
   }
 
   testing::DialogueFixture fixture_;
@@ -100,30 +101,30 @@ TEST_F(DialogueGraphTest, findsWhatNothingReachesAndWhereTheWalkStops) {
 
 TEST_F(DialogueGraphTest, theShortestWayNamesTheScriptLinesAndTheChoicesWithTheirRestrictions) {
   DialogueGraph graph = Graph(kDialogue, kScript);
+  // Without the game's vocabulary the script lines are told in the rules' words.
   EXPECT_EQ(Path(graph, 3),
             "1 choices\n"
             "1. The test begins in the script at line 0.\n"
-            "2. Script line 0: [0] action 3. The script goes to line 2.\n"
-            "3. Script line 2: [2] IF condition 10 THEN action 4 ELSE action 1. Its condition must hold. "
-            "The dialogue opens at line 1 \"Hello.\".\n"
+            "2. Script line 0: [0] go on at script line 2. The script goes to line 2.\n"
+            "3. Script line 2: [2] IF the NPC has met the player THEN open the dialogue at line 1 ELSE end the "
+            "script. Its condition must hold. The dialogue opens at line 1 \"Hello.\".\n"
             "4. At line 1, choose option 106 \"Back.\"; it returns to script line 3. Needs: minimum IQ 1 (IN "
             "1 or more).\n"
-            "5. Script line 3: [3] action 4. The dialogue opens at line 3 \"Returned.\".\n");
+            "5. Script line 3: [3] open the dialogue at line 3. The dialogue opens at line 3 \"Returned.\".\n");
   EXPECT_EQ(Path(graph, 50),
             "1 choices\n"
             "1. The test begins in the script at line 0.\n"
-            "2. Script line 0: [0] action 3. The script goes to line 2.\n"
-            "3. Script line 2: [2] IF condition 10 THEN action 4 ELSE action 1. Its condition must hold. "
-            "The dialogue opens at line 1 \"Hello.\".\n"
+            "2. Script line 0: [0] go on at script line 2. The script goes to line 2.\n"
+            "3. Script line 2: [2] IF the NPC has met the player THEN open the dialogue at line 1 ELSE end the "
+            "script. Its condition must hold. The dialogue opens at line 1 \"Hello.\".\n"
             "4. At line 1, choose option 101 \"Ask.\"; it leads to line 2 \"G: x, 9 fl 50\". Needs: gender 1 "
-            "(male); "
-            "minimum IQ 5 (IN 5 or more); conditions gf 2 1.\n"
+            "(male); minimum IQ 5 (IN 5 or more); 'gf 2 1' (Global Flag 2 equals 1).\n"
             "5. Line 2 hands its presentation to line 50 \"Handed.\", without options.\n");
   auto to_option = graph.ShortestPath(108);
   ASSERT_TRUE(to_option);
   EXPECT_EQ(to_option->choices, 2);
-  EXPECT_EQ(ShortestPathText(graph, *to_option, 108, vocabulary_, MissingTemplate::kOpcodeNumber)
-                .substr(ShortestPathText(graph, *to_option, 108, vocabulary_, MissingTemplate::kOpcodeNumber)
+  EXPECT_EQ(ShortestPathText(graph, *to_option, 108, vocabulary_)
+                .substr(ShortestPathText(graph, *to_option, 108, vocabulary_)
                             .find("6. ")),
             "6. At line 3, choose option 108 \"Again.\". Needs: minimum IQ 1 (IN 1 or more).\n");
   auto to_flash = graph.ShortestPath(40);

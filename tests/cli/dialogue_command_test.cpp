@@ -66,10 +66,11 @@ TEST_F(DialogueCommandTest, pathPrintsTheWayAndItsStatusTellsWhetherThereIsOne) 
   EXPECT_EQ(run.out, "Line 20 of " + dialogue_ +
                          " \"Sit still.\": 1 choice.\n"
                          "1. The test begins in the script at line 0.\n"
-                         "2. Script line 0: [0] action 4. The dialogue opens at line 1 \"Fare, please.\".\n"
+                         "2. Script line 0: [0] open the dialogue at line 1. The dialogue opens at line 1 "
+                         "\"Fare, please.\".\n"
                          "3. At line 1, choose option 101 \"Here.\"; it leads to line 20 \"Sit still.\". "
                          "Needs: minimum IQ 1 "
-                         "(IN 1 or more); conditions $$ 2.\n");
+                         "(IN 1 or more); '$$ 2' (money at least 2).\n");
   run = Run({"path", dialogue_, "30"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Line 30 of " + dialogue_ +

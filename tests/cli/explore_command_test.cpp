@@ -47,8 +47,9 @@ TEST_F(ExploreCommandTest, exploreReportsWhatIsReachedAndWhyTheRestIsNot) {
   const auto described = run.out.find(dialogue_ + ": note: " + label + ": ");
   ASSERT_NE(described, std::string::npos) << run.out;
   const std::string values = run.out.substr(described, run.out.find('\n', described) - described);
-  EXPECT_TRUE(Has(values, "Global Variable 7=3")) << values;
-  EXPECT_TRUE(Has(values, "money=90") || Has(values, "money=400")) << values;
+  // In the writer's words.
+  EXPECT_TRUE(Has(values, "Global Variable 7 = 3")) << values;
+  EXPECT_TRUE(Has(values, "money 90") || Has(values, "money 400")) << values;
 
   EXPECT_TRUE(Has(run.out, dialogue_ +
                                ":2: option 102 is never listed: its conditions conflict: '$$ 2' (money is at least "
@@ -113,7 +114,7 @@ TEST_F(ExploreCommandTest, pathSolveGivesValuesOrTheConflict) {
   auto run = Run({"path", "--solve", dialogue_, "104"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "A character and world that meet every condition along the way:\n")) << run.out;
-  EXPECT_TRUE(Has(run.out, "  Global Variable 7=3\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "  Global Variable 7 = 3\n")) << run.out;
   EXPECT_TRUE(Has(run.out, "As play arguments: ")) << run.out;
   EXPECT_TRUE(Has(run.out, " --member money=400")) << run.out;
   EXPECT_TRUE(Has(run.out, "--set \"Global Variable 7=3\"\n")) << run.out;
