@@ -28,17 +28,12 @@ using Branch = DialogueGraph::Branch;
 // error, as the engine runs the field.
 std::vector<std::int32_t> ActionFlashes(const std::string& field, bool& stops) {
   std::vector<std::int32_t> flashes;
-  stops = false;
-  for (const ActionItem& item : ActionItems(field)) {
-    const ActionStep step = ReadActionItem(item);
-    if (step.code == nullptr) continue;
-    const ActionEffect effect = step.code->effect;
-    if (effect != ActionEffect::kReaction && effect != ActionEffect::kFlash) continue;
-    if (!step.number) {
-      stops = true;
-      break;
-    }
-    if (effect == ActionEffect::kFlash) flashes.push_back(*step.number);
+  const std::vector<ActionItem> items = ActionItems(field);
+  const std::size_t carried_out = ActionItemsCarriedOut(items);
+  stops = carried_out < items.size();
+  for (std::size_t k = 0; k < carried_out; ++k) {
+    const ActionStep step = ReadActionItem(items[k]);
+    if (step.code != nullptr && step.code->effect == ActionEffect::kFlash) flashes.push_back(*step.number);
   }
   return flashes;
 }
@@ -314,107 +309,6 @@ bool DialogueGraph::Listed(int index) const {
   return !p.hands_off && !p.actions_stop && index < p.listable_end;
 }
 
-std::vector<DialogueFinding> DialogueGraph::Findings() const {
-  const auto& records = source_.records;
-  const int count = static_cast<int>(records.size());
-  std::vector<DialogueFinding> findings;
-  auto add = [&](int index, int field, std::string text) {
-    findings.push_back(
-        {source_.path, records[static_cast<std::size_t>(index)].source_line, std::move(text), index, field});
-  };
-
-  // Every record something leads to, whether or not that something is
-  // reached or listed.
-  std::set<int> led_to;
-  std::vector<State> all;
-  for (int line = 0; line < ScriptLineCount(); ++line) all.push_back({StateKind::kScript, line});
-  for (int i = 0; i < count; ++i) all.push_back({StateKind::kNode, i});
-  for (const State& state : all) {
-    for (const Edge& edge : Successors(state)) {
-      if (edge.to.kind != StateKind::kScript) led_to.insert(edge.to.at);
-    }
-  }
-  for (const OptionFacts& o : options_) {
-    if (o.link && *o.link > 0 && FindLine(*o.link) >= 0) led_to.insert(FindLine(*o.link));
-    for (std::int32_t number : o.flashes) {
-      if (FindLine(number) >= 0) led_to.insert(FindLine(number));
-    }
-  }
-
-  for (int i = 0; i < count; ++i) {
-    const DialogueRecord& r = records[static_cast<std::size_t>(i)];
-    if (r.is_npc_line()) {
-      if (Reached(i)) continue;
-      if (FindLine(r.number) != i) {
-        add(i, 1,
-            "NPC line " + IntToStr(r.number) +
-                " is never reached: an earlier record has the same line number, and links lead there.");
-      } else if (led_to.count(i) == 0) {
-        add(i, 1,
-            "NPC line " + IntToStr(r.number) +
-                " is never reached: no option links to it and the script does not open the dialogue there.");
-      } else {
-        add(i, 1,
-            "NPC line " + IntToStr(r.number) +
-                " is never reached: what leads to it is never reached itself.");
-      }
-      continue;
-    }
-    const int owner = OwnerOf(i);
-    if (owner < 0) {
-      add(i, 1,
-          "Player option " + IntToStr(r.number) + " stands before the first NPC line and is never listed.");
-      continue;
-    }
-    const OptionFacts& o = options_[static_cast<std::size_t>(i)];
-    if (o.link && *o.link < 0) {
-      const std::int64_t line = -static_cast<std::int64_t>(*o.link);
-      if (!source_.script) {
-        add(i, 6,
-            "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
-                ", but the dialogue has no script: the dialogue just stops.");
-      } else if (line >= ScriptLineCount()) {
-        add(i, 6,
-            "Player option " + IntToStr(r.number) + " returns to script line " + IntToStr(line) +
-                ", which the script does not have (it has " + IntToStr(ScriptLineCount()) +
-                " lines): the dialogue just stops.");
-      }
-    }
-    if (o.link && *o.link == 0) {
-      bool other_way = false;
-      for (int j = owner + 1; j < count && records[static_cast<std::size_t>(j)].is_option(); ++j) {
-        const OptionFacts& other = options_[static_cast<std::size_t>(j)];
-        if (j != i && (!other.link || *other.link != 0)) other_way = true;
-      }
-      if (!other_way) {
-        add(i, 6,
-            "Player option " + IntToStr(r.number) + " ends the dialogue, and NPC line " +
-                IntToStr(records[static_cast<std::size_t>(owner)].number) + " has no other way on.");
-      }
-    }
-  }
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const DialogueFinding& a, const DialogueFinding& b) { return a.line < b.line; });
-
-  // The script's openings and flashes of lines the dialogue lacks.
-  for (int line = 0; line < ScriptLineCount(); ++line) {
-    const ScriptLine& current = source_.script->lines[static_cast<std::size_t>(line)];
-    for (const ScriptStatement* statement : {&current.action, &current.else_action}) {
-      if (statement == &current.else_action && current.condition.opcode == 0) continue;
-      const ScriptActionKind kind = KindOf(*statement);
-      if (kind != ScriptActionKind::kOpenDialogue && kind != ScriptActionKind::kFlashLine) continue;
-      if (!IsLiteral(*statement) || FindLine(statement->operand_values[0]) >= 0) continue;
-      findings.push_back(
-          {source_.script_path, line,
-           "Script line " + IntToStr(line) +
-               (kind == ScriptActionKind::kOpenDialogue ? " opens the dialogue at line " : " presents line ") +
-               IntToStr(statement->operand_values[0]) + ", which the dialogue does not have.",
-           -1, 1});
-    }
-  }
-  return findings;
-}
-
 std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t number) const {
   const int index = FindLine(number);
   if (index < 0) return std::nullopt;
@@ -449,33 +343,6 @@ std::optional<DialogueGraph::Path> DialogueGraph::ShortestPath(std::int32_t numb
   if (last) path.edges.push_back(*last);
   for (const Edge& edge : path.edges) path.choices += edge.option >= 0 ? 1 : 0;
   return path;
-}
-
-std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {
-  if (!source.script) return std::nullopt;
-  return SpeechFolderOfScript(source.script->id);
-}
-
-bool HasVoicedLines(const DialogueSource& source) {
-  return std::any_of(source.records.begin(), source.records.end(), [](const DialogueRecord& r) {
-    return r.is_npc_line() && SpeaksSample(r.text, r.speech_sample());
-  });
-}
-
-std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
-                                                   const DatArchive& speech_archive) {
-  std::vector<DialogueFinding> findings;
-  for (std::size_t i = 0; i < source.records.size(); ++i) {
-    const DialogueRecord& r = source.records[i];
-    if (!r.is_npc_line() || !SpeaksSample(r.text, r.speech_sample())) continue;
-    const std::string sample = SpeechSamplePath(folder, r.speech_sample(), false);
-    if (DatHasEntry(speech_archive, sample)) continue;
-    findings.push_back({source.path, r.source_line,
-                        "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_sample() +
-                            "), but the speech archive has no " + sample + ".",
-                        static_cast<int>(i), 5});
-  }
-  return findings;
 }
 
 }  // namespace quorrin

@@ -164,15 +164,4 @@ class DialogueGraph {
 // code page.
 std::string GraphDot(const DialogueGraph& graph);
 
-// The speech folder of the dialogue's script ("sound\speech\01234"), or
-// none when the dialogue does not speak (no script, or a script number of
-// 1000 or less).
-std::optional<std::string> SpeechFolderOf(const DialogueSource& source);
-// Whether any NPC line names a speech sample.
-bool HasVoicedLines(const DialogueSource& source);
-// Voiced NPC lines whose sample (the "_m.mp3" every variant falls back to)
-// the speech archive lacks.
-std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
-                                                   const DatArchive& speech_archive);
-
 }  // namespace quorrin

@@ -33,8 +33,10 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/explore_inputs.h"
+#include "analysis/pairwise_setups.h"
+#include "analysis/playground.h"
 #include "analysis/requirements.h"
-#include "analysis/walk_file.h"
 #include "engine/dialogue_library.h"
 #include "engine/session.h"
 #include "gamescripts/game_script.h"
@@ -43,60 +45,9 @@
 
 namespace quorrin {
 
-// What is set before "Begin Dialog Test": a character file, then members of
-// the test character, then world variable rows, as a walk file sets them.
-struct TestSetup {
-  std::string label;                    // "the start character", "setup 3", the file's name
-  std::string why;                      // for a setup aimed at a line: "a later visit: ..."
-  std::filesystem::path character_file;  // empty: the start values
-  std::vector<std::pair<std::string, std::string>> members;
-  std::vector<std::pair<std::string, std::string>> sets;
-};
-// "charrace=1, money=49, Global Flag 3=1", or the label alone.
-std::string SetupText(const TestSetup& setup);
-
-// What the conditions of a dialogue and its script read and what its
-// actions set.
-struct DialogueInputs {
-  std::vector<Requirement> requirements;     // of every option and script line condition
-  std::set<std::string> variables_set;       // rows an action of the dialogue or the script sets
-  // The literal values those actions give them ("gf 21 1": Global Flag 21, 1).
-  std::map<std::string, std::set<std::int64_t>> values_assigned;
-  std::set<std::string> values_computed;  // rows a script sets to a computed value
-  std::set<std::string> variables_read;      // rows a condition or a script statement reads
-  std::set<Member> members_read;             // members a condition or a script statement reads
-  std::vector<Subject> varied;               // what the setups vary, in a stable order
-};
-DialogueInputs InputsOf(const std::vector<DialogueRecord>& records, const GameScript* script,
-                        const OpcodeVocabulary& vocabulary);
-
-// The start character first, then setups that together hold every pair of
-// values to try of two varied subjects (each value at least once).
-std::vector<TestSetup> DeriveSetups(const DialogueInputs& inputs);
-
-struct ExploreSettings {
-  std::filesystem::path program_folder;  // start-up: settings, logs, the vocabulary
-  std::filesystem::path messages_file;   // empty: the program folder's copy or the installed one
-  int budget = 50000;      // states explored at most
-  std::uint32_t seed = 1;  // the random generator at the start of each walk
-  std::vector<std::filesystem::path> characters;  // saved characters tried besides the derived setups
-};
-
 // Ways longer than this many choices are cut there: a script that counts up
 // on every return could otherwise lead on for ever.
 inline constexpr std::size_t kLongestExploredWay = 2000;
-
-// A way the exploration went: the setup and the options chosen by line number.
-struct Witness {
-  int setup = 0;
-  std::vector<LineNumber> choices;
-};
-
-struct ExploreError {
-  std::string text;
-  LineNumber line = 0;  // the NPC line presented last before it (0: none yet)
-  Witness witness;
-};
 
 struct ExplorationResult {
   std::filesystem::path dialogue;
@@ -127,26 +78,5 @@ struct ExplorationResult {
 // given, is told the states explored so far now and then.
 ExplorationResult Explore(const ExploreSettings& settings, const std::filesystem::path& dialogue,
                           const Clock& clock, const std::function<void(int)>& progress = {});
-
-// N plays, each from a setup drawn among the derived ones and with each
-// choice drawn uniformly among the listed options, until the dialogue ends
-// or 200 choices were made. The same seed gives the same counts.
-struct RandomPlays {
-  std::vector<DialogueRecord> records;
-  std::vector<int> hits;  // by table index: presentations of a line, listings of an option
-  int plays = 0;
-  std::vector<ExploreError> errors;
-};
-RandomPlays PlayAtRandom(const ExploreSettings& settings, const std::filesystem::path& dialogue, const Clock& clock,
-                         int plays, std::uint32_t seed);
-
-// A small set of the result's ways that together reach everything reached
-// (greedy: the way reaching most of what is left first); indexes into ways.
-std::vector<std::size_t> CoveringWays(const ExplorationResult& result);
-
-// The way as a walk file at `walk_file` would hold it (its recorded sections
-// left empty).
-WalkRecord WalkOfWay(const ExplorationResult& result, const Witness& way, const std::filesystem::path& walk_file,
-                     std::uint32_t seed);
 
 }  // namespace quorrin

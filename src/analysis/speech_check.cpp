@@ -1,11 +1,40 @@
 #include "analysis/speech_check.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "gamescripts/vocabulary.h"
 #include "platform/errors.h"
+#include "text/numbers.h"
 
 namespace quorrin {
+
+std::optional<std::string> SpeechFolderOf(const DialogueSource& source) {
+  if (!source.script) return std::nullopt;
+  return SpeechFolderOfScript(source.script->id);
+}
+
+bool HasVoicedLines(const DialogueSource& source) {
+  return std::any_of(source.records.begin(), source.records.end(), [](const DialogueRecord& r) {
+    return r.is_npc_line() && SpeaksSample(r.text, r.speech_sample());
+  });
+}
+
+std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
+                                                   const DatArchive& speech_archive) {
+  std::vector<DialogueFinding> findings;
+  for (std::size_t i = 0; i < source.records.size(); ++i) {
+    const DialogueRecord& r = source.records[i];
+    if (!r.is_npc_line() || !SpeaksSample(r.text, r.speech_sample())) continue;
+    const std::string sample = SpeechSamplePath(folder, r.speech_sample(), false);
+    if (DatHasEntry(speech_archive, sample)) continue;
+    findings.push_back({source.path, r.source_line,
+                        "NPC line " + IntToStr(r.number) + " is voiced (speech " + r.speech_sample() +
+                            "), but the speech archive has no " + sample + ".",
+                        static_cast<int>(i), 5});
+  }
+  return findings;
+}
 
 SpeechArchiveCheck::SpeechArchiveCheck(Ui& ui, const Clock& clock,
                                        std::function<std::filesystem::path()> program_folder,

@@ -17,6 +17,17 @@
 
 namespace quorrin {
 
+// The speech folder of the dialogue's script ("sound\speech\01234"), or
+// none when the dialogue does not speak (no script, or a script number of
+// 1000 or less).
+std::optional<std::string> SpeechFolderOf(const DialogueSource& source);
+// Whether any NPC line names a speech sample.
+bool HasVoicedLines(const DialogueSource& source);
+// Voiced NPC lines whose sample (the "_m.mp3" every variant falls back to)
+// the speech archive lacks.
+std::vector<DialogueFinding> MissingSpeechFindings(const DialogueSource& source, const std::string& folder,
+                                                   const DatArchive& speech_archive);
+
 // The directory of the speech archive, read once from the cache morvane.inf
 // in the program folder as the desktop program reads it at start-up. The
 // program folder is asked for when the directory is first needed (it may

@@ -166,7 +166,7 @@ std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
                                                std::optional<LineNumber> begun_at,
                                                const std::vector<LineNumber>& choices,
                                                const std::vector<bool>& forced) {
-  // The rows the new text registers are kept, at the top where a load puts
+  // The rows the new text adds are kept, at the top where a load puts
   // them; every row the setup had gets its value back.
   std::vector<WorldVariable> rows;
   std::set<std::string> in_setup;

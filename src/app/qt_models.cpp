@@ -200,7 +200,7 @@ bool VariablesFilterModel::filterAcceptsRow(int source_row, const QModelIndex& s
       !source->index(source_row, 0, source_parent).data().toString().contains(text_, Qt::CaseInsensitive)) {
     return false;
   }
-  // "Reset Variables" sets every row to 0, registered rows included.
+  // "Reset Variables" sets every row to 0, rows the dialogue added included.
   return !changed_only_ ||
          source->index(source_row, 1, source_parent).data().toString() != QStringLiteral("0");
 }

@@ -23,6 +23,9 @@
 
 #include "analysis/explore_report.h"
 #include "analysis/explorer.h"
+#include "analysis/random_plays.h"
+#include "analysis/way_cover.h"
+#include "analysis/speech_check.h"
 #include "analysis/walk_replay.h"
 #include "cli/analysis_support.h"
 #include "cli/context.h"

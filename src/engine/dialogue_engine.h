@@ -228,9 +228,10 @@ class DialogueEngine {
   // ends the run, or the script ends. Every visited line is traced and shown
   // in the script window.
   void RunScriptFrom(std::int32_t line);
-  // Evaluates the condition of script line `line`; `register_mode` only in
-  // the registration pass after loading. An error counts as false.
-  bool EvaluateScriptCondition(int line, bool register_mode);
+  // Evaluates the condition of script line `line`; `adding_rows` only in
+  // the pass after loading that adds the rows the script names. An error
+  // counts as false.
+  bool EvaluateScriptCondition(int line, bool adding_rows);
   // Carries out one action or alternative action of script line `line`.
   // Throws on errors (a missing row, a division by zero, an overflow).
   void RunScriptAction(const ScriptStatement& statement, int line);
@@ -268,7 +269,7 @@ class DialogueEngine {
   std::string OperandName(const ScriptStatement& statement, int k) const;
   std::int32_t OperandValue(const ScriptStatement& statement, int k);
   void SetOperandVariable(const ScriptStatement& statement, int k, std::int64_t value);
-  void RegisterOperand(const ScriptStatement& statement, int k);
+  void AddOperandRow(const ScriptStatement& statement, int k);
   void ReportUnhandled(std::string_view key, const ScriptStatement& statement, std::string_view kind,
                        int line);
 

@@ -41,7 +41,7 @@ void DialogueEngine::SetOperandVariable(const ScriptStatement& statement, int k,
 
 // A global variable or flag that a comparison or an assignment names gets its
 // row before it is read or written.
-void DialogueEngine::RegisterOperand(const ScriptStatement& statement, int k) {
+void DialogueEngine::AddOperandRow(const ScriptStatement& statement, int k) {
   const int kind = statement.operand_kinds.at(static_cast<std::size_t>(k));
   const std::int32_t value = statement.operand_values.at(static_cast<std::size_t>(k));
   if (kind == OperandKind::kGlobalVariable) vars_.AddRow(RowName(VariableFamily::kGlobalVariable, value));
@@ -112,7 +112,7 @@ void DialogueEngine::RunScriptFrom(std::int32_t line) {
   }
 }
 
-bool DialogueEngine::EvaluateScriptCondition(int line, bool register_mode) {
+bool DialogueEngine::EvaluateScriptCondition(int line, bool adding_rows) {
   const ScriptStatement& c = game_script_library_.script().lines.at(static_cast<std::size_t>(line)).condition;
   const auto stored = [&](int k) { return IntToStr(c.operand_values[static_cast<std::size_t>(k)]); };
   const ScriptConditionRule* rule = FindScriptCondition(c.opcode);
@@ -130,8 +130,8 @@ bool DialogueEngine::EvaluateScriptCondition(int line, bool register_mode) {
         return MemberValue(character_, rule->member) == 1;
       case ScriptConditionKind::kRowIsOne: {
         const std::string row = RowName(rule->family, stored(0));
-        // The registration pass makes the global flag's row and tests nothing.
-        if (register_mode && rule->family == VariableFamily::kGlobalFlag) {
+        // The pass that adds rows makes the global flag's row and tests nothing.
+        if (adding_rows && rule->family == VariableFamily::kGlobalFlag) {
           vars_.AddRow(row);
           return false;
         }
@@ -139,12 +139,12 @@ bool DialogueEngine::EvaluateScriptCondition(int line, bool register_mode) {
       }
       case ScriptConditionKind::kQuestState: {
         const std::string row = RowName(rule->family, stored(1));
-        if (register_mode) vars_.AddRow(row);
+        if (adding_rows) vars_.AddRow(row);
         return ReadRow(row).value_or("") == stored(2);
       }
       case ScriptConditionKind::kCompare: {
-        RegisterOperand(c, 0);
-        RegisterOperand(c, 1);
+        AddOperandRow(c, 0);
+        AddOperandRow(c, 1);
         if (IsReversedComparison(c)) {
           // A number on the left and a variable on the right: compared the
           // other way round, so "5 = Global Variable 2" means what it says.
@@ -192,7 +192,7 @@ void DialogueEngine::RunScriptAction(const ScriptStatement& s, int line) {
     case ScriptActionKind::kSubtract:
     case ScriptActionKind::kMultiply:
     case ScriptActionKind::kDivide: {
-      if (s.operand_kinds[0] == OperandKind::kGlobalVariable) RegisterOperand(s, 0);
+      if (s.operand_kinds[0] == OperandKind::kGlobalVariable) AddOperandRow(s, 0);
       const std::int64_t a = OperandValue(s, 1);
       if (rule->kind == ScriptActionKind::kAssign) {
         SetOperandVariable(s, rule->writes, a);

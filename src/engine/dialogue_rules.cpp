@@ -1,6 +1,7 @@
 #include "engine/dialogue_rules.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 #include "platform/errors.h"
@@ -27,7 +28,7 @@ constexpr std::array<std::string_view, 17> kConditionSpacing = {
     "gf", "gv", "lf", "lc", "ru", "$$", "qb", "ra", "qa", "qu", "pa", "ta", "ma", "re", "me", "sk", "ps"};
 // ORDER: the same for action fields; `fl` is not among them.
 constexpr std::array<std::string_view, 7> kActionSpacing = {"gf", "gv", "lc", "lf", "qu", "ru", "re"};
-// ORDER: the same for the registration of rows.
+// ORDER: the same for the rows a load adds (RowsNamedIn).
 constexpr std::array<std::string_view, 9> kRegistrationSpacing = {"gf", "gv", "lf", "qa", "qb",
                                                                    "qu", "pa", "rp", "ru"};
 
@@ -420,6 +421,28 @@ ActionStep ReadActionItem(const ActionItem& item) {
       break;
   }
   return step;
+}
+
+std::size_t ActionItemsCarriedOut(const std::vector<ActionItem>& items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const ActionStep step = ReadActionItem(items[k]);
+    if (step.code == nullptr) continue;
+    const bool reads_number = step.code->effect == ActionEffect::kReaction || step.code->effect == ActionEffect::kFlash;
+    if (reads_number && !step.number) return k;
+  }
+  return items.size();
+}
+
+std::size_t ConditionItemsReadable(const std::vector<std::string>& items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (items[k].empty()) return k;
+    try {
+      ReadConditionItem(items[k]);
+    } catch (const std::exception&) {
+      return k;
+    }
+  }
+  return items.size();
 }
 
 std::string ActionWords(const ActionItem& item) {

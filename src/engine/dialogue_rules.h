@@ -209,7 +209,7 @@ std::string ReadingWords(const Subject& subject, std::int64_t value);
 
 // The row a condition or action item makes sure exists when a dialogue is
 // loaded, or nothing. Up to kMaxFieldItems items of a field count; the item
-// is spaced out and read as the registration reads it, which differs from
+// is spaced out and read as a load reads it for its rows, which differs from
 // the walk: the number is taken as written ("gf -12 1" makes "Global Flag
 // -12"), a rumor makes the row the walk reads ("ru -4" makes "Rumor 4"),
 // and party members lose their minus signs. Local flags and counters are
@@ -250,6 +250,15 @@ std::string ActionItemText(const ActionItem& item);
 // The action item that sets row `number` of the family to `value`: "lc 0 12",
 // or "lf3 1" when not `spaced` (as the game scripts' flag actions write it).
 std::string SetRowItem(VariableFamily family, std::int64_t number, std::int64_t value, bool spaced = true);
+
+// How many items of an action field the walk carries out: it stops at the
+// first reaction or flash whose number is none (an error that ends what
+// ran the field), so the items after it never run.
+std::size_t ActionItemsCarriedOut(const std::vector<ActionItem>& items);
+// How many items of a condition field the walk can test: it stops at the
+// first item that is empty or cannot be read (the option is blocked then),
+// or at a row that turns out to be missing, which only the walk itself knows.
+std::size_t ConditionItemsReadable(const std::vector<std::string>& items);
 
 // What an action item changes: the row and the text it gets (kSetRow,
 // kRumor), or the number it reads (kReaction, kFlash: nothing when that is

@@ -187,7 +187,7 @@ class Session {
   void PrepareScript();
   // The start line list from the dialogue's NPC lines, and rows for the
   // variables its fields name.
-  void ListAndRegisterLines();
+  void ListLinesAndAddRows();
   // Speech for the loaded script's number, when the speech archive has it.
   void FindSpeech();
   void AskStartLine(const LoadOptions& options);

@@ -88,7 +88,7 @@ void Session::SelectDialogueFromArchive() {
   load.name_files = NameFiles{};
   load.has_speech = false;
   // The start line list is filled too: a dialogue without a script asks for one.
-  ListAndRegisterLines();
+  ListLinesAndAddRows();
   variables_window.Request();
 
   for (const NameFile& file : kNameFiles) {

@@ -6,7 +6,7 @@
 // decimal texts, converted when compared or computed.
 //
 // Default rows: Local 0-9, Local flag 0-31, Counter 0-3, all "0", in that
-// order. Registered rows are inserted at the top.
+// order. Rows a dialogue adds are inserted at the top.
 
 #include <filesystem>
 #include <optional>

@@ -102,6 +102,7 @@ DialogueAnalyzer::DialogueAnalyzer(const AnalyzerSettings& settings)
 DocumentAnalysis DialogueAnalyzer::Analyze(const std::filesystem::path& file, const DocumentText& text) {
   DocumentAnalysis analysis;
   analysis.file = file;
+  analysis.bytes = text.bytes();
   ui_.messages.clear();
   env_.set_working_folder(file.parent_path());
   std::vector<DialogueReport> reports;

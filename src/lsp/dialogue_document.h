@@ -65,6 +65,7 @@ struct ScriptOpening {
 
 struct DocumentAnalysis {
   std::filesystem::path file;
+  std::string bytes;  // the document as the reader read it
   std::vector<DocumentRecord> records;  // the line table, in file order
   std::vector<DocumentDiagnostic> diagnostics;
   // The dialogue's script and its lines that open the dialogue at a literal

@@ -213,14 +213,37 @@ std::optional<HoverAnswer> HoverAt(const DocumentAnalysis& analysis, std::size_t
     return HoverAnswer{item.place->span, "Item " + IntToStr(item.index + 1) + ": not read; the walk reads at most " +
                                              IntToStr(kMaxFieldItems) + " items of a field"};
   }
-  // The item as the walk reads it out of the field.
+  // The item as the walk reads it out of the field, and whether the walk
+  // gets to it.
+  const std::string place_words = "Item " + IntToStr(item.index + 1) + ": ";
   if (conditions) {
     const std::vector<std::string> items = ConditionItems(r.conditions());
     if (k >= items.size()) return std::nullopt;
+    const std::size_t readable = ConditionItemsReadable(items);
+    if (k > readable) {
+      return HoverAnswer{item.place->span, place_words + "not read: the walk stops at item " +
+                                               IntToStr(static_cast<std::int64_t>(readable) + 1) +
+                                               ", which it cannot read, and blocks the option"};
+    }
     return HoverAnswer{item.place->span, ConditionWordsNamed(items[k], sources)};
   }
   const std::vector<ActionItem> items = ActionItems(r.actions);
   if (k >= items.size()) return std::nullopt;
+  if (r.is_npc_line()) {
+    const GenericParameters generic = ReadGenericParameters(r.text);
+    if (generic.hands_off || generic.unreadable) {
+      return HoverAnswer{item.place->span, place_words + "not carried out: the line " +
+                                               (generic.hands_off ? "hands its presentation on"
+                                                                  : "stops at a generic parameter it cannot read") +
+                                               " before its actions run"};
+    }
+  }
+  const std::size_t carried_out = ActionItemsCarriedOut(items);
+  if (k > carried_out) {
+    return HoverAnswer{item.place->span, place_words + "not carried out: the walk stops at item " +
+                                             IntToStr(static_cast<std::int64_t>(carried_out) + 1) +
+                                             ", whose number is none"};
+  }
   return HoverAnswer{item.place->span, ActionWordsWithLine(analysis, items[k], sources)};
 }
 

@@ -25,6 +25,19 @@ const ItemPlace* ParameterPlace(const DocumentRecord& record, const GenericParam
   return &items[k + 1];
 }
 
+std::optional<TextSpan> ParameterTarget(const DocumentAnalysis& analysis, const DocumentRecord& record,
+                                        const GenericParameters& generic, std::size_t k) {
+  const ItemPlace* place = ParameterPlace(record, generic, k);
+  if (place == nullptr) return std::nullopt;
+  std::vector<TextSpan> words;
+  for (const TextSpan& word : place->words) {
+    if (analysis.bytes.compare(word.begin, word.end - word.begin, "G:") != 0) words.push_back(word);
+  }
+  const std::size_t target = generic.parameters[k].flash ? 2 : 1;
+  if (target >= words.size()) return std::nullopt;
+  return words[target];
+}
+
 std::vector<LineReference> LineReferences(const DocumentAnalysis& analysis) {
   std::vector<LineReference> references;
   for (std::size_t i = 0; i < analysis.records.size(); ++i) {
@@ -32,15 +45,17 @@ std::vector<LineReference> LineReferences(const DocumentAnalysis& analysis) {
     const DialogueRecord& r = record.record;
     const int at = static_cast<int>(i);
     if (r.field_count != 7 || record.place.fields.size() < 7) continue;
+    // A generic line that hands its presentation on, or stops reading its
+    // parameters with an error, never runs its actions.
+    bool actions_run = true;
     if (r.is_npc_line()) {
       // Only the parameter the walk hands over at, when it gets there.
       const GenericParameters generic = ReadGenericParameters(r.text);
+      actions_run = !generic.hands_off && !generic.unreadable;
       if (generic.hands_off) {
         const GenericParameter& parameter = generic.parameters[generic.stop];
-        const ItemPlace* place = ParameterPlace(record, generic, generic.stop);
-        const std::size_t word = parameter.flash ? 2 : 1;
-        if (place != nullptr && word < place->words.size()) {
-          references.push_back({LineReference::Kind::kHandOff, at, place->words[word], *parameter.target_number});
+        if (const auto target = ParameterTarget(analysis, record, generic, generic.stop)) {
+          references.push_back({LineReference::Kind::kHandOff, at, *target, *parameter.target_number});
         }
       }
     }
@@ -48,10 +63,13 @@ std::vector<LineReference> LineReferences(const DocumentAnalysis& analysis) {
       const auto link = TryStrToInt(r.link);
       if (link && *link > 0) references.push_back({LineReference::Kind::kLink, at, record.Field(6), *link});
     }
-    // The walk reads the action items up to its limit.
+    if (!actions_run) continue;
+    // The walk carries out the action items up to its limit, and up to one
+    // that stops it.
     const std::vector<ActionItem> actions = ActionItems(r.actions);
     const std::vector<ItemPlace>& places = record.place.fields[6].items;
-    for (std::size_t k = 0; k < actions.size() && k < places.size(); ++k) {
+    const std::size_t carried_out = ActionItemsCarriedOut(actions);
+    for (std::size_t k = 0; k < carried_out && k < places.size(); ++k) {
       const auto number = FlashedLine(actions[k]);
       if (number && *number > 0 && places[k].words.size() >= 2) {
         references.push_back({LineReference::Kind::kFlash, at, places[k].words[1], *number});
@@ -94,14 +112,19 @@ std::optional<DefinitionTarget> DefinitionAt(const DocumentAnalysis& analysis, s
   const DialogueRecord& r = record.record;
   const int field = record.FieldAt(offset);
   if (field == 7) {
-    // Anywhere on an "fl N" item, its code included.
+    // Anywhere on an "fl N" item the walk carries out, its code included.
     const DocumentRecord::Item item = record.ItemAt(7, offset);
-    const std::vector<ActionItem> actions = ActionItems(r.actions);
-    if (item.place == nullptr || item.index >= static_cast<int>(actions.size())) return std::nullopt;
-    const auto flashed = FlashedLine(actions[static_cast<std::size_t>(item.index)]);
-    const int found = flashed ? analysis.FindLine(*flashed) : -1;
-    if (found < 0) return std::nullopt;
-    return DefinitionTarget{found, -1};
+    if (item.place == nullptr || item.place->words.size() < 2) return std::nullopt;
+    for (const LineReference& reference : LineReferences(analysis)) {
+      if (reference.record != index || reference.kind != LineReference::Kind::kFlash ||
+          reference.span != item.place->words[1]) {
+        continue;
+      }
+      const int found = analysis.FindLine(reference.target);
+      if (found < 0) return std::nullopt;
+      return DefinitionTarget{found, -1};
+    }
+    return std::nullopt;
   }
   if (field != 6 || !r.is_option()) return std::nullopt;
   const auto link = TryStrToInt(r.link);

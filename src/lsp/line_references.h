@@ -55,5 +55,10 @@ std::optional<LineNumber> FlashedLine(const ActionItem& item);
 // before the parameters. Nothing when the two do not line up (a part of
 // the text that is only "G:").
 const ItemPlace* ParameterPlace(const DocumentRecord& record, const GenericParameters& generic, std::size_t k);
+// Where the target of parameter k stands, as the walk reads the parameter:
+// the words after the code (and "fl"), "G:" words left out as the walk
+// leaves them out.
+std::optional<TextSpan> ParameterTarget(const DocumentAnalysis& analysis, const DocumentRecord& record,
+                                        const GenericParameters& generic, std::size_t k);
 
 }  // namespace quorrin

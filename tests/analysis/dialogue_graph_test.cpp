@@ -2,6 +2,7 @@
 // findings, the shortest way to a line, the DOT graph.
 
 #include "analysis/dialogue_graph.h"
+#include "analysis/speech_check.h"
 #include "analysis/way_text.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 
 #include "analysis/explore_report.h"
 #include "analysis/explorer.h"
+#include "analysis/random_plays.h"
+#include "analysis/way_cover.h"
 #include "analysis/walk_replay.h"
 #include "gamescripts/game_script_file.h"
 #include "gamescripts/game_script_source.h"
