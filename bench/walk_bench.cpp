@@ -70,13 +70,13 @@ void WalkSteps(benchmark::State& state, bool extended_trace) {
   headless.LoadDialogue();
   DialogueEngine& engine = headless.engine();
   // The transcript's file writes would time the disk, not the walk.
-  engine.write_transcript = false;
-  engine.extended_trace = extended_trace;
+  engine.set_write_transcript(false);
+  engine.set_extended_trace(extended_trace);
   headless.BeginTest();
 
   // What a step lists, to see that the walk runs: one option passes.
   headless.ChooseOption(0);
-  state.counters["listed"] = engine.option_count;
+  state.counters["listed"] = engine.option_count();
   std::int64_t steps = 0;
   for (auto _ : state) {
     headless.ChooseOption(0);

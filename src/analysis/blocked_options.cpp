@@ -10,15 +10,13 @@ std::vector<BlockedOption> BlockedOptions(const DialogueEngine& engine, const Di
   std::vector<BlockedOption> blocked;
   const RecordIndex line = engine.PresentedLineIndex();
   if (line < 0) return blocked;
-  const auto listed_begin = engine.listed_options.begin();
-  const auto listed_end = listed_begin + engine.option_count;
+  const auto listed = engine.listed_options();
   for (RecordIndex i = line + 1; i < library.record_count(); ++i) {
     const DialogueRecord& option = library.record(i);
     if (option.is_npc_line()) break;
     if (!option.is_option()) continue;
-    const bool listed = std::any_of(listed_begin, listed_end,
-                                    [&](const ListedOption& o) { return o.number == option.number; });
-    if (listed) continue;
+    if (std::any_of(listed.begin(), listed.end(), [&](const ListedOption& o) { return o.number == option.number; }))
+      continue;
     // Why, as the presentation's own evaluation of the option says.
     const OptionEvaluation* evaluation = engine.EvaluationOf(i);
     if (evaluation == nullptr || evaluation->passed) continue;

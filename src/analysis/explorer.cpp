@@ -139,7 +139,7 @@ class Explorer {
   // After "Begin Dialog Test": a new state is explored from here, anything
   // else ends the way at once.
   void AfterBegin() {
-    if (playground_.engine().dialogue_running) {
+    if (playground_.engine().dialogue_running()) {
       for (RecordIndex index : playground_.ListedIndexes()) Reach(index);
     }
     if (!playground_.AtChoice() || !visited_.insert(playground_.StateKey()).second) {
@@ -160,7 +160,7 @@ class Explorer {
     std::vector<Frame> stack;
     const auto push = [&] {
       stack.push_back({playground_.engine().TakeSnapshot(), path_items_.size(), playground_.last_line,
-                       playground_.engine().option_count, 0});
+                       playground_.engine().option_count(), 0});
     };
     push();
     while (!stack.empty()) {
@@ -181,10 +181,10 @@ class Explorer {
         playground_.last_line = frame.line;
       }
       choices_.resize(stack.size() - 1);
-      choices_.push_back(playground_.engine().listed_options[static_cast<std::size_t>(position)].number);
+      choices_.push_back(playground_.engine().listed_options()[static_cast<std::size_t>(position)].number);
       playground_.Choose(position);
       Collect();
-      if (playground_.engine().dialogue_running) {
+      if (playground_.engine().dialogue_running()) {
         for (RecordIndex index : playground_.ListedIndexes()) Reach(index);
       }
       if (playground_.AtChoice() && choices_.size() >= kLongestExploredWay) {

@@ -78,9 +78,9 @@ class Playground {
   Playground(const ExploreSettings& settings, const std::filesystem::path& dialogue, const Clock& clock)
       : headless_(ui_, clock, MakeSetup(settings, dialogue)) {
     headless_.Start();
-    engine().program_folder = scratch_.path();
-    engine().sound_enabled = false;
-    engine().write_transcript = false;
+    engine().set_program_folder(scratch_.path());
+    engine().set_sound_enabled(false);
+    engine().set_write_transcript(false);
     // What the walk shows only to inform (a skill test, a generic
     // parameter) is no error to report.
     engine().events.Subscribe([this](const WalkEvent& event) {
@@ -90,7 +90,7 @@ class Playground {
     headless_.LoadDialogue();
     // No speech: a speech archive the program folder's cache names is not
     // opened either.
-    engine().loaded.has_speech = false;
+    engine().load_state().has_speech = false;
     DialogueLibrary& dlg = headless_.session().dialogue_library();
     if (dlg.record_count() == 0) {
       const std::vector<std::string> said = TakeMessages();
@@ -98,9 +98,9 @@ class Playground {
       throw IoError("The dialogue " + PathText(dialogue) + " cannot be played: " + why);
     }
     for (int i = 0; i < dlg.record_count(); ++i) records.push_back(dlg.record(i));
-    if (!engine().loaded.no_script) script = headless_.session().game_script_library().script();
+    if (!engine().load_state().no_script) script = headless_.session().game_script_library().script();
     // Nobody answers the start line question: the test starts at the first NPC line.
-    if (engine().loaded.no_script && !headless_.session().start_lines.empty()) start_line = engine().loaded.start_line;
+    if (engine().load_state().no_script && !headless_.session().start_lines.empty()) start_line = engine().load_state().start_line;
     inputs = InputsOf(records, script ? &*script : nullptr, headless_.session().game_script_library().vocabulary());
     setups = DeriveSetups(inputs);
     for (const auto& file : settings.characters) {
@@ -153,14 +153,14 @@ class Playground {
   void Choose(ListPosition position) { headless_.ChooseOption(position); }
 
   // Whether a line is presented with options to choose from.
-  bool AtChoice() { return engine().dialogue_running && engine().option_count > 0; }
+  bool AtChoice() { return engine().dialogue_running() && engine().option_count() > 0; }
   // The table indexes of the options listed now.
   std::vector<RecordIndex> ListedIndexes() {
     std::vector<RecordIndex> indexes;
     const DialogueLibrary& dlg = headless_.session().dialogue_library();
-    for (int position = 0; position < engine().option_count; ++position) {
+    for (int position = 0; position < engine().option_count(); ++position) {
       const RecordIndex index =
-          OptionIndex(dlg, last_line, engine().listed_options[static_cast<std::size_t>(position)].number);
+          OptionIndex(dlg, last_line, engine().listed_options()[static_cast<std::size_t>(position)].number);
       if (index >= 0) indexes.push_back(index);
     }
     return indexes;
@@ -169,8 +169,8 @@ class Playground {
   // options and the values conditions and the script read.
   std::string StateKey() {
     std::string key = IntToStr(last_line);
-    for (int position = 0; position < engine().option_count; ++position) {
-      key += ',' + IntToStr(engine().listed_options[static_cast<std::size_t>(position)].number);
+    for (int position = 0; position < engine().option_count(); ++position) {
+      key += ',' + IntToStr(engine().listed_options()[static_cast<std::size_t>(position)].number);
     }
     key += '|';
     for (const Member member : inputs.members_read) key += IntToStr(MemberValue(engine().character(), member)) + ',';

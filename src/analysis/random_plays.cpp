@@ -31,12 +31,12 @@ RandomPlays PlayAtRandom(const ExploreSettings& settings, const std::filesystem:
     ++result.plays;
     if (!begun) continue;
     for (int step = 0; step < kMaxChoices; ++step) {
-      if (playground.engine().dialogue_running) {
+      if (playground.engine().dialogue_running()) {
         for (RecordIndex index : playground.ListedIndexes()) ++result.hits[static_cast<std::size_t>(index)];
       }
       if (!playground.AtChoice()) break;
-      const int position = random.Below(playground.engine().option_count);
-      choices.push_back(playground.engine().listed_options[static_cast<std::size_t>(position)].number);
+      const int position = random.Below(playground.engine().option_count());
+      choices.push_back(playground.engine().listed_options()[static_cast<std::size_t>(position)].number);
       playground.Choose(position);
       collect();
     }

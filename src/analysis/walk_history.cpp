@@ -104,16 +104,16 @@ void WalkHistory::Record(LineNumber number, bool forced, Choice choice) {
 }
 
 void WalkHistory::Choose(ListPosition position) {
-  if (!engine_.dialogue_running || position < 0 || position >= engine_.option_count) {
+  if (!engine_.dialogue_running() || position < 0 || position >= engine_.option_count()) {
     engine_.ChooseOption(position);  // no option there: not a step
     return;
   }
-  const LineNumber number = engine_.listed_options[static_cast<std::size_t>(position)].number;
+  const LineNumber number = engine_.listed_options()[static_cast<std::size_t>(position)].number;
   Step([&] { Record(number, false, [&] { engine_.ChooseOption(position); }); });
 }
 
 void WalkHistory::ChooseDespiteConditions(RecordIndex index) {
-  if (!engine_.dialogue_running || engine_.option_count >= DialogueEngine::kMaxOptions || index < 0 ||
+  if (!engine_.dialogue_running() || engine_.option_count() >= DialogueEngine::kMaxOptions || index < 0 ||
       index >= session_.dialogue_library().record_count()) {
     return;
   }
@@ -188,7 +188,7 @@ std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
 
   for (std::size_t k = 0; k < choices.size(); ++k) {
     const LineNumber choice = choices[k];
-    if (forced[k] && engine_.dialogue_running) {
+    if (forced[k] && engine_.dialogue_running()) {
       // Chosen although blocked: again so while it still is.
       const auto blocked = BlockedOptions(engine_, session_.dialogue_library());
       const auto it = std::find_if(blocked.begin(), blocked.end(),
@@ -199,13 +199,13 @@ std::optional<std::string> WalkHistory::Replay(const TestStateSnapshot& setup,
       }
     }
     std::string stop;
-    if (!engine_.dialogue_running) {
-      stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": the dialogue ends before option " +
+    if (!engine_.dialogue_running()) {
+      stop = "The walk stops at line " + IntToStr(engine_.current_line()) + ": the dialogue ends before option " +
              IntToStr(choice);
     } else {
       const ListPosition position = engine_.ListedPositionOf(choice);
       if (position < 0) {
-        stop = "The walk stops at line " + IntToStr(engine_.current_line) + ": option " + IntToStr(choice) +
+        stop = "The walk stops at line " + IntToStr(engine_.current_line()) + ": option " + IntToStr(choice) +
                " is no longer listed";
       } else {
         Choose(position);

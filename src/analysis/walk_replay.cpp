@@ -69,14 +69,14 @@ void PlayWalk(const WalkRecord& walk, const std::filesystem::path& walk_file, He
     const std::int32_t number = walk.choices[k];
     const std::string which =
         "choice " + IntToStr(static_cast<std::int64_t>(k + 1)) + " (option line " + IntToStr(number) + ")";
-    if (!engine.dialogue_running) {
+    if (!engine.dialogue_running()) {
       outcome.failures.push_back(which + ": the dialogue has ended");
       return;
     }
     const int position = headless.PositionOfOption(number);
     if (position < 0) {
       outcome.failures.push_back(which + " is not listed after NPC line " + IntToStr(last_shown) + "; " +
-                                 (engine.option_count == 0 ? std::string("no option is listed")
+                                 (engine.option_count() == 0 ? std::string("no option is listed")
                                                            : "listed: " + ListedOptionsText(engine)));
       return;
     }
@@ -142,10 +142,10 @@ std::vector<std::string> VariableLines(const WorldVariables& variables) {
 std::string ListedOptionsText(DialogueEngine& engine) {
   const auto& shown = engine.options().lines();
   std::string text;
-  for (int position = 0; position < engine.option_count; ++position) {
+  for (int position = 0; position < engine.option_count(); ++position) {
     const auto slot = static_cast<std::size_t>(position);
     if (!text.empty()) text += ", ";
-    text += IntToStr(engine.listed_options[slot].number);
+    text += IntToStr(engine.listed_options()[slot].number);
     if (slot < shown.size()) text += " " + Quoted(shown[slot]);
   }
   return text;

@@ -133,7 +133,7 @@ void DialogueGraphWindow::Refresh() {
   DialogueSource source;
   source.path = session_.last_dialogue_file();
   for (RecordIndex i = 0; i < library.record_count(); ++i) source.records.push_back(library.record(i));
-  if (!session_.engine().loaded.no_script) source.script = session_.game_script_library().script();
+  if (!session_.engine().load_state().no_script) source.script = session_.game_script_library().script();
   const DialogueGraph graph(std::move(source));
   std::string dot = Cp1252ToUtf8(GraphDot(graph));
   const auto end = dot.rfind('}');

@@ -163,7 +163,7 @@ MainWindow::MainWindow(Session& session, WalkHistory& history, Runner run, QWidg
   subscriptions_.Add(session.recent_dialogues_changed, [this] { UpdateRecentDialogues(); });
   subscriptions_.Add(history.changed, [this] { back_->setEnabled(history_.can_go_back()); });
   subscriptions_.Add(history.stepped, [this] {
-    if (history_.begun() && !session_.loaded_dialogue_name().empty() && !session_.engine().dialogue_running) {
+    if (history_.begun() && !session_.loaded_dialogue_name().empty() && !session_.engine().dialogue_running()) {
       session_.status.Set(kDialogueEnded);
     } else if (session_.status.text() == kDialogueEnded) {
       session_.status.Set("");
@@ -197,7 +197,7 @@ void MainWindow::RefreshLoadedState() {
     shown += " from " + ToQt(std::filesystem::path(session_.last_archive_file()).filename().string());
   }
   parts << shown;
-  const DialogueLoadState& loaded = session_.engine().loaded;
+  const DialogueLoadState& loaded = session_.engine().load_state();
   parts << (loaded.no_script ? QString("no script") : "Script: " + ToQt(loaded.script_file_name));
   const std::string& name = session_.engine().character().name;
   parts << "Character: " + (name.empty() ? QString("(no name)") : ToQt(name));
@@ -205,7 +205,7 @@ void MainWindow::RefreshLoadedState() {
 }
 
 void MainWindow::ChooseAt(int position) {
-  if (position < 0 || position >= session_.engine().option_count) return;
+  if (position < 0 || position >= session_.engine().option_count()) return;
   run_([this, position] { history_.Choose(position); });
 }
 
@@ -286,7 +286,7 @@ void MainWindow::BuildMenu() {
       "\"SKILL!\" box for each test");
   // The choice kept from the last run; the engine starts with the box.
   skill_notes_->setChecked(s.SkillTestsAsNotesKept());
-  s.engine().skill_tests_as_notes = skill_notes_->isChecked();
+  s.engine().set_skill_tests_as_notes(skill_notes_->isChecked());
   connect(skill_notes_, &QAction::toggled, this, [&s](bool on) {
     s.SetSkillTestsAsNotes(on);
     s.status.Set(on ? "Skill tests are notes on the options from the next line presented on."

@@ -300,8 +300,8 @@ void PlayerChoicesModel::Refresh() {
   // Row k of the list is listed option k; the engine sets an option's note
   // before it announces the row.
   listed_notes_.clear();
-  for (std::size_t k = 0; k < listed_.size() && k < engine.listed_options.size(); ++k) {
-    listed_notes_.push_back(engine.listed_options[k].skill_note);
+  for (std::size_t k = 0; k < listed_.size() && k < engine.listed_options().size(); ++k) {
+    listed_notes_.push_back(engine.listed_options()[k].skill_note);
   }
   listed_notes_.resize(listed_.size());
   blocked_.clear();

@@ -76,14 +76,14 @@ class Walk {
     std::optional<std::uint32_t> seed = options_.seed;
     if (!seed && !options_.record.empty()) seed = std::random_device{}();
     if (seed) session.env().random().Seed(*seed);
-    if (options_.extended) engine.extended_trace = true;
+    if (options_.extended) engine.set_extended_trace(true);
     if (options_.trace) Follow(engine.tracer(), "| ");
     if (options_.script_trace) Follow(engine.script_execution(), "script: ");
     // Every NPC line as it is presented, flashed ones included.
     engine.npc_line().changed.Subscribe([this, &engine] {
       const std::string& text = engine.npc_line().text();
       if (text.empty()) return;
-      context_.out << TerminalText(engine.loaded.npc_name.empty() ? "NPC" : engine.loaded.npc_name) << ": "
+      context_.out << TerminalText(engine.load_state().npc_name.empty() ? "NPC" : engine.load_state().npc_name) << ": "
                    << TerminalText(text) << '\n';
     });
 
@@ -96,22 +96,22 @@ class Walk {
     }
     if (!headless.BeginTest()) context_.status = 1;
     std::size_t next_choice = 0;
-    while (engine.dialogue_running && engine.option_count > 0 && ShutdownSignals::Received() == 0) {
+    while (engine.dialogue_running() && engine.option_count() > 0 && ShutdownSignals::Received() == 0) {
       ShowOptions(engine);
       int choice = 0;
       if (!options_.choices.empty()) {
         if (next_choice >= options_.choices.size()) break;
         choice = options_.choices[next_choice++];
         context_.out << "> " << choice << '\n';
-      } else if (!Ask(engine.option_count, choice)) {
+      } else if (!Ask(engine.option_count(), choice)) {
         break;
       }
-      if (choice >= 1 && choice <= engine.option_count) {
-        chosen_.push_back(engine.listed_options[static_cast<std::size_t>(choice - 1)].number);
+      if (choice >= 1 && choice <= engine.option_count()) {
+        chosen_.push_back(engine.listed_options()[static_cast<std::size_t>(choice - 1)].number);
       }
       if (!headless.ChooseOption(choice - 1)) context_.status = 1;
     }
-    if (!engine.dialogue_running) context_.out << "(the dialogue has ended)\n";
+    if (!engine.dialogue_running()) context_.out << "(the dialogue has ended)\n";
     const auto transcript = headless.transcript_file();
     std::error_code error;
     if (std::filesystem::exists(transcript, error)) {
@@ -207,7 +207,7 @@ class Walk {
     walk.members = members_;
     walk.sets = sets_;
     walk.seed = seed;
-    if (engine.loaded.no_script) walk.start = engine.loaded.start_line;
+    if (engine.load_state().no_script) walk.start = engine.load_state().start_line;
     walk.choices = chosen_;
     walk.transcript = ReadTranscriptLines(transcript);
     walk.variables = VariableLines(engine.vars());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -121,17 +122,35 @@ class DialogueEngine {
   // its text is on screen (recorded walks and coverage listen).
   Notifier<LineNumber> line_presented;
 
-  bool extended_trace = false;  // EXTENDED_DLGTRACE_INFO
+  // How the walk is set up ----------------------------------------------------
+
+  // EXTENDED_DLGTRACE_INFO: the tracer's lines of every condition item and node.
+  bool extended_trace() const { return extended_trace_; }
+  void set_extended_trace(bool on) { extended_trace_ = on; }
   // Off: every `sk` condition item shows the "SKILL!" box as it is
   // evaluated. On: no box; the option keeps a note instead, "Repair above 2:
   // passes" (SkillNoteOf, ListedOption::skill_note).
-  bool skill_tests_as_notes = false;
-  bool sound_enabled = false;
+  bool skill_tests_as_notes() const { return skill_tests_as_notes_; }
+  void set_skill_tests_as_notes(bool on) { skill_tests_as_notes_ = on; }
+  // INIT_SOUND: speech is loaded and played.
+  bool sound_enabled() const { return sound_enabled_; }
+  void set_sound_enabled(bool on) { sound_enabled_ = on; }
   // Whether the walk writes dialog_transcript.txt. The exploration, which
   // tries thousands of ways nobody reads, turns it off before a walk begins.
-  bool write_transcript = true;
-  std::filesystem::path program_folder;  // where the transcript is written
-  DialogueLoadState loaded;
+  bool writes_transcript() const { return write_transcript_; }
+  void set_write_transcript(bool on) { write_transcript_ = on; }
+  // Where the transcript is written.
+  const std::filesystem::path& program_folder() const { return program_folder_; }
+  void set_program_folder(std::filesystem::path folder) { program_folder_ = std::move(folder); }
+  // How the script window shows a statement that has no vocabulary entry.
+  MissingTemplate missing_template() const { return missing_template_; }
+  void set_missing_template(MissingTemplate missing) { missing_template_ = missing; }
+  // A run stops after this many visited lines: the script goes round in a circle.
+  int max_script_visits() const { return max_script_visits_; }
+  void set_max_script_visits(int visits) { max_script_visits_ = visits; }
+  // What loading the dialogue found out; the session fills it.
+  DialogueLoadState& load_state() { return loaded_; }
+  const DialogueLoadState& load_state() const { return loaded_; }
 
   // Copies TestCharacter into the character editor; the editor subscribes.
   void RequestCharacterShown() { character_shown.Notify(); }
@@ -207,7 +226,7 @@ class DialogueEngine {
   std::string GenericLine(std::string_view code, std::int32_t intelligence, bool met, std::int32_t gender);
   // Appends a line to dialog_transcript.txt in the program folder.
   void TranscriptAppend(std::string_view text) const;
-  std::filesystem::path transcript_file() const { return program_folder / "dialog_transcript.txt"; }
+  std::filesystem::path transcript_file() const { return program_folder_ / "dialog_transcript.txt"; }
 
   // The test state as it is now, and back to one taken earlier in the same
   // walk: the character, the world variables, the presented line and its
@@ -217,10 +236,14 @@ class DialogueEngine {
   TestStateSnapshot TakeSnapshot() const;
   void RestoreSnapshot(const TestStateSnapshot& snapshot);
 
-  bool dialogue_running = false;
-  LineNumber current_line = 0;
-  int option_count = 0;
-  std::array<ListedOption, kMaxOptions> listed_options;
+  // The walk as it stands: whether a dialogue runs, the line presented
+  // last, and the options listed under it (the first is position 0).
+  bool dialogue_running() const { return dialogue_running_; }
+  LineNumber current_line() const { return current_line_; }
+  int option_count() const { return option_count_; }
+  std::span<const ListedOption> listed_options() const {
+    return {listed_options_.data(), static_cast<std::size_t>(option_count_)};
+  }
 
   // The NPC's game script -------------------------------------------------------
 
@@ -236,11 +259,6 @@ class DialogueEngine {
   // Throws on errors (a missing row, a division by zero, an overflow).
   void RunScriptAction(const ScriptStatement& statement, int line);
   void ShowScriptLine(int line);
-
-  // How the script window shows a statement that has no vocabulary entry.
-  MissingTemplate missing_template = MissingTemplate::kEmpty;
-  // A run stops after this many visited lines: the script goes round in a circle.
-  int max_script_visits = 10000;
 
  private:
   // Tests one restriction of an option, reading what it compares; throws
@@ -281,6 +299,18 @@ class DialogueEngine {
   SpeechAudio& audio_;
   TestCharacter character_;
   WorldVariables vars_;
+  bool extended_trace_ = false;
+  bool skill_tests_as_notes_ = false;
+  bool sound_enabled_ = false;
+  bool write_transcript_ = true;
+  std::filesystem::path program_folder_;
+  MissingTemplate missing_template_ = MissingTemplate::kEmpty;
+  int max_script_visits_ = 10000;
+  DialogueLoadState loaded_;
+  bool dialogue_running_ = false;
+  LineNumber current_line_ = 0;
+  int option_count_ = 0;
+  std::array<ListedOption, kMaxOptions> listed_options_;
   WalkTrace tracer_;
   TextLinesModel script_execution_;
   TextModel npc_line_;

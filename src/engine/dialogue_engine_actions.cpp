@@ -13,7 +13,7 @@ void DialogueEngine::RunActions(std::string_view field, std::int32_t line) {
   if (!field.empty()) {
     auto event = std::make_shared<WalkEvent>(ActionsRun{line, std::string(field)});
     events.Notify(*event);
-    AppendTraceLines(event, extended_trace, tracer_);
+    AppendTraceLines(event, extended_trace_, tracer_);
   }
   for (const ActionItem& item : ActionItems(field)) {
     const ActionStep step = ReadActionItem(item);
@@ -38,12 +38,12 @@ void DialogueEngine::RunActions(std::string_view field, std::int32_t line) {
 }
 
 void DialogueEngine::DescribeVariables() {
-  if (!loaded.name_files.Has(VariableFamily::kGlobalFlag)) {
-    // Nothing to describe from; what a dialogue loaded before described is gone.
+  if (!loaded_.name_files.Has(VariableFamily::kGlobalFlag)) {
+    // Nothing to describe from; what a dialogue loaded_ before described is gone.
     vars_.descriptions().Clear();
     return;
   }
-  vars_.Describe(loaded.name_files);
+  vars_.Describe(loaded_.name_files);
 }
 
 }  // namespace quorrin

@@ -72,7 +72,7 @@ bool DialogueEngine::OptionPasses(RecordIndex index) {
   e.number = r.number;
   e.text = r.text;
   e.conditions = r.conditions();
-  e.skill_tests_noted = skill_tests_as_notes;
+  e.skill_tests_noted = skill_tests_as_notes_;
   // The restriction being tested, which an error is about.
   RestrictionOutcome* current = nullptr;
   const auto begin = [&](Kind kind, const std::string& text) -> RestrictionOutcome& {
@@ -99,7 +99,7 @@ bool DialogueEngine::OptionPasses(RecordIndex index) {
         outcome.item = static_cast<int>(k + 1);
         if (items[k].empty()) throw InvalidOperation("an empty item");
         const ConditionCode* code = FindConditionCode(ExtractWord(1, items[k], kBlank));
-        if (code != nullptr && code->operands == ConditionOperands::kSkill && !skill_tests_as_notes) {
+        if (code != nullptr && code->operands == ConditionOperands::kSkill && !skill_tests_as_notes_) {
           ShowBox(WalkBox::kSkillTest, MessageKind::kPlain, "SKILL!");
         }
         outcome.test = ReadConditionItem(items[k]);
@@ -124,7 +124,7 @@ bool DialogueEngine::OptionPasses(RecordIndex index) {
   }
   evaluations_[index] = event;
   events.Notify(*event);
-  AppendTraceLines(event, extended_trace, tracer_);
+  AppendTraceLines(event, extended_trace_, tracer_);
   return e.passed;
 }
 

@@ -52,26 +52,26 @@ void DialogueEngine::ReportUnhandled(std::string_view key, const ScriptStatement
                                      std::string_view kind, int line) {
   const std::string text = game_script_library_.StatementText(
       statement, game_script_library_.Template(statement.opcode, kind), kind);
-  game_script_library_.Log(loaded.script_file_name, line,
+  game_script_library_.Log(loaded_.script_file_name, line,
                            Format(dialogue_library_.ProgramText(key), {text, statement.opcode}));
 }
 
 void DialogueEngine::ShowScriptLine(int line) {
-  for (auto& text : game_script_library_.LineTexts(line, missing_template))
+  for (auto& text : game_script_library_.LineTexts(line, missing_template_))
     script_execution_.Append(std::move(text));
 }
 
 void DialogueEngine::RunScriptFrom(std::int32_t line) {
-  if (dialogue_running) ShowBox(WalkBox::kStillRunning, MessageKind::kPlain, "DIALOG STILL RUNNING!");
+  if (dialogue_running_) ShowBox(WalkBox::kStillRunning, MessageKind::kPlain, "DIALOG STILL RUNNING!");
   const GameScript& script = game_script_library_.script();
   int visits = 0;
-  while (line <= script.ValidLineCount() - 1 && !dialogue_running) {
+  while (line <= script.ValidLineCount() - 1 && !dialogue_running_) {
     if (line < 0) {
       tracer_.Append("Script line " + IntToStr(line) + " does not exist; the script run ends.");
       return;
     }
-    if (++visits > max_script_visits) {
-      const std::string text = "The script goes round in a circle: " + IntToStr(max_script_visits) +
+    if (++visits > max_script_visits_) {
+      const std::string text = "The script goes round in a circle: " + IntToStr(max_script_visits_) +
                                " lines were visited without the dialogue opening; the run stops at line " +
                                IntToStr(line) + ".";
       tracer_.Append(text);
@@ -100,7 +100,7 @@ void DialogueEngine::RunScriptFrom(std::int32_t line) {
     }
     if (kind == ScriptActionKind::kEndRun) return;
     if (kind == ScriptActionKind::kOpenDialogue) {
-      dialogue_running = true;
+      dialogue_running_ = true;
       PresentLine(target, false);
       return;
     }

@@ -12,10 +12,10 @@ TestStateSnapshot DialogueEngine::TakeSnapshot() const {
   snapshot.character = character_;
   snapshot.variables = vars_.rows();
   snapshot.variable_descriptions = vars_.descriptions().lines();
-  snapshot.dialogue_running = dialogue_running;
-  snapshot.current_line = current_line;
-  snapshot.option_count = option_count;
-  snapshot.listed_options.assign(listed_options.begin(), listed_options.begin() + option_count);
+  snapshot.dialogue_running = dialogue_running_;
+  snapshot.current_line = current_line_;
+  snapshot.option_count = option_count_;
+  snapshot.listed_options.assign(listed_options_.begin(), listed_options_.begin() + option_count_);
   snapshot.evaluations = evaluations_;
   snapshot.npc_line = npc_line_.text();
   snapshot.options = options_.lines();
@@ -24,7 +24,7 @@ TestStateSnapshot DialogueEngine::TakeSnapshot() const {
   snapshot.random = env_.random();
   snapshot.tracer_lines = tracer_.size();
   snapshot.script_execution_lines = script_execution_.size();
-  if (write_transcript) {
+  if (write_transcript_) {
     std::error_code error;
     const auto bytes = std::filesystem::file_size(transcript_file(), error);
     snapshot.transcript_bytes = error ? 0 : bytes;
@@ -35,11 +35,11 @@ TestStateSnapshot DialogueEngine::TakeSnapshot() const {
 void DialogueEngine::RestoreSnapshot(const TestStateSnapshot& snapshot) {
   character_ = snapshot.character;
   vars_.RestoreRows(snapshot.variables, snapshot.variable_descriptions);
-  dialogue_running = snapshot.dialogue_running;
-  current_line = snapshot.current_line;
-  option_count = snapshot.option_count;
-  for (std::size_t slot = 0; slot < listed_options.size(); ++slot) {
-    listed_options[slot] =
+  dialogue_running_ = snapshot.dialogue_running;
+  current_line_ = snapshot.current_line;
+  option_count_ = snapshot.option_count;
+  for (std::size_t slot = 0; slot < listed_options_.size(); ++slot) {
+    listed_options_[slot] =
         slot < snapshot.listed_options.size() ? snapshot.listed_options[slot] : ListedOption{};
   }
   evaluations_ = snapshot.evaluations;
@@ -51,7 +51,7 @@ void DialogueEngine::RestoreSnapshot(const TestStateSnapshot& snapshot) {
   tracer_.Truncate(snapshot.tracer_lines);
   script_execution_.Truncate(snapshot.script_execution_lines);
   RequestCharacterShown();
-  if (!write_transcript) return;
+  if (!write_transcript_) return;
   // The transcript only grows during a walk: cutting it back to its length
   // then removes exactly what was written since.
   std::error_code error;

@@ -52,7 +52,7 @@ std::string DialogueEngine::GenericLine(std::string_view code, std::int32_t inte
 }
 
 void DialogueEngine::TranscriptAppend(std::string_view text) const {
-  if (!write_transcript) return;
+  if (!write_transcript_) return;
   std::string entry(text);
   entry += kCrLf;
   AppendToFile(transcript_file(), entry);
@@ -63,37 +63,37 @@ void DialogueEngine::BeginTest() {
   tracer_.Clear();
   show_script_window.Request();
   show_tracer.Request();
-  dialogue_running = false;
-  if (loaded.no_script) {
-    dialogue_running = true;
-    PresentLine(loaded.start_line, false);
+  dialogue_running_ = false;
+  if (loaded_.no_script) {
+    dialogue_running_ = true;
+    PresentLine(loaded_.start_line, false);
   } else {
     RunScriptFrom(0);
   }
 }
 
 void DialogueEngine::BeginTestAt(LineNumber number) {
-  if (loaded.no_script) {
-    const LineNumber start = loaded.start_line;
-    loaded.start_line = number;
+  if (loaded_.no_script) {
+    const LineNumber start = loaded_.start_line;
+    loaded_.start_line = number;
     try {
       BeginTest();
     } catch (...) {
-      loaded.start_line = start;
+      loaded_.start_line = start;
       throw;
     }
-    loaded.start_line = start;
+    loaded_.start_line = start;
     return;
   }
   BeginTest();
   tracer_.Append("Test from here: line " + IntToStr(number) + ".");
-  dialogue_running = true;
+  dialogue_running_ = true;
   PresentLine(number, false);
 }
 
 void DialogueEngine::EndWalk() {
-  dialogue_running = false;
-  option_count = 0;
+  dialogue_running_ = false;
+  option_count_ = 0;
   options_.Clear();
   npc_line_.Set("");
   presented_line_text_.clear();
@@ -102,7 +102,7 @@ void DialogueEngine::EndWalk() {
 
 void DialogueEngine::SetShowLineNumbers(bool shown) {
   show_line_numbers_ = shown;
-  if (dialogue_running) ShowPresentedTexts();
+  if (dialogue_running_) ShowPresentedTexts();
 }
 
 std::string DialogueEngine::Numbered(std::int32_t number, const std::string& text) const {
@@ -114,8 +114,8 @@ void DialogueEngine::ShowPresentedTexts() {
   // action runs, no sample plays and nothing is traced or transcribed.
   npc_line_.Set(Numbered(presented_line_number_, presented_line_text_));
   options_.Clear();
-  for (std::size_t slot = 0; slot < static_cast<std::size_t>(option_count); ++slot) {
-    options_.Append(Numbered(listed_options[slot].number, listed_options[slot].text));
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(option_count_); ++slot) {
+    options_.Append(Numbered(listed_options_[slot].number, listed_options_[slot].text));
   }
 }
 
@@ -143,17 +143,17 @@ void DialogueEngine::PresentLine(LineNumber number, bool hide_options) {
 std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::string& speech_number,
                                                                    bool female) {
   // A female character hears the female sample where the archive has one.
-  const std::string female_name = SpeechSamplePath(loaded.speech_folder, speech_number, true);
+  const std::string female_name = SpeechSamplePath(loaded_.speech_folder, speech_number, true);
   const bool use_female = female && DatHasEntry(speech_archive_, female_name);
-  const std::string name = use_female ? female_name : SpeechSamplePath(loaded.speech_folder, speech_number, false);
+  const std::string name = use_female ? female_name : SpeechSamplePath(loaded_.speech_folder, speech_number, false);
   // Every speech copy of this run goes, wherever it was extracted to.
   dat_library_.DeleteExtractedCopies(speech_archive_);
   try {
     // The archive may store the name in other letter case than asked for:
-    // the sample is loaded from the file really written.
+    // the sample is loaded_ from the file really written.
     if (auto written = dat_library_.ExtractEntry(speech_archive_, name)) return *written;
   } catch (const CopyInTheWayError& blocked) {
-    tracer_.Append("No speech for line " + IntToStr(current_line) + ": " + PathText(blocked.file()) +
+    tracer_.Append("No speech for line " + IntToStr(current_line_) + ": " + PathText(blocked.file()) +
                    " is in the way, a file this program did not extract; it was left as it is.");
     return std::nullopt;
   }
@@ -161,7 +161,7 @@ std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::st
 }
 
 void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
-  current_line = n;
+  current_line_ = n;
   const int i = dialogue_library_.IndexOfLine(n);
   // A line that is not there has had its warning; there is nothing to show.
   if (i == DialogueLibrary::kNotFound) {
@@ -194,11 +194,11 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
     s = GenericLine(s, character_.stat_intelligence, character_.met_before, character_.gender);
 
   bool speech_in_the_way = false;
-  if (loaded.has_speech && SpeaksSample(v, r.speech_sample())) {
+  if (loaded_.has_speech && SpeaksSample(v, r.speech_sample())) {
     if (const auto p = ExtractSpeech(r.speech_sample(), !male_variant)) {
-      if (male_variant && sound_enabled) audio_.LoadSpeechSample(*p);
+      if (male_variant && sound_enabled_) audio_.LoadSpeechSample(*p);
       tracer_.Append("Playing " + p->string());
-      if (!male_variant && sound_enabled) audio_.LoadSpeechSample(*p);
+      if (!male_variant && sound_enabled_) audio_.LoadSpeechSample(*p);
     } else {
       // The line goes on without speech; the previous line's sample must not
       // be heard in its place.
@@ -209,21 +209,21 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   if (!r.actions.empty()) RunActions(r.actions, r.number);
   // A line its actions flashed was presented meanwhile; this one is
   // presented last, and its options are the ones listed.
-  current_line = n;
+  current_line_ = n;
 
   s = WithPlayerName(s, character_.name);
   npc_line_.Set("");
   options_.Clear();
-  option_count = 0;
+  option_count_ = 0;
   evaluations_.clear();
   presented_line_number_ = n;
   presented_line_text_ = s;
   s = Numbered(n, s);
-  TranscriptAppend(WrapText(loaded.npc_name + ": " + s, kTranscriptWidth));
+  TranscriptAppend(WrapText(loaded_.npc_name + ": " + s, kTranscriptWidth));
   npc_line_.Set(s);
   line_presented.Notify(n);
 
-  if (sound_enabled && loaded.has_speech && audio_.speech_sample() != 0 && !speech_in_the_way) {
+  if (sound_enabled_ && loaded_.has_speech && audio_.speech_sample() != 0 && !speech_in_the_way) {
     audio_.PlaySpeechSample();
   }
   if (hide) return;
@@ -238,7 +238,7 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
       ++blocked;
       continue;
     }
-    if (option_count >= kMaxOptions) {
+    if (option_count_ >= kMaxOptions) {
       ++unlisted;
       continue;
     }
@@ -249,34 +249,34 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
     tracer_.Append(IntToStr(unlisted) + " more options pass but are not listed: a line lists at most " +
                    IntToStr(kMaxOptions) + ".");
   }
-  if (extended_trace) {
+  if (extended_trace_) {
     tracer_.Append(Format("Node %0.3d: %d / %d options were displayed. %d options blocked out.",
                           {n, shown, examined, blocked}));
   }
 }
 
 RecordIndex DialogueEngine::PresentedLineIndex() const {
-  if (!dialogue_running) return -1;
-  const RecordIndex index = dialogue_library_.IndexOfLine(current_line);
+  if (!dialogue_running_) return -1;
+  const RecordIndex index = dialogue_library_.IndexOfLine(current_line_);
   return index == DialogueLibrary::kNotFound ? -1 : index;
 }
 
 ListPosition DialogueEngine::ListedPositionOf(LineNumber number) const {
-  for (int position = 0; position < option_count; ++position) {
-    if (listed_options[static_cast<std::size_t>(position)].number == number) return position;
+  for (int position = 0; position < option_count_; ++position) {
+    if (listed_options_[static_cast<std::size_t>(position)].number == number) return position;
   }
   return -1;
 }
 
 void DialogueEngine::ChooseDespiteConditions(RecordIndex index) {
-  if (!dialogue_running || option_count >= kMaxOptions || index < 0 || index >= dialogue_library_.record_count()) {
+  if (!dialogue_running_ || option_count_ >= kMaxOptions || index < 0 || index >= dialogue_library_.record_count()) {
     return;
   }
   const DialogueRecord& option = dialogue_library_.record(index);
   if (!option.is_option()) return;
   ListOption(index);
   tracer_.Append("Option " + IntToStr(option.number) + " is chosen although its conditions fail.");
-  ChooseOption(option_count - 1);
+  ChooseOption(option_count_ - 1);
 }
 
 void DialogueEngine::ListOption(RecordIndex index) {
@@ -286,31 +286,31 @@ void DialogueEngine::ListOption(RecordIndex index) {
     text = GenericLine(text, character_.stat_intelligence, character_.met_before, character_.gender);
   }
   const std::int32_t link = option.link.empty() ? 0 : StrToInt(option.link);
-  const auto slot = static_cast<std::size_t>(option_count);
-  listed_options[slot].actions = option.actions;
-  listed_options[slot].link = link;
-  listed_options[slot].number = option.number;
+  const auto slot = static_cast<std::size_t>(option_count_);
+  listed_options_[slot].actions = option.actions;
+  listed_options_[slot].link = link;
+  listed_options_[slot].number = option.number;
   // Before the row is announced: the list shows the note with it.
-  listed_options[slot].skill_note = SkillNoteOf(index);
-  listed_options[slot].text = text;
+  listed_options_[slot].skill_note = SkillNoteOf(index);
+  listed_options_[slot].text = text;
   // Counted before the row is announced too: who hears of the row finds the
   // option listed (the blocked options are the others).
-  ++option_count;
+  ++option_count_;
   options_.Append(Numbered(option.number, text));
 }
 
 void DialogueEngine::ChooseOption(ListPosition position) {
-  if (!dialogue_running || position < 0 || position >= option_count) return;
+  if (!dialogue_running_ || position < 0 || position >= option_count_) return;
   const auto slot = static_cast<std::size_t>(position);
   TranscriptAppend(character_.name + ": " + options_.lines().at(slot));
-  const std::int32_t link = listed_options[slot].link;
-  const std::string actions = listed_options[slot].actions;
-  const std::int32_t option_number = listed_options[slot].number;
+  const std::int32_t link = listed_options_[slot].link;
+  const std::string actions = listed_options_[slot].actions;
+  const std::int32_t option_number = listed_options_[slot].number;
   if (link < 0) {
     if (!actions.empty()) RunActions(actions, option_number);
     const std::int64_t line = -static_cast<std::int64_t>(link);
     tracer_.Append("Jumping back to script on line " + IntToStr(line));
-    dialogue_running = false;
+    dialogue_running_ = false;
     if (line <= INT32_MAX) RunScriptFrom(static_cast<std::int32_t>(line));
   } else if (link > 0) {
     RunActions(actions, option_number);
@@ -320,7 +320,7 @@ void DialogueEngine::ChooseOption(ListPosition position) {
     if (!actions.empty()) RunActions(actions, option_number);
     tracer_.Append("dialogue stopped.");
     options_.Clear();
-    dialogue_running = false;
+    dialogue_running_ = false;
   }
 }
 

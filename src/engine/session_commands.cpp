@@ -66,7 +66,7 @@ void Session::SelectDialogueFromArchive() {
                                              dialogues, macro_host_);
   if (!selection) return;
 
-  DialogueLoadState& load = engine_.loaded;
+  DialogueLoadState& load = engine_.load_state();
   dat_library_.ExtractEntry(dat_archive_, *selection);
   const std::string plain = PlainFileName(*selection);
   dialogue_library_.LoadFile(plain);
@@ -124,7 +124,7 @@ void Session::SelectDialogueFromArchive() {
 void Session::ForgetArchiveDialogue() {
   engine_.EndWalk();
   game_script_library_.script() = GameScript{};
-  DialogueLoadState& load = engine_.loaded;
+  DialogueLoadState& load = engine_.load_state();
   load.no_script = true;
   load.script_file_name.clear();
   load.script_calls.clear();
@@ -170,10 +170,10 @@ void Session::ShowWholeScript() {
 }
 
 void Session::ShowScriptReferences() {
-  const auto& refs = engine_.loaded.script_calls;
+  const auto& refs = engine_.load_state().script_calls;
   if (refs.empty()) return;
   script_references.Clear();
-  const std::filesystem::path& folder = engine_.loaded.files.scripts_folder;
+  const std::filesystem::path& folder = engine_.load_state().files.scripts_folder;
   for (const auto& [number, line] : refs) {
     // The script's file: its number in five digits, then anything, then .scr.
     const std::string prefix = Format("%0.5d", {number});

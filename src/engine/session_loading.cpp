@@ -56,7 +56,7 @@ void Session::RememberRecent(const std::string& file) {
 }
 
 void Session::PrepareDialogueLoad() {
-  DialogueLoadState& load = engine_.loaded;
+  DialogueLoadState& load = engine_.load_state();
   load.no_script = false;
   dialog_stats_enabled = true;
   commands_changed.Notify();
@@ -72,7 +72,7 @@ void Session::PrepareDialogueLoad() {
 }
 
 void Session::Load(const DialogueFiles& files, const LoadOptions& options, bool again) {
-  DialogueLoadState& load = engine_.loaded;
+  DialogueLoadState& load = engine_.load_state();
   const std::filesystem::path& path = files.dialogue;
   last_dialogue_file_ = path.string();
   load.files = files;
@@ -115,17 +115,17 @@ bool Session::ReloadDialogue() {
                " is gone from the disk; the dialogue was not loaded again.");
     return false;
   }
-  Load(engine_.loaded.files, {}, true);
+  Load(engine_.load_state().files, {}, true);
   return true;
 }
 
 std::vector<std::filesystem::path> Session::LoadedFiles() const {
   if (last_dialogue_file_.empty() || loaded_from_archive_) return {};
-  return engine_.loaded.files.All();
+  return engine_.load_state().files.All();
 }
 
 void Session::LoadScript(const std::string& dialogue_name, const LoadOptions& options, bool again) {
-  DialogueLoadState& load = engine_.loaded;
+  DialogueLoadState& load = engine_.load_state();
   const std::string script_name = ScriptFileNameOf(dialogue_name);
   if (load.files.HasScript()) {
     load.no_script = false;
@@ -158,13 +158,13 @@ void Session::ListLinesAndAddRows() {
 void Session::FindSpeech() {
   const auto folder = SpeechFolderOfScript(game_script_library_.script().id);
   if (folder && DatHasFolder(speech_archive_, *folder)) {
-    engine_.loaded.has_speech = true;
-    engine_.loaded.speech_folder = *folder;
+    engine_.load_state().has_speech = true;
+    engine_.load_state().speech_folder = *folder;
   }
 }
 
 void Session::AskStartLine(const LoadOptions& options) {
-  DialogueLoadState& load = engine_.loaded;
+  DialogueLoadState& load = engine_.load_state();
   std::optional<int> row;
   if (options.start_line) {
     for (std::size_t i = 0; i < start_lines.size() && !row; ++i) {
@@ -185,7 +185,7 @@ void Session::AskStartLine(const LoadOptions& options) {
 }
 
 void Session::PrepareScript() {
-  DialogueLoadState& load = engine_.loaded;
+  DialogueLoadState& load = engine_.load_state();
   const GameScript& script = game_script_library_.script();
   load.script_calls.clear();
   for (int c = 0; c < 4; ++c) {

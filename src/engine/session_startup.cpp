@@ -42,7 +42,7 @@ Session::Session(Ui& ui, const Clock& clock, SessionSetup setup)
                              audio_}),
       macro_host_(env_) {
   if (setup_.messages_file.empty()) setup_.messages_file = FindDataFile(program_folder_, "messages.scp");
-  engine_.program_folder = program_folder_;
+  engine_.set_program_folder(program_folder_);
   caption.Set("Quorrin");
   macro_host_.set_script_data([this] {
     const GameScript& script = game_script_library_.script();
@@ -100,7 +100,7 @@ void Session::LoadSettingsAndStartLogs() {
       env_.ui().ShowMessage(MessageKind::kPlain, "No opcode vocabulary (semes folder) in " +
                                                      program_folder_.string() +
                                                      ": script lines show their opcode numbers.");
-      engine_.missing_template = MissingTemplate::kOpcodeNumber;
+      engine_.set_missing_template(MissingTemplate::kOpcodeNumber);
     } else {
       game_script_library_.LoadVocabulary(program_folder_.string());
     }
@@ -116,10 +116,9 @@ void Session::LoadSettingsAndStartLogs() {
     // tool_state exists from the start (macro_host_), so a creation step
     // that fails early never leaves the tool scripts without a state.
     game_script_library_.StartLog(program_folder_.string());
-    engine_.extended_trace =
-        GetVariableOrWarn("EXTENDED_DLGTRACE_INFO", dialogue_library_.program_texts()).ToBoolean();
-    engine_.sound_enabled = GetVariableOrWarn("INIT_SOUND", dialogue_library_.program_texts()).ToBoolean();
-    if (!engine_.sound_enabled) return;
+    engine_.set_extended_trace(GetVariableOrWarn("EXTENDED_DLGTRACE_INFO", dialogue_library_.program_texts()).ToBoolean());
+    engine_.set_sound_enabled(GetVariableOrWarn("INIT_SOUND", dialogue_library_.program_texts()).ToBoolean());
+    if (!engine_.sound_enabled()) return;
     dat_library_.ReadDirectoryCache(speech_archive_, game_folder_ + "\\modules", "morvane.dat");
     audio_.StartSound("", kSpeechLibraryFileName);
   } catch (const std::exception& error) {
@@ -152,14 +151,14 @@ void Session::Shutdown() {
   }
   settings_.Save(program_folder_ / "quorrin.ini");
   if (!last_archive_file_.empty()) dat_library_.DeleteExtractedCopies(dat_archive_);
-  if (engine_.sound_enabled) {
+  if (engine_.sound_enabled()) {
     audio_.StopSound();
     dat_library_.DeleteExtractedCopies(speech_archive_);
   }
 }
 
 void Session::SetSkillTestsAsNotes(bool on) {
-  engine_.skill_tests_as_notes = on;
+  engine_.set_skill_tests_as_notes(on);
   WriteSetting(kOptionsSection, kSkillTestNotesKey, on ? "1" : "0");
 }
 

@@ -145,7 +145,7 @@ std::unique_ptr<HeadlessSession> LoadedSession(const Module& module, Ui& ui, con
   if (!module.generated.has_script()) setup.start_line = module.generated.lines.front().number;
   auto headless = std::make_unique<HeadlessSession>(ui, clock, std::move(setup));
   headless->Start();
-  headless->engine().write_transcript = false;
+  headless->engine().set_write_transcript(false);
   headless->LoadDialogue();
   return headless;
 }
@@ -268,7 +268,7 @@ class Walk {
   // What the walk showed, for a failure message.
   std::string Now() {
     std::string text = "presented lines " + Keys(presented_at_) + "; listed options " + Keys(listed_at_);
-    text += engine().dialogue_running ? "; the dialogue runs at line " + std::to_string(last_line)
+    text += engine().dialogue_running() ? "; the dialogue runs at line " + std::to_string(last_line)
                                       : "; the dialogue has ended";
     for (const auto& message : ui_.messages()) {
       if (message != "SKILL!" && !message.starts_with("Test ")) text += "\n  box: " + message;
@@ -297,9 +297,9 @@ class Walk {
   }
 
   void Collect() {
-    if (!engine().dialogue_running) return;
-    for (int position = 0; position < engine().option_count; ++position) {
-      listed_at_.try_emplace(engine().listed_options[static_cast<std::size_t>(position)].number, step_);
+    if (!engine().dialogue_running()) return;
+    for (int position = 0; position < engine().option_count(); ++position) {
+      listed_at_.try_emplace(engine().listed_options()[static_cast<std::size_t>(position)].number, step_);
     }
     if (at_each_step) {
       recording_ = false;

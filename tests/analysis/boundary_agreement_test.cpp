@@ -195,7 +195,7 @@ class BoundaryAgreementTest : public ::testing::Test {
     headless_->Start();
     headless_->LoadDialogue();
     // A skill test is a note, not a box, so the walk runs on without one.
-    headless_->engine().skill_tests_as_notes = true;
+    headless_->engine().set_skill_tests_as_notes(true);
   }
 
   // What the walk decided about the item of option `k` (its only

@@ -63,7 +63,7 @@ TEST_F(HeadlessSessionTest, loadsTheDialogueAtItsStartLineAndChoosesByOptionNumb
   const int position = headless->PositionOfOption(102);
   ASSERT_EQ(position, 0);
   ASSERT_TRUE(headless->ChooseOption(position));
-  EXPECT_EQ(headless->engine().current_line, 2);
+  EXPECT_EQ(headless->engine().current_line(), 2);
   EXPECT_EQ(headless->engine().vars().GetOrWarn("Global Variable 4"), "9");
   const auto transcript = ReadTranscriptLines(headless->transcript_file());
   ASSERT_FALSE(transcript.empty());
@@ -90,7 +90,7 @@ TEST_F(HeadlessSessionTest, aStartLineThatIsNoNpcLineIsReportedAndWithoutOneTheU
   asking->Start();
   asking->LoadDialogue();
   ASSERT_TRUE(asking->BeginTest());
-  EXPECT_EQ(asking->engine().current_line, 2);
+  EXPECT_EQ(asking->engine().current_line(), 2);
   EXPECT_EQ(std::count_if(ui_.events().begin(), ui_.events().end(),
                           [](const auto& event) { return event.type == ScriptedUi::EventType::kStartLine; }),
             1);

@@ -159,7 +159,7 @@ class TracerWordsTest : public ::testing::Test {
     headless_ = std::make_unique<HeadlessSession>(ui_, clock_, std::move(setup));
     headless_->Start();
     headless_->LoadDialogue();
-    engine().extended_trace = true;
+    engine().set_extended_trace(true);
   }
 
   DialogueEngine& engine() { return headless_->engine(); }

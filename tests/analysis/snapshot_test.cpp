@@ -89,10 +89,10 @@ class SnapshotTest : public ::testing::Test {
   // walk does not take next.
   static void Detour(HeadlessSession& headless, std::size_t next) {
     DialogueEngine& engine = headless.engine();
-    for (int step = 0; step < 2 && engine.dialogue_running && engine.option_count > 0; ++step) {
+    for (int step = 0; step < 2 && engine.dialogue_running() && engine.option_count() > 0; ++step) {
       ListPosition position = 0;
-      if (step == 0 && next < kWalk.size() && engine.listed_options[0].number == kWalk[next]) {
-        position = engine.option_count > 1 ? 1 : -1;
+      if (step == 0 && next < kWalk.size() && engine.listed_options()[0].number == kWalk[next]) {
+        position = engine.option_count() > 1 ? 1 : -1;
       }
       if (position < 0) return;
       headless.ChooseOption(position);
@@ -110,8 +110,8 @@ class SnapshotTest : public ::testing::Test {
     final.npc_line = engine.npc_line().text();
     final.options = engine.options().lines();
     final.character = engine.character();
-    final.running = engine.dialogue_running;
-    final.current_line = engine.current_line;
+    final.running = engine.dialogue_running();
+    final.current_line = engine.current_line();
     final.next_draw = headless.session().env().random().Below(1000000);
     return final;
   }

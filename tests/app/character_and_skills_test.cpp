@@ -276,7 +276,7 @@ TEST_F(CharacterAndSkillsTest, skillTestsAsNotesMarkTheOptionsInsteadOfShowingTh
   EXPECT_EQ(Rows(window().options()->model()), (QStringList{"Rebuild the axle.", "Leave it."}));
 
   notes->trigger();
-  EXPECT_TRUE(session_->engine().skill_tests_as_notes);
+  EXPECT_TRUE(session_->engine().skill_tests_as_notes());
   struct Case {
     std::int32_t repair;
     QStringList rows;
@@ -324,7 +324,7 @@ TEST_F(CharacterAndSkillsTest, theSkillTestSwitchIsKeptInTheSettings) {
 
   Open();
   EXPECT_TRUE(SkillNotes()->isChecked());
-  EXPECT_TRUE(session_->engine().skill_tests_as_notes);
+  EXPECT_TRUE(session_->engine().skill_tests_as_notes());
   ui_.Clear();
   LoadAndBegin();
   EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
@@ -333,7 +333,7 @@ TEST_F(CharacterAndSkillsTest, theSkillTestSwitchIsKeptInTheSettings) {
   window().close();
   Open();
   EXPECT_FALSE(SkillNotes()->isChecked());
-  EXPECT_FALSE(session_->engine().skill_tests_as_notes);
+  EXPECT_FALSE(session_->engine().skill_tests_as_notes());
 }
 
 }  // namespace

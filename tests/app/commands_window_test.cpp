@@ -251,8 +251,8 @@ TEST_F(CommandsWindowTest, theStartLineWindowStartsTheTestWhereTheWriterChose) {
     Action("LoadDLGSCR1")->trigger();
     EXPECT_EQ(answer.shown, (QStringList{"5 Five.", "7 Seven."}));
     EXPECT_FALSE(program_->start_line_selection().isVisible());
-    EXPECT_TRUE(session_.engine().loaded.no_script);
-    EXPECT_EQ(session_.engine().loaded.start_line, c.start_line);
+    EXPECT_TRUE(session_.engine().load_state().no_script);
+    EXPECT_EQ(session_.engine().load_state().start_line, c.start_line);
     const std::vector<std::string>& lines = session_.engine().tracer().lines();
     const bool fallen_back =
         std::find(lines.begin() + static_cast<std::ptrdiff_t>(std::min(traced, lines.size())), lines.end(),

@@ -60,7 +60,7 @@ class StateInViewTest : public ::testing::Test {
     setup.game_folder = "";
     session_ = std::make_unique<Session>(ui_, clock_, std::move(setup));
     program_ = std::make_unique<Program>(*session_, ui_);
-    session_->engine().extended_trace = true;
+    session_->engine().set_extended_trace(true);
     window().show();
     program_->Run([this] { session_->LoadDialogue(DialogueFiles::Beside(dialogue_)); });
   }
@@ -209,7 +209,7 @@ TEST_F(StateInViewTest, theRowsTheLastStepChangedAreMarkedUntilAStepChangesNothi
   EXPECT_TRUE(style_of(GridRow("Money")).font.italic());
 
   DoubleClickRow(window().options(), 0);  // "Thanks.": changes nothing
-  EXPECT_FALSE(session_->engine().dialogue_running);
+  EXPECT_FALSE(session_->engine().dialogue_running());
   EXPECT_EQ(Highlighted(), QStringList{});
   // Back is a step too: it puts the flag's step back.
   QTest::mouseClick(window().back(), Qt::LeftButton);

@@ -214,7 +214,7 @@ TEST_F(WritersLoopTest, theNumberKeysAndEnterChooseOptions) {
   Key(Qt::Key_3);  // only two options are listed: nothing happens
   EXPECT_EQ(Npc(), "Flour or bread?");
   Key(Qt::Key_2);
-  EXPECT_FALSE(session_->engine().dialogue_running);  // "Nothing." ends the dialogue
+  EXPECT_FALSE(session_->engine().dialogue_running());  // "Nothing." ends the dialogue
 
   QTest::mouseClick(window().begin_test(), Qt::LeftButton);
   window().options()->setCurrentIndex(window().options()->model()->index(0, 0));

@@ -110,7 +110,7 @@ class Desktop {
       const int row = walk.choices[i] - 1;
       ASSERT_LT(row, window.options()->model()->rowCount())
           << "choice " << i + 1 << " of " << window.npc_line()->toPlainText().toStdString();
-      EXPECT_EQ(session_.engine().listed_options.at(static_cast<std::size_t>(row)).number,
+      EXPECT_EQ(session_.engine().listed_options()[static_cast<std::size_t>(row)].number,
                 recorded.option_lines.at(i))
           << "choice " << i + 1;
       DoubleClickRow(window.options(), row);

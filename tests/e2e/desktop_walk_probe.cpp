@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
     session.ChooseAndLoadDialogue();
     session.engine().BeginTest();
   });
-  std::cout << "walking: " << session.engine().option_count << " options" << std::endl;
+  std::cout << "walking: " << session.engine().option_count() << " options" << std::endl;
   return program.RunUntilClosed(stop_signals);
 }

@@ -150,7 +150,7 @@ TEST_F(ConditionsTest, missingRowsAndSkillsShowTheirBoxes) {
 }
 
 TEST_F(ConditionsTest, skillTestsAsNotesShowNoBoxAndNoteEachTestWithItsOutcome) {
-  engine_.skill_tests_as_notes = true;
+  engine_.set_skill_tests_as_notes(true);
   struct Case {
     const char* condition;
     std::int32_t repair;
@@ -185,7 +185,7 @@ TEST_F(ConditionsTest, withSkillTestsAsBoxesEachTestShowsItsBoxAndLeavesNoNote) 
 }
 
 TEST_F(ConditionsTest, aPresentedLineKeepsTheNotesOfItsOptionsUntilTheNextLineAndAStepBackBringsThemBack) {
-  engine_.skill_tests_as_notes = true;
+  engine_.set_skill_tests_as_notes(true);
   engine_.character().skills[12] = 3;
   f_.Load(
       "{1}{The cart is broken.}{The cart is broken.}{}{}{}{}\n"
@@ -194,11 +194,10 @@ TEST_F(ConditionsTest, aPresentedLineKeepsTheNotesOfItsOptionsUntilTheNextLineAn
       "{103}{Leave it.}{}{1}{}{0}{}\n"
       "{2}{It rolls again.}{It rolls again.}{}{}{}{}\n"
       "{104}{Good.}{}{1}{}{0}{}\n");
-  engine_.dialogue_running = true;
-  engine_.PresentLine(1, false);
-  ASSERT_EQ(engine_.option_count, 2);
-  EXPECT_EQ(engine_.listed_options[0].skill_note, "Repair above 2: passes");
-  EXPECT_EQ(engine_.listed_options[1].skill_note, "");
+  engine_.BeginTestAt(1);
+  ASSERT_EQ(engine_.option_count(), 2);
+  EXPECT_EQ(engine_.listed_options()[0].skill_note, "Repair above 2: passes");
+  EXPECT_EQ(engine_.listed_options()[1].skill_note, "");
   EXPECT_EQ(engine_.SkillNoteOf(2), "Repair above 5: fails");  // blocked, noted all the same
   EXPECT_EQ(engine_.options().lines(),
             (std::vector<std::string>{"Mend it.", "Leave it."}));  // the texts stay
@@ -206,16 +205,16 @@ TEST_F(ConditionsTest, aPresentedLineKeepsTheNotesOfItsOptionsUntilTheNextLineAn
   const TestStateSnapshot at_line_1 = engine_.TakeSnapshot();
   engine_.ChooseOption(0);
   EXPECT_EQ(engine_.npc_line().text(), "It rolls again.");
-  EXPECT_EQ(engine_.listed_options[0].skill_note, "");
+  EXPECT_EQ(engine_.listed_options()[0].skill_note, "");
   EXPECT_EQ(engine_.SkillNoteOf(2), "");
   engine_.RestoreSnapshot(at_line_1);
-  EXPECT_EQ(engine_.listed_options[0].skill_note, "Repair above 2: passes");
+  EXPECT_EQ(engine_.listed_options()[0].skill_note, "Repair above 2: passes");
   EXPECT_EQ(engine_.SkillNoteOf(2), "Repair above 5: fails");
   EXPECT_TRUE(f_.ui_.messages().empty()) << f_.ui_.messages().front();
 }
 
 TEST_F(ConditionsTest, theExtendedTraceShowsEveryItemAndTheResult) {
-  engine_.extended_trace = true;
+  engine_.set_extended_trace(true);
   engine_.vars().AddRowsNamedIn("gf 12");
   engine_.vars().SetIfPresent("Global Flag 12", "1");
   f_.Load("{1}{Hi}{Hi}{}{}{}{}{2}{A}{}{1}{gf12 1,  ch 9}{}{}{3}{B}{}{1}{}{}{}");

@@ -21,7 +21,7 @@ const Rows kRowsBefore = {"Global Flag 1=0", "Global Flag 12=0", "Global Variabl
 struct ActionBench {
   ActionBench() {
     f.Load("{30}{Thirty.}{Thirty.}{}{}{}{}\n{301}{On.}{}{1}{}{0}{}\n");
-    engine.loaded.npc_name = "Ida";
+    engine.load_state().npc_name = "Ida";
     engine.vars().AddRowsNamedIn("gf 1, gf 12, gv 5, ru 3, ru 4, qu 7, lf 2, lc 1");
     for (const std::string& row : kRowsBefore) {
       engine.vars().SetIfPresent(row.substr(0, row.find('=')), row.substr(row.find('=') + 1));
@@ -122,7 +122,7 @@ TEST(DialogueActionsTest, aFlashPresentsTheLineWithoutOptionsAndTheFieldGoesOn) 
   engine.RunActions("fl 30, gf 1 1", 101);
   EXPECT_EQ(engine.npc_line().text(), "Thirty.");
   EXPECT_EQ(engine.options().lines(), Rows{});
-  EXPECT_EQ(engine.option_count, 0);
+  EXPECT_EQ(engine.option_count(), 0);
   EXPECT_EQ(bench.f.folder_.Read("dialog_transcript.txt"), "Ida: Thirty.\r\n");
   EXPECT_EQ(engine.vars().GetOrWarn("Global Flag 1"), "1");
   EXPECT_EQ(engine.tracer().lines(), Rows{"(Line 101) Action: fl 30, gf 1 1"});
@@ -141,7 +141,7 @@ TEST(DialogueActionsTest, theDescriptionsAreRebuiltAfterEveryFieldOnceTheFlagNam
   DialogueFiles files = DialogueFiles::InOneFolder(bench.f.folder_.path(), "test.dlg");
   files.semes_folder = bench.f.folder_.path() / "semes";
   files.mes_folder = bench.f.folder_.path() / "mes";
-  engine.loaded.name_files = files.FindNameFiles();
+  engine.load_state().name_files = files.FindNameFiles();
   engine.RunActions("", 7);
   EXPECT_EQ(engine.vars().descriptions().lines(),
             (Rows{"Quest 7: The dry well - Mentioned", "Rumor_4: The well was poisoned",

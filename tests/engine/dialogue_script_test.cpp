@@ -19,7 +19,7 @@ class ScriptRunnerTest : public ::testing::Test {
                                          "char SCR_UnhandledAction = \"action %s (%d)\";\n");
     f_.dialogue_library_.LoadProgramTexts("messages.scp");
     f_.game_script_library_.StartLog(f_.folder_.path().string());
-    engine_.loaded.script_file_name = "00001test.scr";
+    engine_.load_state().script_file_name = "00001test.scr";
   }
 
   // One script line from its source form ("if 3 n2 | then 10 gv5 n7").
@@ -170,7 +170,7 @@ TEST_F(ScriptRunnerTest, aGotoOutsideTheScriptEndsTheRun) {
   f_.game_script_library_.script() = CompileGameScriptSource("line then 3 n-4\nline then 4 n1\n");
   engine_.RunScriptFrom(0);
   EXPECT_EQ(engine_.tracer().lines().back(), "Script line -4 does not exist; the script run ends.");
-  EXPECT_FALSE(engine_.dialogue_running);
+  EXPECT_FALSE(engine_.dialogue_running());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(GenericLineTest, aSeedDrawsTheSameElementsOnEveryPlatform) {
 
 TEST_F(GenericLineTest, aNodeShowsTheLinesOfTheTestCharacter) {
   f_.Load("{1}{G:}{G:}{}{}{}{}\n{101}{E:}{}{1}{}{0}{}\n{102}{Y:}{}{1}{}{0}{}\n");
-  engine_.loaded.npc_name = "Ida";
+  engine_.load_state().npc_name = "Ida";
   engine_.character().gender = 0;
   engine_.character().met_before = true;
   engine_.character().stat_intelligence = 5;

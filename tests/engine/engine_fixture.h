@@ -11,7 +11,7 @@ namespace quorrin::testing {
 class EngineFixture : public DialogueFixture {
  public:
   explicit EngineFixture(std::unique_ptr<SpeechPlayer> player = nullptr) : audio_(ui_, std::move(player)) {
-    engine_.program_folder = folder_.path();
+    engine_.set_program_folder(folder_.path());
   }
 
   GameScriptLibrary game_script_library_{env_};

@@ -81,7 +81,7 @@ TEST_F(SessionCommandsTest, aDialogueIsChosenFromAnArchiveWithItsScriptAndNameFi
   EXPECT_TRUE(session_.dat_menu_visible);
   EXPECT_EQ(session_.caption.text(), "Quorrin - [tales.dat\\00050Pim_Pol.dlg]");
   EXPECT_EQ(session_.status.text(), "7 files in tales.dat");
-  const DialogueLoadState& load = session_.engine().loaded;
+  const DialogueLoadState& load = session_.engine().load_state();
   EXPECT_EQ(load.npc_name, "Pim Pol");
   EXPECT_FALSE(load.no_script);
   EXPECT_TRUE(load.name_files.Has(VariableFamily::kGlobalFlag));
@@ -152,7 +152,7 @@ TEST_F(SessionCommandsTest, archivesInOneFolderShareNameFilesAndAFailedOpenLeave
   EXPECT_EQ(folder_.Read("mods/globalvars.mes"), "the writer's own");
   EXPECT_FALSE(std::filesystem::exists(mods / "00060Rue.scr"));
   EXPECT_EQ(session_.game_script_library().script().line_count, 0);
-  EXPECT_TRUE(session_.engine().loaded.no_script);
+  EXPECT_TRUE(session_.engine().load_state().no_script);
   session_.engine().BeginTest();
   EXPECT_EQ(session_.engine().npc_line().text(), "Ida here.");
 
@@ -267,8 +267,8 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
     std::filesystem::remove(folder_.path() / "program" / "dialog_transcript.txt");
     way.open();
     DialogueEngine& engine = session_.engine();
-    EXPECT_TRUE(engine.loaded.name_files.Has(VariableFamily::kGlobalFlag));
-    EXPECT_FALSE(engine.loaded.name_files.Has(VariableFamily::kRumor));
+    EXPECT_TRUE(engine.load_state().name_files.Has(VariableFamily::kGlobalFlag));
+    EXPECT_FALSE(engine.load_state().name_files.Has(VariableFamily::kRumor));
     ui_.Clear();
     engine.BeginTest();
     engine.ChooseOption(0);
@@ -285,7 +285,7 @@ TEST_F(SessionCommandsTest, aRumorLearntWithoutARumorFileIsTakenQuietly) {
   ui_.QueueFile((folder_.path() / "plain" / "dlg" / "00061Odo.dlg").string());
   ui_.QueueStartLine(0);
   session_.ChooseAndLoadDialogue();
-  EXPECT_FALSE(session_.engine().loaded.name_files.Has(VariableFamily::kGlobalFlag));
+  EXPECT_FALSE(session_.engine().load_state().name_files.Has(VariableFamily::kGlobalFlag));
   EXPECT_TRUE(session_.engine().vars().descriptions().lines().empty());
 }
 

@@ -83,13 +83,13 @@ TEST_F(SessionTest, theSkillTestSwitchIsKeptButAStartedSessionStillShowsTheBox) 
   folder_.Write("program/quorrin.ini", "[Options]\r\nSkillTestNotes=1\r\n");
   auto session = NewSession();
   session->Start();
-  EXPECT_FALSE(session->engine().skill_tests_as_notes);
+  EXPECT_FALSE(session->engine().skill_tests_as_notes());
   EXPECT_TRUE(session->SkillTestsAsNotesKept());
 
   session->SetSkillTestsAsNotes(true);
-  EXPECT_TRUE(session->engine().skill_tests_as_notes);
+  EXPECT_TRUE(session->engine().skill_tests_as_notes());
   session->SetSkillTestsAsNotes(false);
-  EXPECT_FALSE(session->engine().skill_tests_as_notes);
+  EXPECT_FALSE(session->engine().skill_tests_as_notes());
   EXPECT_FALSE(session->SkillTestsAsNotesKept());
   session->Shutdown();
   EXPECT_EQ(folder_.Read("program/quorrin.ini"), "[Options]\r\nSkillTestNotes=0\r\n");
@@ -148,7 +148,7 @@ TEST_F(SessionTest, loadingADialogueDerivesItsNamesAndPreparesItsScript) {
   session->ChooseAndLoadDialogue();
 
   EXPECT_TRUE(ui_.messages().empty()) << ui_.messages().front();
-  const DialogueLoadState& load = session->engine().loaded;
+  const DialogueLoadState& load = session->engine().load_state();
   EXPECT_EQ(load.npc_name, "Ida the Tall");
   EXPECT_EQ(load.script_file_name, "01042Ida_the_Tall.scr");
   EXPECT_FALSE(load.no_script);
@@ -178,15 +178,15 @@ TEST_F(SessionTest, aDialogueWithoutScriptAsksForItsStartLine) {
   ui_.QueueStartLine(1);
   session->ChooseAndLoadDialogue();
   EXPECT_EQ(ui_.messages(), std::vector<std::string>{"Oi! Wanker! No script! Select a start line."});
-  EXPECT_TRUE(session->engine().loaded.no_script);
-  EXPECT_EQ(session->engine().loaded.start_line, 2);
-  EXPECT_EQ(session->engine().loaded.npc_name, "Al");
+  EXPECT_TRUE(session->engine().load_state().no_script);
+  EXPECT_EQ(session->engine().load_state().start_line, 2);
+  EXPECT_EQ(session->engine().load_state().npc_name, "Al");
   EXPECT_EQ(session->game_script_library().script().line_count, 0);
 
   // Closed without a choice: the first NPC line.
   ui_.QueueFile((game_ / "dlg" / "00012Al.dlg").string());
   session->ChooseAndLoadDialogue();
-  EXPECT_EQ(session->engine().loaded.start_line, 1);
+  EXPECT_EQ(session->engine().load_state().start_line, 1);
   EXPECT_EQ(session->engine().tracer().lines().back(),
             "No start line was chosen; the test starts at line 1.");
 }
@@ -200,7 +200,7 @@ TEST_F(SessionTest, aScriptNumberOf1000HasNoSpeechAndAMalformedScriptIsReported)
   session->Start();
   ui_.QueueFile((game_ / "dlg" / "01000Zed.dlg").string());
   session->ChooseAndLoadDialogue();
-  EXPECT_FALSE(session->engine().loaded.has_speech);
+  EXPECT_FALSE(session->engine().load_state().has_speech);
   EXPECT_TRUE(ui_.messages().empty());
 
   ui_.QueueFile((game_ / "dlg" / "01001Yan.dlg").string());
@@ -225,7 +225,7 @@ TEST_F(SessionTest, scriptReferencesPastTheirListAreCountedNotStored) {
   // The script calls script n on its line n; the first 101 calls are kept.
   std::vector<std::pair<std::int32_t, int>> kept;
   for (int line = 0; line <= 100; ++line) kept.emplace_back(line, line);
-  EXPECT_EQ(session->engine().loaded.script_calls, kept);
+  EXPECT_EQ(session->engine().load_state().script_calls, kept);
   EXPECT_EQ(session->engine().tracer().lines().back(),
             "1 more references to other scripts are not listed (at most 101).");
 }
@@ -263,10 +263,10 @@ TEST_F(SessionTest, cancellingTheDialogStillResetsWhatBelongsToThePreviousDialog
   ui_.QueueStartLine(0);
   session->ChooseAndLoadDialogue();
   session->engine().character().met_before = true;
-  session->engine().loaded.name_files.Set(VariableFamily::kGlobalFlag, "globalflags.mes");
+  session->engine().load_state().name_files.Set(VariableFamily::kGlobalFlag, "globalflags.mes");
   session->ChooseAndLoadDialogue();  // cancelled
   EXPECT_FALSE(session->engine().character().met_before);
-  EXPECT_FALSE(session->engine().loaded.name_files.Has(VariableFamily::kGlobalFlag));
+  EXPECT_FALSE(session->engine().load_state().name_files.Has(VariableFamily::kGlobalFlag));
   EXPECT_EQ(session->dialogue_library().record_count(), 1);
   EXPECT_TRUE(session->dialog_stats_enabled);
 }

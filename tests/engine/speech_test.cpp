@@ -20,10 +20,10 @@ class SpeechTest : public ::testing::Test {
     f_.dat_library_.ReadDirectory(f_.speech_archive_, "morvane.dat");
     std::filesystem::create_directories(f_.folder_.path() / "dlg");
     f_.env_.set_working_folder(f_.folder_.path() / "dlg");
-    engine_.loaded.no_script = true;
-    engine_.loaded.has_speech = true;
-    engine_.loaded.speech_folder = "sound\\speech\\01042";
-    engine_.sound_enabled = true;
+    engine_.load_state().no_script = true;
+    engine_.load_state().has_speech = true;
+    engine_.load_state().speech_folder = "sound\\speech\\01042";
+    engine_.set_sound_enabled(true);
     f_.audio_.StartSound("", "any");
     EXPECT_EQ(calls_, (std::vector<std::string>{"bind any", "start output"}));
     calls_.clear();
@@ -54,7 +54,7 @@ TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
                   "{103}{On.}{}{1}{}{4}{}"
                   "{4}{Quiet.}{Quiet.}{}{}{}{}");
   f.dialogue_library_.LoadFile("voiced.dlg");
-  engine.loaded.start_line = 1;
+  engine.load_state().start_line = 1;
   engine.character().gender = 0;
 
   engine.BeginTest();  // female: the female sample of 5
@@ -76,9 +76,9 @@ TEST_F(SpeechTest, eachVoicedLineExtractsItsSampleAndPlaysIt) {
 TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) {
   f_.folder_.Write("dlg/voiced.dlg", "{1}{Hi there.}{Hello there.}{}{5}{}{}");
   f_.dialogue_library_.LoadFile("voiced.dlg");
-  engine_.loaded.start_line = 1;
+  engine_.load_state().start_line = 1;
   engine_.character().gender = 1;
-  engine_.sound_enabled = false;
+  engine_.set_sound_enabled(false);
   engine_.BeginTest();
   EXPECT_EQ(Playing(),
             std::vector<std::string>{"Playing " + (f_.folder_.path() / "dlg" / "v5_m.mp3").string()});
@@ -90,7 +90,7 @@ TEST_F(SpeechTest, aMaleCharacterHearsTheMaleSampleAndNothingLoadsWithSoundOff) 
 TEST_F(SpeechTest, aSampleStoredInCapitalsIsLoadedUnderTheNameItWasWrittenWith) {
   f_.folder_.Write("dlg/voiced.dlg", "{1}{Loud.}{Loud.}{}{7}{}{}");
   f_.dialogue_library_.LoadFile("voiced.dlg");
-  engine_.loaded.start_line = 1;
+  engine_.load_state().start_line = 1;
   engine_.BeginTest();
   const std::filesystem::path written = f_.folder_.path() / "dlg" / "V7_M.MP3";
   EXPECT_EQ(f_.folder_.Read("dlg/V7_M.MP3"), "loud seven");
@@ -106,7 +106,7 @@ TEST_F(SpeechTest, aFileOfTheWritersInTheSamplesPlaceSilencesTheLineButNeverStop
                    "{102}{On.}{}{1}{}{0}{}");
   f_.folder_.Write("dlg/v5_m.mp3", "the writer's own recording");
   f_.dialogue_library_.LoadFile("voiced.dlg");
-  engine_.loaded.start_line = 1;
+  engine_.load_state().start_line = 1;
   engine_.BeginTest();
   engine_.ChooseOption(0);
 
@@ -128,7 +128,7 @@ TEST_F(SpeechTest, theCopiesAreCleanedInTheFolderTheyWereExtractedTo) {
                    "{101}{On.}{}{1}{}{2}{}"
                    "{2}{Five.}{Five.}{}{5}{}{}");
   f_.dialogue_library_.LoadFile("voiced.dlg");
-  engine_.loaded.start_line = 1;
+  engine_.load_state().start_line = 1;
   engine_.BeginTest();
   ASSERT_TRUE(std::filesystem::exists(f_.folder_.path() / "dlg" / "v6_m.mp3"));
   // A dialogue opened from an archive elsewhere makes another folder current.
@@ -149,7 +149,7 @@ TEST_F(SpeechTest, theLineNumberBoxRenumbersTheNodeWithoutPresentingItAgain) {
                    "{102}{Bye, @PCNAME@.}{}{1}{}{0}{}"
                    "{2}{Six.}{Six.}{}{}{}{}");
   f_.dialogue_library_.LoadFile("voiced.dlg");
-  engine_.loaded.start_line = 1;
+  engine_.load_state().start_line = 1;
   engine_.character().gender = 1;
   engine_.character().name = "Wren";
   engine_.BeginTest();

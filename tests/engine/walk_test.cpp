@@ -115,8 +115,8 @@ Outputs Play(const std::filesystem::path& folder) {
     if (key == "dialogue") dialogue = value;
     if (key == "start") ui.start = StrToInt(value);
     if (key == "seed") session.env().random().Seed(static_cast<std::uint32_t>(StrToInt(value)));
-    if (key == "extended") engine.extended_trace = value == "1";
-    if (key == "script visits") engine.max_script_visits = StrToInt(value);
+    if (key == "extended") engine.set_extended_trace(value == "1");
+    if (key == "script visits") engine.set_max_script_visits(StrToInt(value));
     if (key == "line numbers") engine.SetShowLineNumbers(value == "1");
     if (key == "character") {
       std::istringstream pairs(value);
@@ -163,7 +163,7 @@ Outputs Play(const std::filesystem::path& folder) {
   out["vars.txt"] = ChangedRows(engine.vars());
   out["screen.txt"] = "NPC line: " + ReplaceAll("\r\n", "\\r\\n", engine.npc_line().text()) + "\n";
   for (const auto& option : engine.options().lines()) out["screen.txt"] += "option: " + option + "\n";
-  out["screen.txt"] += std::string("running: ") + (engine.dialogue_running ? "yes" : "no") + "\n";
+  out["screen.txt"] += std::string("running: ") + (engine.dialogue_running() ? "yes" : "no") + "\n";
   out["screen.txt"] += "reaction: " + IntToStr(engine.character().reaction) + "\n";
   for (const auto& line : engine.script_execution().lines()) out["scriptwindow.txt"] += line + "\n";
   const std::string log = ReadText(program / "SCRLog.log");

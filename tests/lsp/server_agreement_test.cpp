@@ -186,9 +186,9 @@ WalkOutcome Walk(const std::filesystem::path& program, const std::filesystem::pa
   const bool option = table.record(out.index).is_option();
 
   out.began = walk.BeginTest();
-  out.options_listed = engine.option_count;
-  for (int k = 0; k < engine.option_count; ++k) {
-    out.listed.push_back(engine.listed_options[static_cast<std::size_t>(k)].number);
+  out.options_listed = engine.option_count();
+  for (int k = 0; k < engine.option_count(); ++k) {
+    out.listed.push_back(engine.listed_options()[static_cast<std::size_t>(k)].number);
   }
   if (!option) {
     for (const auto& entry : presented) {
