@@ -79,7 +79,8 @@ struct DialogueRecord {
   const std::string& female_text() const { return female_text_or_gender; }
   // An NPC line's speech sample number (field 5).
   const std::string& speech_sample() const { return speech_or_conditions; }
-  // An option's gender restriction (field 3): empty, "M" or "F".
+  // An option's gender restriction (field 3): empty, or the gender it asks
+  // for as a number (0 female, 1 male).
   const std::string& gender_restriction() const { return female_text_or_gender; }
   // An option's condition items (field 5).
   const std::string& conditions() const { return speech_or_conditions; }

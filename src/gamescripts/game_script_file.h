@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing compiled game scripts (.scr). The layout is drawn at
-// the top of scr_file.cpp.
+// the top of game_script_file.cpp.
 
 #include <cstdint>
 #include <filesystem>

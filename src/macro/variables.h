@@ -28,7 +28,7 @@ void DefineVariable(std::string_view name, std::string_view type_word, const Scr
 
 bool VariableExists(std::string_view name, const MacroState& state);
 
-// A copy of the value; for a missing name the box "GetVariableOrWarn: <key> failed!"
+// A copy of the value; for a missing name the box "GetVarData: <key> failed!"
 // and the empty text.
 ScriptValue GetVariableOrWarn(std::string_view name, const MacroState& state);
 
