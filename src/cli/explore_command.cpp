@@ -251,7 +251,7 @@ void Voices(CliContext& context, const std::vector<std::string>& files, bool csv
     const auto& records = graph->source().records;
     for (std::size_t i = 0; i < records.size(); ++i) {
       const DialogueRecord& r = records[i];
-      if (!r.is_npc_line() || r.speech_sample().empty() || r.text == "G:") continue;
+      if (!r.is_npc_line() || !SpeaksSample(r.text, r.speech_sample())) continue;
       VoiceRow row;
       row.number = r.number;
       row.male_sample = SpeechSamplePath(*folder, r.speech_sample(), false);

@@ -189,7 +189,7 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   const bool male_variant = character_.gender == 1 || r.female_text() == r.text;
   std::string s = male_variant ? r.text : r.female_text();
   const std::string v = s;
-  if (generic.generic) s = "G:";
+  if (generic.generic) s = kGenericLineCode;
   if (IsGenericCode(s))
     s = GenericLine(s, character_.stat_intelligence, character_.met_before, character_.gender);
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/dialogue_rules.h"
 #include "macro/reader.h"
 #include "macro/variables.h"
 #include "platform/encoding.h"
@@ -429,7 +430,7 @@ void DialogueLibrary::ParseRecord(std::string text, std::vector<std::size_t> at,
       Report("FemaleNPCOptionTooLong", {r.number, npc_line_max_length_, female_length}, true, path,
              line_count_);
     }
-    if (r.female_text_or_gender.empty() && r.text == "G:") r.female_text_or_gender = "G:";
+    if (r.female_text_or_gender.empty() && r.text == kGenericLineCode) r.female_text_or_gender = kGenericLineCode;
     if (r.female_text_or_gender.empty() && r.text != " ")
       Report("MissingFemaleNPCLine", {r.number}, true, path, line_count_);
   }

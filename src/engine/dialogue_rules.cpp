@@ -718,10 +718,11 @@ std::string GenericElementName(std::string_view list, int k) {
 
 GenericParameters ReadGenericParameters(std::string_view text) {
   GenericParameters result;
-  std::string t = ReplaceAll("  ", " ", ReplaceAll("G:", "G: ", std::string(text)));
-  if (ExtractWord(1, t, kBlank) != "G:" || WordCount(t, kComma) < 2) return result;
+  const std::string code(kGenericLineCode);
+  std::string t = ReplaceAll("  ", " ", ReplaceAll(code, code + " ", std::string(text)));
+  if (ExtractWord(1, t, kBlank) != code || WordCount(t, kComma) < 2) return result;
   result.generic = true;
-  t = ReplaceAll("G: ", "", t);
+  t = ReplaceAll(code + " ", "", t);
   const int count = WordCount(t, kComma);
   for (int k = 2; k <= count; ++k) {
     GenericParameter parameter;
@@ -796,7 +797,7 @@ std::string SpeechSamplePath(std::string_view folder, std::string_view speech_nu
 }
 
 bool SpeaksSample(std::string_view text, std::string_view speech_number) {
-  return !speech_number.empty() && text != "G:";
+  return !speech_number.empty() && text != kGenericLineCode;
 }
 
 std::string WithPlayerName(std::string text, const std::string& name) {

@@ -354,6 +354,9 @@ std::vector<ConditionTest> ScriptConditionTests(const ScriptStatement& condition
 // A line or option text that is exactly one of these is drawn from a list
 // of the program's texts (messages.scp).
 inline constexpr std::array<std::string_view, 8> kGenericCodes = {"G:", "A:", "F:", "E:", "W:", "N:", "K:", "Y:"};
+// The generic code of an NPC line: its list depends on met before and gender,
+// and a line with parameters ("G: text, 9 25") starts with it.
+inline constexpr std::string_view kGenericLineCode = kGenericCodes[0];
 bool IsGenericCode(std::string_view text);
 // The lists draw on intelligence above this ("smart") or not ("dumb").
 inline constexpr std::int32_t kSmartAbove = 4;

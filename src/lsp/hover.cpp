@@ -59,7 +59,7 @@ std::string GenericCodeWords(const std::string& code, const MacroState* texts) {
   const std::vector<GenericList> lists = GenericListsOf(code);
   if (lists.empty()) return code + " a generic code without a list of lines: it shows nothing";
   std::string answer = code + " a generic line, drawn at random from a list of messages.scp";
-  answer += code == "G:" ? " by whether the NPC has met the player and the player character's gender:"
+  answer += code == kGenericLineCode ? " by whether the NPC has met the player and the player character's gender:"
                          : " by the player character's intelligence (smart above " + IntToStr(kSmartAbove) + "):";
   for (const GenericList& list : lists) {
     answer += "\n  " + list.name + ": ";
@@ -123,7 +123,7 @@ std::optional<HoverAnswer> GenericParameterHover(const DocumentAnalysis& analysi
     return HoverAnswer{item.place->span,
                        "A generic line with parameters: each parameter shows a test box; a code 9 parameter hands "
                        "the presentation to its line, and without one the line is spoken as G:\n" +
-                           GenericCodeWords("G:", sources.program_texts)};
+                           GenericCodeWords(std::string(kGenericLineCode), sources.program_texts)};
   }
   const std::size_t k = static_cast<std::size_t>(item.index - 1);
   if (ParameterPlace(record, generic, k) != item.place) return std::nullopt;

@@ -31,7 +31,7 @@ std::optional<TextSpan> ParameterTarget(const DocumentAnalysis& analysis, const 
   if (place == nullptr) return std::nullopt;
   std::vector<TextSpan> words;
   for (const TextSpan& word : place->words) {
-    if (analysis.bytes.compare(word.begin, word.end - word.begin, "G:") != 0) words.push_back(word);
+    if (analysis.bytes.compare(word.begin, word.end - word.begin, kGenericLineCode) != 0) words.push_back(word);
   }
   const std::size_t target = generic.parameters[k].flash ? 2 : 1;
   if (target >= words.size()) return std::nullopt;
