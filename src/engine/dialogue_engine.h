@@ -80,7 +80,7 @@ struct TestStateSnapshot {
   int option_count = 0;
   std::vector<ListedOption> listed_options;  // the first option_count
   // The evaluations of the line's options, listed or not.
-  std::map<RecordIndex, std::shared_ptr<const WalkEvent>> evaluations;
+  std::vector<std::pair<RecordIndex, std::shared_ptr<WalkEvent>>> evaluations;
   std::string npc_line;                            // as on screen
   std::vector<std::string> options;                // as on screen
   LineNumber presented_line_number = 0;
@@ -267,6 +267,8 @@ class DialogueEngine {
   // The value of the row the walk asks for (its minus signs dropped); a
   // missing row shows its box and gives nothing.
   std::optional<std::string> ReadRow(const std::string& asked);
+  // The evaluations of the options of the line presented before go.
+  void ForgetEvaluations();
   // Every box of the walk passes here: it is reported, then shown.
   void ShowBox(WalkBox box, MessageKind kind, const std::string& text);
   void PresentLineUnguarded(LineNumber number, bool hide_options);
@@ -322,7 +324,10 @@ class DialogueEngine {
   std::string presented_line_text_;
   int presentation_depth_ = 0;
   // The evaluations of the options of the presented line, by record.
-  std::map<RecordIndex, std::shared_ptr<const WalkEvent>> evaluations_;
+  std::vector<std::pair<RecordIndex, std::shared_ptr<WalkEvent>>> evaluations_;
+  // Evaluations nothing holds any more, kept to be filled again: a walk
+  // evaluates the same few options at every step.
+  std::vector<std::shared_ptr<WalkEvent>> spare_evaluations_;
 };
 
 }  // namespace quorrin

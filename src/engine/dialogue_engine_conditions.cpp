@@ -24,8 +24,11 @@ std::string DialogueEngine::SkillNoteOf(RecordIndex index) const {
 }
 
 const OptionEvaluation* DialogueEngine::EvaluationOf(RecordIndex index) const {
-  const auto found = evaluations_.find(index);
-  return found == evaluations_.end() ? nullptr : &std::get<OptionEvaluation>(*found->second);
+  // A line has few options: a look along them is quicker than any index.
+  for (const auto& [evaluated, event] : evaluations_) {
+    if (evaluated == index) return &std::get<OptionEvaluation>(*event);
+  }
+  return nullptr;
 }
 
 std::optional<std::string> DialogueEngine::ReadRow(const std::string& asked) {
@@ -64,10 +67,30 @@ bool DialogueEngine::TestRestriction(RestrictionOutcome& outcome) {
   return met;
 }
 
+void DialogueEngine::ForgetEvaluations() {
+  for (auto& [index, event] : evaluations_) {
+    // What the tracer or a snapshot still holds stays as it is.
+    if (event.use_count() == 1) spare_evaluations_.push_back(std::move(event));
+  }
+  evaluations_.clear();
+}
+
 bool DialogueEngine::OptionPasses(RecordIndex index) {
   const DialogueRecord& r = dialogue_library_.record(index);
-  auto event = std::make_shared<WalkEvent>(OptionEvaluation{});
+  std::shared_ptr<WalkEvent> event;
+  if (spare_evaluations_.empty()) {
+    event = std::make_shared<WalkEvent>(OptionEvaluation{});
+  } else {
+    event = std::move(spare_evaluations_.back());
+    spare_evaluations_.pop_back();
+  }
   OptionEvaluation& e = std::get<OptionEvaluation>(*event);
+  e.restrictions.clear();
+  e.item_count = 0;
+  e.required = 0;
+  e.met = 0;
+  e.passed = false;
+  e.error = false;
   e.index = index;
   e.number = r.number;
   e.text = r.text;
@@ -75,34 +98,38 @@ bool DialogueEngine::OptionPasses(RecordIndex index) {
   e.skill_tests_noted = skill_tests_as_notes_;
   // The restriction being tested, which an error is about.
   RestrictionOutcome* current = nullptr;
-  const auto begin = [&](Kind kind, const std::string& text) -> RestrictionOutcome& {
+  const auto begin = [&](Kind kind, std::string text) -> RestrictionOutcome& {
     current = &e.restrictions.emplace_back();
     current->kind = kind;
-    current->text = text;
+    current->text = std::move(text);
     return *current;
   };
   const auto count = [&](RestrictionOutcome& outcome) {
     ++e.required;
     if (TestRestriction(outcome)) ++e.met;
   };
+  std::vector<std::string> items =
+      r.conditions().empty() ? std::vector<std::string>() : ConditionItems(r.conditions(), &e.item_count);
+  // The items, the minimum IQ and the gender: `current` stays where it points.
+  e.restrictions.reserve(items.size() + 2);
   try {
-    if (auto iq = r.minimum_iq.empty() ? std::nullopt : std::optional<std::string>(r.minimum_iq);
-        iq && !Contains(*iq, ",")) {
-      RestrictionOutcome& outcome = begin(Kind::kMinimumIq, *iq);
-      outcome.test = MinimumIqTest(*iq);
+    if (!r.minimum_iq.empty() && !Contains(r.minimum_iq, ",")) {
+      RestrictionOutcome& outcome = begin(Kind::kMinimumIq, r.minimum_iq);
+      outcome.test = MinimumIqTest(r.minimum_iq);
       count(outcome);
     }
     if (!r.conditions().empty()) {
-      const std::vector<std::string> items = ConditionItems(r.conditions(), &e.item_count);
       for (std::size_t k = 0; k < items.size(); ++k) {
-        RestrictionOutcome& outcome = begin(Kind::kItem, items[k]);
+        RestrictionOutcome& outcome = begin(Kind::kItem, std::move(items[k]));
         outcome.item = static_cast<int>(k + 1);
-        if (items[k].empty()) throw InvalidOperation("an empty item");
-        const ConditionCode* code = FindConditionCode(ExtractWord(1, items[k], kBlank));
+        if (outcome.text.empty()) throw InvalidOperation("an empty item");
+        // An item comes without a blank in front: its code is its first word.
+        const std::string_view item = outcome.text;
+        const ConditionCode* code = FindConditionCode(item.substr(0, item.find(' ')));
         if (code != nullptr && code->operands == ConditionOperands::kSkill && !skill_tests_as_notes_) {
           ShowBox(WalkBox::kSkillTest, MessageKind::kPlain, "SKILL!");
         }
-        outcome.test = ReadConditionItem(items[k]);
+        outcome.test = ReadConditionItem(outcome.text);
         if (!outcome.test) continue;  // pa, rp and unknown codes are neither required nor met
         count(outcome);
       }
@@ -122,10 +149,14 @@ bool DialogueEngine::OptionPasses(RecordIndex index) {
     e.error = true;
     e.passed = false;
   }
-  evaluations_[index] = event;
   events.Notify(*event);
   AppendTraceLines(event, extended_trace_, tracer_);
-  return e.passed;
+  const bool passed = e.passed;
+  // An option is evaluated once per presentation; a line presented inside
+  // another's actions has options of its own.
+  std::erase_if(evaluations_, [index](const auto& entry) { return entry.first == index; });
+  evaluations_.emplace_back(index, std::move(event));
+  return passed;
 }
 
 }  // namespace quorrin

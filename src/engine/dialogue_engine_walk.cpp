@@ -97,7 +97,7 @@ void DialogueEngine::EndWalk() {
   options_.Clear();
   npc_line_.Set("");
   presented_line_text_.clear();
-  evaluations_.clear();
+  ForgetEvaluations();
 }
 
 void DialogueEngine::SetShowLineNumbers(bool shown) {
@@ -215,7 +215,7 @@ void DialogueEngine::PresentLineUnguarded(LineNumber n, bool hide) {
   npc_line_.Set("");
   options_.Clear();
   option_count_ = 0;
-  evaluations_.clear();
+  ForgetEvaluations();
   presented_line_number_ = n;
   presented_line_text_ = s;
   s = Numbered(n, s);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/dialogue_rules.h"
+#include "engine/record_places.h"
 #include "macro/reader.h"
 #include "macro/variables.h"
 #include "platform/encoding.h"
@@ -26,115 +27,6 @@ constexpr std::string_view kUtf8MoreFallback = "%d more lines hold UTF-8 text; t
 constexpr std::string_view kUtf8SummaryKey = "Utf8LinesFound";
 constexpr std::string_view kUtf8SummaryFallback =
     "%d line(s) of %s hold UTF-8 text; the game reads Windows-1252.\nThe event log %s lists them.";
-
-// A record's text with where each of its bytes stands in the file. The
-// reader's passes over the text keep the places of the bytes they keep; a
-// byte a pass puts in has none (kInserted).
-constexpr std::size_t kInserted = static_cast<std::size_t>(-1);
-
-struct PlacedText {
-  std::string text;
-  std::vector<std::size_t> at;
-};
-
-// ReplaceAll on placed text. `replacement` is a part of `find` with bytes
-// left out or put in; the bytes it shares with `find`, in order, keep their places.
-void ReplacePlaced(PlacedText& placed, std::string_view find, std::string_view replacement) {
-  std::size_t hit = placed.text.find(find);
-  if (hit == std::string::npos) return;
-  PlacedText result;
-  result.text.reserve(placed.text.size() + 8);
-  result.at.reserve(placed.at.size() + 8);
-  std::size_t pos = 0;
-  while (hit != std::string::npos) {
-    result.text.append(placed.text, pos, hit - pos);
-    result.at.insert(result.at.end(), placed.at.begin() + static_cast<std::ptrdiff_t>(pos),
-                     placed.at.begin() + static_cast<std::ptrdiff_t>(hit));
-    std::size_t matched = 0;
-    for (char c : replacement) {
-      std::size_t probe = matched;
-      while (probe < find.size() && find[probe] != c) ++probe;
-      result.text += c;
-      if (probe < find.size()) {
-        result.at.push_back(placed.at[hit + probe]);
-        matched = probe + 1;
-      } else {
-        result.at.push_back(kInserted);
-      }
-    }
-    pos = hit + find.size();
-    hit = placed.text.find(find, pos);
-  }
-  result.text.append(placed.text, pos, std::string::npos);
-  result.at.insert(result.at.end(), placed.at.begin() + static_cast<std::ptrdiff_t>(pos), placed.at.end());
-  placed = std::move(result);
-}
-
-// The span of placed bytes [first, last): from the first to the last byte
-// with a place; empty at `fallback` when none has one.
-SourceSpan SpanOf(const PlacedText& placed, std::size_t first, std::size_t last, std::size_t fallback) {
-  SourceSpan span{fallback, fallback};
-  bool any = false;
-  for (std::size_t i = first; i < last; ++i) {
-    if (placed.at[i] == kInserted) continue;
-    if (!any) span.begin = placed.at[i];
-    span.end = placed.at[i] + 1;
-    any = true;
-  }
-  return span;
-}
-
-// The runs of bytes between `separator`s in [first, last), as [begin, end) pairs.
-std::vector<std::pair<std::size_t, std::size_t>> Runs(const std::string& text, std::size_t first, std::size_t last,
-                                                       char separator) {
-  std::vector<std::pair<std::size_t, std::size_t>> runs;
-  std::size_t start = first;
-  for (std::size_t i = first; i <= last; ++i) {
-    if (i < last && text[i] != separator) continue;
-    if (i > start) runs.emplace_back(start, i);
-    start = i + 1;
-  }
-  return runs;
-}
-
-// Where the fields, items and words of a parsed record's text stand. The
-// text is the one the fields are taken from: fields between braces, items
-// between commas, words between blanks, as the walk splits them.
-RecordPlace PlaceOf(const PlacedText& placed) {
-  RecordPlace place;
-  // A record's text ends with its closing brace; this only guards a text that does not.
-  const std::size_t field_end_fallback = placed.at.empty() ? 0 : placed.at.back() + 1;
-  const std::string& text = placed.text;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '{' && text[i] != '}') continue;
-    if (i > start) {
-      // The place after the field: its closing brace.
-      const std::size_t after = i < text.size() ? placed.at[i] : field_end_fallback;
-      FieldPlace field;
-      field.span = SpanOf(placed, start, i, after);
-      // Braces are never put in, so they keep their places.
-      const std::size_t opening = start > 0 ? placed.at[start - 1] + 1 : field.span.begin;
-      field.between = {std::min(opening, after), after};
-      for (const auto& [item_first, item_last] : Runs(text, start, i, ',')) {
-        std::size_t first = item_first;
-        std::size_t last = item_last;
-        while (first < last && text[first] == ' ') ++first;
-        while (last > first && text[last - 1] == ' ') --last;
-        ItemPlace item;
-        const std::size_t here = placed.at[item_first] != kInserted ? placed.at[item_first] : after;
-        item.span = SpanOf(placed, first, last, here);
-        for (const auto& [word_first, word_last] : Runs(text, first, last, ' ')) {
-          item.words.push_back(SpanOf(placed, word_first, word_last, here));
-        }
-        field.items.push_back(std::move(item));
-      }
-      place.fields.push_back(std::move(field));
-    }
-    start = i + 1;
-  }
-  return place;
-}
 
 }  // namespace
 
@@ -271,7 +163,9 @@ void DialogueLibrary::ReadRecords(std::string_view bytes, std::string_view path)
   bool comment = false;
   bool inside = false;
   int closing_braces = 0;
-  PlacedText buffer;
+  // One buffer for every record: its room is kept from one to the next.
+  std::string buffer;
+  std::vector<std::size_t> buffer_at;
   std::size_t line_start = 0;
   for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
     const char c = bytes[pos];
@@ -282,9 +176,10 @@ void DialogueLibrary::ReadRecords(std::string_view bytes, std::string_view path)
       CheckEncoding(bytes.substr(line_start, pos - line_start), physical_line_, path);
       line_start = pos + 1;
     }
-    if (!comment) {
-      buffer.text += c;
-      buffer.at.push_back(pos);
+    // Line breaks are left out of the record's text.
+    if (!comment && c != '\r' && c != '\n') {
+      buffer += c;
+      buffer_at.push_back(pos);
     }
     if (c == '{' && !comment && !inside) {
       inside = true;
@@ -293,14 +188,13 @@ void DialogueLibrary::ReadRecords(std::string_view bytes, std::string_view path)
     if (c == '}' && inside && !comment) ++closing_braces;
     if (closing_braces == 7) {
       record_end_ = pos + 1;
-      ReplacePlaced(buffer, "\r", "");
-      ReplacePlaced(buffer, "\n", "");
-      if (!buffer.text.empty() && buffer.text.front() == ' ') {
-        buffer.text.erase(0, 1);
-        buffer.at.erase(buffer.at.begin());
+      if (!buffer.empty() && buffer.front() == ' ') {
+        buffer.erase(0, 1);
+        buffer_at.erase(buffer_at.begin());
       }
-      ParseRecord(std::move(buffer.text), std::move(buffer.at), path);
-      buffer = PlacedText{};
+      ParseRecord(buffer, buffer_at, path);
+      buffer.clear();
+      buffer_at.clear();
       inside = false;
       closing_braces = 0;
     }
@@ -322,16 +216,14 @@ void DialogueLibrary::CheckEncoding(std::string_view line_bytes, int line, std::
        std::string(kUtf8LineKey), -1});
 }
 
-void DialogueLibrary::ParseRecord(std::string text, std::vector<std::size_t> at, std::string_view path) {
+void DialogueLibrary::ParseRecord(std::string& text, std::vector<std::size_t>& at, std::string_view path) {
   // Once the table is full and that was said, the rest of the file is
   // dropped unread: a megabyte of brace runs would otherwise log a report
   // for each of its hundred thousand records.
   if (line_count_ >= kMaxRecords && overflow_reported_) return;
-  PlacedText placed{std::move(text), std::move(at)};
-  ReplacePlaced(placed, "\t", "");
-  ReplacePlaced(placed, "{ ", "{");
-  ReplacePlaced(placed, " }", "}");
-  ReplacePlaced(placed, "} ", "}");
+  const PlacedText placed{text, at};
+  DropPlaced(placed, '\t');
+  TightenBraces(placed);
   std::string& s = placed.text;
 
   // The text may yet be dropped: these two name no record.
@@ -350,9 +242,10 @@ void DialogueLibrary::ParseRecord(std::string text, std::vector<std::size_t> at,
     return;
   }
 
-  ReplacePlaced(placed, "{}", "{ }");
-  places_.resize(static_cast<std::size_t>(line_count_) + 1);
-  places_[static_cast<std::size_t>(line_count_)] = PlaceOf(placed);
+  OpenEmptyFields(placed);
+  // The places of a slot are filled again in place, as its record is.
+  if (places_.size() <= static_cast<std::size_t>(line_count_)) places_.resize(static_cast<std::size_t>(line_count_) + 1);
+  PlaceOf(placed, places_[static_cast<std::size_t>(line_count_)]);
   auto& slot = lines_[static_cast<std::size_t>(line_count_)];
   if (!slot) slot = std::make_unique<DialogueRecord>();
   DialogueRecord& r = *slot;

@@ -24,11 +24,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/source_span.h"
+#include "engine/record_places.h"
 #include "macro/macro_state.h"
 #include "platform/env.h"
 #include "platform/event_log.h"
@@ -84,28 +85,6 @@ struct DialogueRecord {
   const std::string& gender_restriction() const { return female_text_or_gender; }
   // An option's condition items (field 5).
   const std::string& conditions() const { return speech_or_conditions; }
-};
-
-// Where a record's fields, their comma-separated items and the items'
-// blank-separated words stand in the file, as the reader took them apart:
-// the blanks, tabs and line breaks it drops are left out at the ends. An item runs
-// from its first to its last byte the reader kept, so a comment inside it
-// lies within its span. Items are those the walk reads (runs between
-// commas, the ones past the walk's limit included); an item of blanks only
-// has an empty span at its first blank and no words. An empty field's span
-// is empty at its closing brace.
-struct ItemPlace {
-  SourceSpan span;
-  std::vector<SourceSpan> words;
-};
-struct FieldPlace {
-  SourceSpan span;
-  // Everything from just after its opening brace to its closing brace.
-  SourceSpan between;
-  std::vector<ItemPlace> items;
-};
-struct RecordPlace {
-  std::vector<FieldPlace> fields;  // as many as the record was read with
 };
 
 // One report written to the event log, for listeners such as quorrin-cli check.
@@ -215,8 +194,9 @@ class DialogueLibrary {
   void Log(const DialogueReport& report);
   void ReadRecords(std::string_view bytes, std::string_view path);
   // Turns one record's text into the record at record_count (or drops it);
-  // `at` holds where each byte of the text stands in the file.
-  void ParseRecord(std::string record, std::vector<std::size_t> at, std::string_view path);
+  // `at` holds where each byte of the text stands in the file. Both are
+  // worked on in place.
+  void ParseRecord(std::string& record, std::vector<std::size_t>& at, std::string_view path);
   // The warning for physical line `line` (from 1) when it holds UTF-8.
   void CheckEncoding(std::string_view line_bytes, int line, std::string_view path);
   // A text of program_texts, or `fallback` when messages.scp has no such key.

@@ -34,7 +34,11 @@ constexpr std::array<std::string_view, 9> kRegistrationSpacing = {"gf", "gv", "l
 
 template <std::size_t N>
 std::string SpacedOut(std::string item, const std::array<std::string_view, N>& codes) {
-  for (std::string_view code : codes) item = ReplaceAll(code, std::string(code) + " ", item);
+  for (std::string_view code : codes) {
+    // Most items hold one code or two: a pass that finds nothing changes nothing.
+    if (item.find(code) == std::string::npos) continue;
+    item = ReplaceAll(code, std::string(code) + " ", item);
+  }
   return item;
 }
 
@@ -159,8 +163,10 @@ const std::array<ConditionCode, 19> kConditionCodes = {{
 }};
 
 const ConditionCode* FindConditionCode(std::string_view word) {
+  // Every code has two characters.
+  if (word.size() != 2) return nullptr;
   for (const ConditionCode& code : kConditionCodes) {
-    if (code.code == word) return &code;
+    if (code.code[0] == word[0] && code.code[1] == word[1]) return &code;
   }
   return nullptr;
 }
@@ -367,8 +373,10 @@ const std::array<ActionCode, 8> kActionCodes = {{
 }};
 
 const ActionCode* FindActionCode(std::string_view word) {
+  // Every code has two characters.
+  if (word.size() != 2) return nullptr;
   for (const ActionCode& code : kActionCodes) {
-    if (code.code == word) return &code;
+    if (code.code[0] == word[0] && code.code[1] == word[1]) return &code;
   }
   return nullptr;
 }

@@ -67,15 +67,25 @@ std::vector<std::string> ActionNotes(const ActionsRun& actions) {
 
 bool IsInformation(WalkBox box) { return box == WalkBox::kSkillTest || box == WalkBox::kGenericParameter; }
 
-WalkTrace::WalkTrace() {
-  // Lines that come as plain text, and cuts, keep the two lists alike.
-  changed.Subscribe([this](Change) { infos_.resize(size()); });
-}
-
 void WalkTrace::Append(std::string line, TraceLineInfo info) {
   // The line's info is there before anyone hears of the line.
   infos_.push_back(std::move(info));
   TextLinesModel::Append(std::move(line));
+}
+
+void WalkTrace::Clear() {
+  infos_.clear();
+  TextLinesModel::Clear();
+}
+
+void WalkTrace::SetLines(std::vector<std::string> lines) {
+  infos_.assign(lines.size(), TraceLineInfo{});
+  TextLinesModel::SetLines(std::move(lines));
+}
+
+void WalkTrace::Truncate(std::size_t count) {
+  if (count < infos_.size()) infos_.resize(count);
+  TextLinesModel::Truncate(count);
 }
 
 const TraceLineInfo& WalkTrace::info(std::size_t index) const {

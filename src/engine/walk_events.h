@@ -94,16 +94,21 @@ struct TraceLineInfo {
   std::shared_ptr<const WalkEvent> event;  // kParam, kCondition, kActions
 };
 
-// The command tracer: its text lines, each with what it is. Lines appended
-// as plain text (through TextLinesModel) are kPlain.
+// The command tracer: its text lines, each with what it is. Whoever reads
+// it may take it as a TextLinesModel; it is changed through this class
+// only, which keeps each line's info beside it.
 class WalkTrace : public TextLinesModel {
  public:
-  WalkTrace();
+  WalkTrace() = default;
   WalkTrace(const WalkTrace&) = delete;
   WalkTrace& operator=(const WalkTrace&) = delete;
 
-  using TextLinesModel::Append;
+  // A plain line.
+  void Append(std::string line) { Append(std::move(line), TraceLineInfo{}); }
   void Append(std::string line, TraceLineInfo info);
+  void Clear();
+  void SetLines(std::vector<std::string> lines);
+  void Truncate(std::size_t count);
   // What line `index` is; kPlain past the end.
   const TraceLineInfo& info(std::size_t index) const;
 

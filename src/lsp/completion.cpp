@@ -48,10 +48,11 @@ std::optional<CompletionAnswer> CompletionAt(const DocumentAnalysis& analysis, c
     const ActionCode* code = FindActionCode(bytes.substr(word.begin, word.end - word.begin));
     return code != nullptr && code->effect == ActionEffect::kFlash;
   };
-  if (!conditions && item.place != nullptr && !item.place->words.empty() && is_flash(item.place->words[0]) &&
-      offset > item.place->words[0].end) {
+  const std::span<const SourceSpan> words =
+      item.place != nullptr ? record.place.Words(*item.place) : std::span<const SourceSpan>();
+  if (!conditions && !words.empty() && is_flash(words[0]) && offset > words[0].end) {
     // After "fl ": the lines it may present.
-    const std::size_t number = item.place->words.size() >= 2 ? item.place->words[1].begin : offset;
+    const std::size_t number = words.size() >= 2 ? words[1].begin : offset;
     return CompletionAnswer{{std::min(number, offset), offset}, LineChoices(analysis)};
   }
   // A code is typed first; past its blank come numbers, which have no list.

@@ -51,7 +51,7 @@ int DocumentRecord::FieldAt(std::size_t offset) const {
 
 DocumentRecord::Item DocumentRecord::ItemAt(int number, std::size_t offset) const {
   if (number < 1 || number > static_cast<int>(place.fields.size())) return {};
-  const std::vector<ItemPlace>& items = place.fields[static_cast<std::size_t>(number - 1)].items;
+  const std::span<const ItemPlace> items = place.Items(place.fields[static_cast<std::size_t>(number - 1)]);
   for (std::size_t k = 0; k < items.size(); ++k) {
     if (items[k].span.end > items[k].span.begin && items[k].span.Contains(offset)) {
       return {&items[k], static_cast<int>(k)};

@@ -20,7 +20,7 @@ std::optional<LineNumber> FlashedLine(const ActionItem& item) {
 
 const ItemPlace* ParameterPlace(const DocumentRecord& record, const GenericParameters& generic, std::size_t k) {
   if (record.place.fields.size() < 2) return nullptr;
-  const std::vector<ItemPlace>& items = record.place.fields[1].items;
+  const std::span<const ItemPlace> items = record.place.Items(record.place.fields[1]);
   if (items.size() != generic.parameters.size() + 1 || k >= generic.parameters.size()) return nullptr;
   return &items[k + 1];
 }
@@ -30,7 +30,7 @@ std::optional<TextSpan> ParameterTarget(const DocumentAnalysis& analysis, const 
   const ItemPlace* place = ParameterPlace(record, generic, k);
   if (place == nullptr) return std::nullopt;
   std::vector<TextSpan> words;
-  for (const TextSpan& word : place->words) {
+  for (const TextSpan& word : record.place.Words(*place)) {
     if (analysis.bytes.compare(word.begin, word.end - word.begin, kGenericLineCode) != 0) words.push_back(word);
   }
   const std::size_t target = generic.parameters[k].flash ? 2 : 1;
@@ -67,12 +67,13 @@ std::vector<LineReference> LineReferences(const DocumentAnalysis& analysis) {
     // The walk carries out the action items up to its limit, and up to one
     // that stops it.
     const std::vector<ActionItem> actions = ActionItems(r.actions);
-    const std::vector<ItemPlace>& places = record.place.fields[6].items;
+    const std::span<const ItemPlace> places = record.place.Items(record.place.fields[6]);
     const std::size_t carried_out = ActionItemsCarriedOut(actions);
     for (std::size_t k = 0; k < carried_out && k < places.size(); ++k) {
       const auto number = FlashedLine(actions[k]);
-      if (number && *number > 0 && places[k].words.size() >= 2) {
-        references.push_back({LineReference::Kind::kFlash, at, places[k].words[1], *number});
+      const std::span<const SourceSpan> words = record.place.Words(places[k]);
+      if (number && *number > 0 && words.size() >= 2) {
+        references.push_back({LineReference::Kind::kFlash, at, words[1], *number});
       }
     }
   }
@@ -114,10 +115,11 @@ std::optional<DefinitionTarget> DefinitionAt(const DocumentAnalysis& analysis, s
   if (field == 7) {
     // Anywhere on an "fl N" item the walk carries out, its code included.
     const DocumentRecord::Item item = record.ItemAt(7, offset);
-    if (item.place == nullptr || item.place->words.size() < 2) return std::nullopt;
+    if (item.place == nullptr || item.place->word_count < 2) return std::nullopt;
+    const SourceSpan number = record.place.Words(*item.place)[1];
     for (const LineReference& reference : LineReferences(analysis)) {
       if (reference.record != index || reference.kind != LineReference::Kind::kFlash ||
-          reference.span != item.place->words[1]) {
+          reference.span != number) {
         continue;
       }
       const int found = analysis.FindLine(reference.target);

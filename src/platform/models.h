@@ -3,7 +3,9 @@
 // them; a Qt window (or the terminal) subscribes and redraws. Listeners are
 // called synchronously on the thread that made the change.
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,20 +19,33 @@ class Notifier {
   using Listener = std::function<void(Args...)>;
 
   int Subscribe(Listener listener) {
-    listeners_.emplace_back(++last_id_, std::move(listener));
+    listeners_.emplace_back(++last_id_, std::make_shared<Listener>(std::move(listener)));
     return last_id_;
   }
   void Unsubscribe(int id) {
     std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
   }
+  // Tells the listeners there are now, in the order they subscribed. A
+  // listener may subscribe or unsubscribe others, or itself, meanwhile:
+  // each is held while it runs, and the list told is the one at the start.
   void Notify(Args... args) const {
-    // A copy, so a listener may unsubscribe while being called.
-    auto listeners = listeners_;
-    for (const auto& entry : listeners) entry.second(args...);
+    constexpr std::size_t kFew = 4;
+    const std::size_t count = listeners_.size();
+    if (count <= kFew) {
+      // Most models have a listener or two: no allocation for them.
+      std::array<std::shared_ptr<Listener>, kFew> told;
+      for (std::size_t i = 0; i < count; ++i) told[i] = listeners_[i].second;
+      for (std::size_t i = 0; i < count; ++i) (*told[i])(args...);
+      return;
+    }
+    std::vector<std::shared_ptr<Listener>> told;
+    told.reserve(count);
+    for (const auto& entry : listeners_) told.push_back(entry.second);
+    for (const auto& listener : told) (*listener)(args...);
   }
 
  private:
-  std::vector<std::pair<int, Listener>> listeners_;
+  std::vector<std::pair<int, std::shared_ptr<Listener>>> listeners_;
   int last_id_ = 0;
 };
 

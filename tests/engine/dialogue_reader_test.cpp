@@ -241,22 +241,22 @@ TEST(DialogueReaderTest, recordsKnowWhereTheirFieldsItemsAndWordsStand) {
   EXPECT_EQ(at(place.fields[5].between), " 20");
   EXPECT_EQ(at(place.fields[5].span), "20");
 
-  const std::vector<ItemPlace>& generic = place.fields[1].items;
+  const std::span<const ItemPlace> generic = place.Items(place.fields[1]);
   ASSERT_EQ(generic.size(), 2u);
   EXPECT_EQ(at(generic[1].span), "9 25");
-  ASSERT_EQ(generic[1].words.size(), 2u);
-  EXPECT_EQ(at(generic[1].words[1]), "25");
+  ASSERT_EQ(place.Words(generic[1]).size(), 2u);
+  EXPECT_EQ(at(place.Words(generic[1])[1]), "25");
 
   // The walk reads four items: "gf 12 1" (the comment cut out), "$$ -5", "  " and "pa 3".
   EXPECT_EQ(f.dialogue_library_.record(0).conditions(), "gf 12 1,$$ -5,  ,pa 3");
-  const std::vector<ItemPlace>& conditions = place.fields[4].items;
+  const std::span<const ItemPlace> conditions = place.Items(place.fields[4]);
   ASSERT_EQ(conditions.size(), 4u);
   EXPECT_EQ(at(conditions[0].span), "gf / the gate\n12 1");
-  ASSERT_EQ(conditions[0].words.size(), 3u);
-  EXPECT_EQ(at(conditions[0].words[1]), "12");
+  ASSERT_EQ(place.Words(conditions[0]).size(), 3u);
+  EXPECT_EQ(at(place.Words(conditions[0])[1]), "12");
   EXPECT_EQ(at(conditions[1].span), "$$ -5");
   EXPECT_EQ(conditions[2].span.begin, conditions[2].span.end);
-  EXPECT_TRUE(conditions[2].words.empty());
+  EXPECT_TRUE(place.Words(conditions[2]).empty());
   EXPECT_EQ(at(conditions[3].span), "pa 3");
 }
 
