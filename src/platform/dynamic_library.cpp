@@ -1,5 +1,7 @@
 #include "platform/dynamic_library.h"
 
+#include <string>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -16,14 +18,50 @@ namespace {
 
 #ifdef _WIN32
 
+// The current folder and PATH are never searched this way: a full path's
+// own dependencies are looked for beside it, then in the program's folder
+// and the system folders; a bare name in those two only.
+constexpr DWORD kBesideThenDefault = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
+HMODULE LoadFullPath(const std::filesystem::path& file) {
+  return LoadLibraryExW(file.c_str(), nullptr, kBesideThenDefault);
+}
+
+// A bare name in the folders PATH lists. Only full folders count: an empty
+// or relative entry would stand for the current folder or one under it.
+HMODULE LoadFromPath(const std::filesystem::path& name) {
+  const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (size == 0) return nullptr;
+  std::wstring folders(size, L'\0');
+  folders.resize(GetEnvironmentVariableW(L"PATH", folders.data(), size));
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(L';', start);
+    if (end == std::wstring::npos) end = folders.size();
+    const std::filesystem::path folder(folders.substr(start, end - start));
+    start = end + 1;
+    if (!folder.is_absolute()) continue;
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(folder / name, ignored)) continue;
+    if (HMODULE library = LoadFullPath(folder / name)) return library;
+  }
+  return nullptr;
+}
+
 void* OpenNative(const std::filesystem::path& file, std::string& error) {
-  SetDllDirectoryW(L"");  // takes the current folder out of the search
-  // LOAD_WITH_ALTERED_SEARCH_PATH is only defined for a full path; any
-  // other name gets the ordinary search.
-  HMODULE library = file.is_absolute() ? LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
-                                       : LoadLibraryW(file.c_str());
-  if (library == nullptr)
-    error = "cannot load " + PathText(file) + " (error " + std::to_string(GetLastError()) + ")";
+  HMODULE library = nullptr;
+  DWORD failure = 0;
+  if (file.has_parent_path()) {
+    std::error_code ignored;
+    library = LoadFullPath(file.is_absolute() ? file : std::filesystem::absolute(file, ignored));
+    failure = GetLastError();
+  } else {
+    library = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // The first search's reason is the one told: PATH is only a last resort.
+    failure = GetLastError();
+    if (library == nullptr) library = LoadFromPath(file);
+  }
+  if (library == nullptr) error = "cannot load " + PathText(file) + " (error " + std::to_string(failure) + ")";
   return reinterpret_cast<void*>(library);
 }
 

@@ -25,11 +25,11 @@ class DynamicLibrary {
   // A bare name (no folder part) is looked for by the system's own search
   // for libraries, and never in the current folder: on Linux ld.so.cache,
   // LD_LIBRARY_PATH and the system folders; on Windows the program's own
-  // folder, the system folders and PATH. (On Windows this takes the current
-  // folder out of the search for the whole process.) A name with a folder is
-  // that file and no other; on Windows its own dependencies are looked for
-  // beside it first. A relative one is taken from the current folder, so
-  // callers that must not depend on it pass absolute paths.
+  // folder and the system folders, then the full folders PATH lists. A name
+  // with a folder is that file and no other; on Windows its own
+  // dependencies are looked for beside it, then in the program's own folder
+  // and the system folders. A relative one is taken from the current
+  // folder, so callers that must not depend on it pass absolute paths.
   //
   // False on failure: nothing is open then, and error() says why, naming
   // the file.

@@ -67,6 +67,27 @@ TEST(DynamicLibraryTest, neverTakesABareNameFromTheCurrentFolder) {
   EXPECT_NE(library.Symbol(kProbeEntryPoint), nullptr);
 }
 
+#ifdef _WIN32
+// PATH is searched last, and only its full folders: an entry such as "." or
+// "libs" would stand for the current folder.
+TEST(DynamicLibraryTest, findsABareNameInTheFullFoldersOfPathOnly) {
+  testing::TempFolder folder;
+  const std::filesystem::path name = "quorrin_probe_on_path.dll";
+  std::filesystem::create_directories(folder.path() / "libs");
+  std::filesystem::copy_file(kProbe, folder.path() / "libs" / name);
+  testing::ScopedWorkingFolder working(folder.path());
+  {
+    testing::ScopedEnv path("PATH", std::string(".;libs;.\\libs"));
+    DynamicLibrary library;
+    EXPECT_FALSE(library.Open(name)) << "loaded through a relative PATH entry";
+  }
+  testing::ScopedEnv path("PATH", std::string("libs;") + PathText(folder.path() / "libs"));
+  DynamicLibrary library;
+  ASSERT_TRUE(library.Open(name)) << library.error();
+  EXPECT_NE(library.Symbol(kProbeEntryPoint), nullptr);
+}
+#endif
+
 TEST(DynamicLibraryTest, findsASystemLibraryByItsBareName) {
   DynamicLibrary library;
   if (!library.Open(QUORRIN_SYSTEM_LIBRARY)) {
