@@ -15,6 +15,7 @@ const std::string kFakes = QUORRIN_AUDIO_FAKES_DIR;
 const std::string kSpeech = std::string(QUORRIN_AUDIO_FIXTURES_DIR) + "/ferry.mp3";
 
 TEST(AudioCommandTest, playsASampleToTheEndThroughTheSystemLibrary) {
+  testing::SystemMixerAllocations allocations;
   if (auto missing = testing::SystemMixerMissing()) GTEST_SKIP() << *missing;
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   CliRun run = RunCliWith({"audio", "play", kSpeech});
@@ -24,6 +25,7 @@ TEST(AudioCommandTest, playsASampleToTheEndThroughTheSystemLibrary) {
 }
 
 TEST(AudioCommandTest, namesASampleThatCannotBeOpened) {
+  testing::SystemMixerAllocations allocations;
   if (auto missing = testing::SystemMixerMissing()) GTEST_SKIP() << *missing;
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   CliRun run = RunCliWith({"audio", "play", kFakes + "/v99999_m.mp3"});

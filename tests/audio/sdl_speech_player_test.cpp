@@ -184,6 +184,7 @@ class SystemMixerTest : public ::testing::Test {
     ASSERT_TRUE(player_.StartOutput()) << player_.LastError();
   }
 
+  quorrin::testing::SystemMixerAllocations allocations_;
   std::vector<std::unique_ptr<quorrin::testing::ScopedEnv>> sdl_environment_;
   SdlSpeechPlayer player_;
 };

@@ -9,6 +9,17 @@
 #include <dlfcn.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORRIN_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORRIN_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef QUORRIN_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,6 +27,26 @@
 #include "audio/sdl_speech_player.h"
 
 namespace quorrin::testing {
+
+// While one lives, the sanitizer build does not count what is allocated as
+// leaked. For the tests of the system's mixer: SDL unloads the drivers and
+// decoders it opened once sound stops, and what those kept in their globals
+// then looks leaked, at addresses no loaded library owns any more.
+class SystemMixerAllocations {
+ public:
+  SystemMixerAllocations() {
+#ifdef QUORRIN_LEAK_CHECKS
+    __lsan_disable();
+#endif
+  }
+  ~SystemMixerAllocations() {
+#ifdef QUORRIN_LEAK_CHECKS
+    __lsan_enable();
+#endif
+  }
+  SystemMixerAllocations(const SystemMixerAllocations&) = delete;
+  SystemMixerAllocations& operator=(const SystemMixerAllocations&) = delete;
+};
 
 // Why the system mixer tests are skipped, or nullopt when they run.
 inline std::optional<std::string> SystemMixerMissing() {
