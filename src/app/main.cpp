@@ -61,21 +61,17 @@ int main(int argc, char** argv) {
   // Installed before start-up, so a signal during it is not lost.
   quorrin::ShutdownSignals stop_signals;
   quorrin::QtUi ui;
-  quorrin::SystemClock clock;
   quorrin::SessionSetup setup;
   setup.program_folder = program_folder;
   setup.player = std::make_unique<quorrin::SdlSpeechPlayer>();
   setup.keep_recent_dialogues = true;
-  quorrin::Session session(ui, clock, std::move(setup));
-  quorrin::Program program(session, ui);
-  if (program.ended()) return 1;
   // quorrin FILE.dlg: the dialogue is loaded as "Load DLG + SCR" loads it,
   // as soon as the main window is up.
-  std::function<void()> open_named;
+  std::function<void(quorrin::Session&)> open_named;
   if (line.dialogue) {
-    open_named = [&session, file = std::filesystem::absolute(*line.dialogue)] {
+    open_named = [file = std::filesystem::absolute(*line.dialogue)](quorrin::Session& session) {
       session.LoadDialogue(quorrin::DialogueFiles::Beside(file));
     };
   }
-  return program.RunUntilClosed(stop_signals, std::move(open_named));
+  return quorrin::RunDesktopProgram(stop_signals, ui, std::move(setup), std::move(open_named));
 }

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 namespace quorrin {
@@ -86,18 +87,22 @@ void Program::Run(const std::function<void()>& command) {
   if (main_) main_->RefreshLoadedState();
 }
 
-int Program::RunUntilClosed(const ShutdownSignals& stop_signals, std::function<void()> first) {
-  std::unique_ptr<QSocketNotifier> notifier;
-  if (stop_signals.wake_descriptor() >= 0) {
-    notifier = std::make_unique<QSocketNotifier>(stop_signals.wake_descriptor(), QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&stop_signals] {
-      stop_signals.Drain();
-      // Every loop ends, a modal dialog's too: its command finishes as if
-      // the dialog had been cancelled.
-      QApplication::exit(0);
-    });
-  }
-  // A signal that came during start-up is handled as soon as the loop runs.
+StopSignalWatch::StopSignalWatch(const ShutdownSignals& stop_signals) {
+  if (stop_signals.wake_descriptor() < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(stop_signals.wake_descriptor(), QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [&stop_signals] {
+    stop_signals.Drain();
+    // Every loop ends, a modal dialog's too: its command finishes as if the
+    // dialog had been cancelled.
+    QApplication::exit(0);
+  });
+}
+
+StopSignalWatch::~StopSignalWatch() = default;
+
+int Program::RunUntilClosed(std::function<void()> first) {
+  // A signal that came before the loop runs (during start-up) is handled
+  // as soon as it does.
   if (ShutdownSignals::Received() != 0)
     QMetaObject::invokeMethod(
         qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
@@ -112,6 +117,25 @@ int Program::RunUntilClosed(const ShutdownSignals& stop_signals, std::function<v
     ShutdownSignals::EndIfReceived();
   }
   return status;
+}
+
+int RunDesktopProgram(const ShutdownSignals& stop_signals, QtUi& ui, SessionSetup setup,
+                      std::function<void(Session&)> first) {
+  StopSignalWatch watch(stop_signals);
+  {
+    SystemClock clock;
+    Session session(ui, clock, std::move(setup));
+    Program program(session, ui);
+    if (!program.ended()) {
+      std::function<void()> first_command;
+      if (first) first_command = [&session, first = std::move(first)] { first(session); };
+      return program.RunUntilClosed(std::move(first_command));
+    }
+  }
+  // Start-up gave up, perhaps because a signal cancelled its boxes: the
+  // session has tidied up; the process ends as that signal does.
+  ShutdownSignals::EndIfReceived();
+  return 1;
 }
 
 }  // namespace quorrin

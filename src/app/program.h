@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <QSocketNotifier>
+
 #include "analysis/walk_history.h"
 #include "app/dialogue_graph_window.h"
 #include "app/dialogue_watcher.h"
@@ -20,6 +22,22 @@
 #include "platform/shutdown_signals.h"
 
 namespace quorrin {
+
+// While one lives, a stop signal ends every running message loop: a box, a
+// file dialog, a list box or the start-line window returns as if cancelled,
+// and loops started after it return at once, until the main loop runs
+// (RunUntilClosed), which then closes the program. Made before the session,
+// so that the boxes of its start-up are covered too.
+class StopSignalWatch {
+ public:
+  explicit StopSignalWatch(const ShutdownSignals& stop_signals);
+  ~StopSignalWatch();
+  StopSignalWatch(const StopSignalWatch&) = delete;
+  StopSignalWatch& operator=(const StopSignalWatch&) = delete;
+
+ private:
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 class Program {
  public:
@@ -56,13 +74,13 @@ class Program {
   void Run(const std::function<void()>& command);
 
   // Shows the main window and runs the message loop until the program is
-  // closed or ended. A stop signal (Ctrl-C, kill, a closed terminal) ends
-  // every loop, dialogs included, runs the main window's close step and
-  // then ends the process as that signal does. Answers the loop's status.
-  // `first` runs as a command once the main window is on screen (a
-  // dialogue named on the command line), so the window manager places the
-  // main window before the windows a load opens.
-  int RunUntilClosed(const ShutdownSignals& stop_signals, std::function<void()> first = {});
+  // closed or ended. After a stop signal (Ctrl-C, kill, a closed terminal;
+  // see StopSignalWatch) it runs the main window's close step and then ends
+  // the process as that signal does. Answers the loop's status. `first`
+  // runs as a command once the main window is on screen (a dialogue named
+  // on the command line), so the window manager places the main window
+  // before the windows a load opens.
+  int RunUntilClosed(std::function<void()> first = {});
 
  private:
   Session& session_;
@@ -87,5 +105,12 @@ class Program {
   std::unique_ptr<WindowPlaces> places_;
   Subscriptions subscriptions_;
 };
+
+// The desktop program from its start-up to its end, as main() runs it: the
+// session starts (its boxes under the stop-signal watch), the windows come
+// up, `first` runs once the main window shows, and the loop runs until the
+// program is closed, ended or stopped by a signal. Answers the exit status.
+int RunDesktopProgram(const ShutdownSignals& stop_signals, QtUi& ui, SessionSetup setup,
+                      std::function<void(Session&)> first = {});
 
 }  // namespace quorrin

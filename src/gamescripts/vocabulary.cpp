@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "text/mes_file.h"
 #include "text/numbers.h"
@@ -131,8 +132,8 @@ void LoadOpcodeVocabulary(std::string_view folder, const Env& env, OpcodeVocabul
   std::string base(folder);
   std::error_code error;
   if (!std::filesystem::is_directory(env.Resolve(base + "\\semes"), error)) {
-    env.ui().ShowMessage(MessageKind::kPlain,
-                         base + "\\semes doesn't exist. Trying " + base + "\\data\\semes");
+    env.ui().ShowMessage(MessageKind::kPlain, ShownPath(base + "\\semes") + " doesn't exist. Trying " +
+                                                  ShownPath(base + "\\data\\semes"));
     base += "\\data";
   }
   const std::string semes = base + "\\semes\\";

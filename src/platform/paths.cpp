@@ -8,6 +8,19 @@
 
 namespace quorrin {
 
+std::string ShownPath(std::string_view name) {
+  std::string shown(name);
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  for (char& c : shown) {
+    if (c == '\\' || c == '/') c = kSeparator;
+  }
+  return shown;
+}
+
 std::string PlainFileName(std::string_view name) {
   auto cut = name.find_last_of("\\/");
   return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));

@@ -17,6 +17,10 @@ namespace quorrin {
 // name order). The result need not exist.
 std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view name);
 
+// A name as the user is shown it: its backslashes and slashes both written
+// as this system's separator ("game\semes" reads "game/semes" on Linux).
+std::string ShownPath(std::string_view name);
+
 // The last component of a name, after the last backslash or slash.
 std::string PlainFileName(std::string_view name);
 

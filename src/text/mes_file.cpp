@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -16,7 +17,7 @@ namespace {
 bool CheckExists(const std::filesystem::path& file, std::string_view path, const Env& env) {
   std::error_code error;
   if (std::filesystem::is_regular_file(file, error)) return true;
-  env.ui().ShowMessage(MessageKind::kError, "Couldn't find \"" + std::string(path) + "\"\n\r" +
+  env.ui().ShowMessage(MessageKind::kError, "Couldn't find \"" + ShownPath(path) + "\"\n\r" +
                                                 "I was looking for it in " + env.WorkingFolderText());
   return false;
 }

@@ -1,12 +1,15 @@
-// The desktop program as its main() runs it, except that the file dialog of
-// "Load DLG + SCR" answers with the dialogue named on the command line and
-// the walk begins at once:
+// The desktop program as its main() runs it, with a Ui that tells on
+// standard output what it shows, so that a test can stop the real program
+// at a known moment:
 //
 //   desktop_walk_probe PROGRAM_FOLDER DIALOGUE
+//       "Load DLG + SCR" answers with DIALOGUE and the walk begins at once;
+//       "walking: N options" is printed once the first line is presented
+//   desktop_walk_probe PROGRAM_FOLDER
+//       the start-up alone; "box: TEXT" is printed as each box comes up
 //
-// It prints "walking" once the first line is presented, then runs the
-// message loop until the program is closed or stopped by a signal. Tests use
-// it to stop the real program in the middle of a walk.
+// Then the message loop runs until the program is closed or stopped by a
+// signal.
 
 #include <QApplication>
 #include <iostream>
@@ -14,41 +17,49 @@
 #include "app/program.h"
 #include "app/qt_ui.h"
 #include "audio/sdl_speech_player.h"
-#include "platform/clock.h"
 #include "platform/shutdown_signals.h"
 
 namespace {
 
-class DialogueUi : public quorrin::QtUi {
+class ProbeUi : public quorrin::QtUi {
  public:
-  explicit DialogueUi(std::string dialogue) : dialogue_(std::move(dialogue)) {}
-  std::optional<std::string> ChooseFile(const quorrin::FileRequest&) override { return dialogue_; }
+  explicit ProbeUi(std::optional<std::string> dialogue) : dialogue_(std::move(dialogue)) {}
+
+  std::optional<std::string> ChooseFile(const quorrin::FileRequest& request) override {
+    if (dialogue_) return dialogue_;
+    return QtUi::ChooseFile(request);
+  }
+  void ShowMessage(quorrin::MessageKind kind, const std::string& text) override {
+    std::cout << "box: " << text << std::endl;
+    QtUi::ShowMessage(kind, text);
+  }
 
  private:
-  std::string dialogue_;
+  std::optional<std::string> dialogue_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: desktop_walk_probe PROGRAM_FOLDER DIALOGUE\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: desktop_walk_probe PROGRAM_FOLDER [DIALOGUE]\n";
     return 2;
   }
   QApplication application(argc, argv);
   quorrin::ShutdownSignals stop_signals;
-  DialogueUi ui(argv[2]);
-  quorrin::SystemClock clock;
+  std::optional<std::string> dialogue;
+  if (argc == 3) dialogue = argv[2];
+  ProbeUi ui(dialogue);
   quorrin::SessionSetup setup;
   setup.program_folder = argv[1];
   setup.player = std::make_unique<quorrin::SdlSpeechPlayer>();
-  quorrin::Session session(ui, clock, std::move(setup));
-  quorrin::Program program(session, ui);
-  if (program.ended()) return 1;
-  program.Run([&session] {
-    session.ChooseAndLoadDialogue();
-    session.engine().BeginTest();
-  });
-  std::cout << "walking: " << session.engine().option_count() << " options" << std::endl;
-  return program.RunUntilClosed(stop_signals);
+  std::function<void(quorrin::Session&)> walk;
+  if (dialogue) {
+    walk = [](quorrin::Session& session) {
+      session.ChooseAndLoadDialogue();
+      session.engine().BeginTest();
+      std::cout << "walking: " << session.engine().option_count() << " options" << std::endl;
+    };
+  }
+  return quorrin::RunDesktopProgram(stop_signals, ui, std::move(setup), std::move(walk));
 }

@@ -165,6 +165,22 @@ TEST_P(StopSignalTest, theDesktopProgramEndsThroughItsCloseStepWithTheSignalsSta
   EXPECT_NE(settings.find("[Window Places]\r\nmainwindow="), std::string::npos) << settings;
 }
 
+// A program folder without the opcode vocabulary: start-up says so in a
+// box, which is up when the signal comes. The box and those after it are
+// cancelled, and the program ends as the signal asks, its close step done.
+TEST_P(StopSignalTest, theDesktopProgramEndsDuringAStartUpBox) {
+  const fs::path bare = gui_folder() / "bare";
+  fs::create_directories(bare);
+  Child program({QUORRIN_DESKTOP_PROBE, bare.string()});
+  ASSERT_TRUE(program.WaitFor("box: " + (bare / "semes").string() + " doesn't exist. Trying " +
+                              (bare / "data" / "semes").string()))
+      << program.output();
+  const int status = program.Stop(GetParam());
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status << "\n"
+                                                                     << program.output();
+  EXPECT_TRUE(fs::exists(bare / "quorrin.ini"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& signal) {
                            return std::string(sigabbrev_np(signal.param));

@@ -14,6 +14,8 @@
 namespace quorrin {
 namespace {
 
+const std::string kSep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
 using testing::MesText;
 using Lines = std::vector<std::string>;
 
@@ -50,7 +52,8 @@ TEST_F(VocabularyTest, withoutASemesFolderTheDataSemesFolderIsTriedAfterOneMessa
   LoadOpcodeVocabulary("game", env_, vocabulary_);
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, MessageKind::kPlain);
-  EXPECT_EQ(ui_.events()[0].text, "game\\semes doesn't exist. Trying game\\data\\semes");
+  // Paths are shown with the system's separator.
+  EXPECT_EQ(ui_.events()[0].text, "game" + kSep + "semes doesn't exist. Trying game" + kSep + "data" + kSep + "semes");
   EXPECT_EQ(vocabulary_.action_templates[4], "open the dialogue at line (num)");
   EXPECT_EQ(vocabulary_.condition_templates[10], "(obj) has met the player");
   EXPECT_EQ(vocabulary_.focus_words[0], "Self");
@@ -71,8 +74,8 @@ TEST_F(VocabularyTest, aMissingActionFileLoadsNoActionsButTheRest) {
   std::filesystem::remove(folder_.path() / "semes" / "action.mes");
   LoadOpcodeVocabulary(folder_.path().string(), env_, vocabulary_);
   EXPECT_EQ(ui_.messages(),
-            Lines{"Couldn't find \"" + folder_.path().string() +
-                  "\\semes\\action.mes\"\n\rI was looking for it in " + folder_.path().string()});
+            Lines{"Couldn't find \"" + folder_.path().string() + kSep + "semes" + kSep +
+                  "action.mes\"\n\rI was looking for it in " + folder_.path().string()});
   EXPECT_EQ(vocabulary_.action_templates[0], "");
   EXPECT_EQ(vocabulary_.value_words[3], "Number");
 }
@@ -83,8 +86,8 @@ TEST_F(VocabularyTest, aMissingFocusFileStopsTheLoadWithTheTablesBeforeFilled) {
   vocabulary_.value_words[0] = "from an earlier load";
   EXPECT_THROW(LoadOpcodeVocabulary(folder_.path().string(), env_, vocabulary_), IoError);
   EXPECT_EQ(ui_.messages(),
-            Lines{"Couldn't find \"" + folder_.path().string() +
-                  "\\semes\\focus.mes\"\n\rI was looking for it in " + folder_.path().string()});
+            Lines{"Couldn't find \"" + folder_.path().string() + kSep + "semes" + kSep +
+                  "focus.mes\"\n\rI was looking for it in " + folder_.path().string()});
   EXPECT_EQ(vocabulary_.action_templates[1], "end the script");
   EXPECT_EQ(vocabulary_.condition_templates[1], "it is daytime");
   EXPECT_EQ(vocabulary_.focus_words[0], "");
@@ -94,9 +97,10 @@ TEST_F(VocabularyTest, aMissingFocusFileStopsTheLoadWithTheTablesBeforeFilled) {
 TEST_F(VocabularyTest, noVocabularyAtAllShowsThreeBoxesThenFails) {
   EXPECT_THROW(LoadOpcodeVocabulary("nowhere", env_, vocabulary_), IoError);
   const std::string where = "\"\n\rI was looking for it in " + folder_.path().string();
-  EXPECT_EQ(ui_.messages(), (Lines{"nowhere\\semes doesn't exist. Trying nowhere\\data\\semes",
-                                   "Couldn't find \"nowhere\\data\\semes\\action.mes" + where,
-                                   "Couldn't find \"nowhere\\data\\semes\\condition.mes" + where}));
+  const std::string semes = "nowhere" + kSep + "data" + kSep + "semes" + kSep;
+  EXPECT_EQ(ui_.messages(), (Lines{"nowhere" + kSep + "semes doesn't exist. Trying nowhere" + kSep + "data" + kSep + "semes",
+                                   "Couldn't find \"" + semes + "action.mes" + where,
+                                   "Couldn't find \"" + semes + "condition.mes" + where}));
 }
 
 // The tables, the error and the boxes of one vocabulary load.
