@@ -82,6 +82,20 @@ void WriteEntry(DatInput& archive, const DatEntry& entry, DatOutput& output) {
 
 }  // namespace
 
+std::string DatReservedNameReason(std::string_view component) {
+  if (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+    return "\"" + std::string(component) + "\" ends in " + (component.back() == '.' ? "a dot" : "a blank") +
+           ", which Windows drops from a name";
+  }
+  // The part before the first dot is what Windows compares with its devices.
+  const std::string stem = AsciiLower(std::string(component.substr(0, component.find('.'))));
+  const bool device = stem == "con" || stem == "prn" || stem == "aux" || stem == "nul" ||
+                      (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
+                       stem[3] >= '1' && stem[3] <= '9');
+  if (device) return "\"" + std::string(component) + "\" is the name of a device on Windows";
+  return {};
+}
+
 std::filesystem::path DatUnpackPath(std::string_view entry_name) {
   auto refuse = [entry_name](const std::string& why) {
     throw IoError("The archive entry " + Quoted(entry_name) + " cannot be unpacked: " + why);
@@ -98,6 +112,7 @@ std::filesystem::path DatUnpackPath(std::string_view entry_name) {
         entry_name.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
     if (part.empty()) refuse("its name has an empty folder name");
     if (part == "." || part == "..") refuse("its name has a \"" + std::string(part) + "\" component");
+    if (const std::string reserved = DatReservedNameReason(part); !reserved.empty()) refuse(reserved);
     relative /= PathFromText(part);
     if (cut == std::string_view::npos) break;
     start = cut + 1;

@@ -4,8 +4,8 @@
 //
 // Where a name may lead is strict: no drive, no root, no "." or ".."
 // component, no empty component, no colon (a drive or, on Windows, a data
-// stream), and no folder on the way that is a symbolic link (it could lead
-// out of the target folder). A refused entry is reported and the rest goes
+// stream), no component Windows reserves (below), and no folder on the way
+// that is a symbolic link (it could lead out of the target folder). A refused entry is reported and the rest goes
 // on. A file already there is kept unless `overwrite`; a symbolic link is
 // never written through. Each file is written under a temporary name and
 // renamed into place once complete, so a failure leaves nothing half-made.
@@ -20,6 +20,14 @@
 #include "archive/dat_directory.h"
 
 namespace quorrin {
+
+// Why Windows would not store a file or folder named `component` as it is
+// named, or empty when it would: a device name (CON, PRN, AUX, NUL, COM1 to
+// COM9, LPT1 to LPT9, in any letter case, with or without an extension:
+// "nul.txt", "aux.dlg"), or a name that ends in a dot or a blank, which
+// Windows cuts off ("a.dlg." lands on "a.dlg"). Archives travel to Windows
+// users, so these are refused on every system.
+std::string DatReservedNameReason(std::string_view component);
 
 // The relative path an entry is unpacked to. Throws IoError "The archive
 // entry "NAME" cannot be unpacked: reason" when the name breaks a rule.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "archive/dat_format.h"
+#include "archive/dat_unpack.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -299,6 +300,15 @@ int DatPackFolder(const std::filesystem::path& folder, const std::filesystem::pa
   }
   if (error) throw IoError("Cannot read the folder " + Quoted(PathText(folder)) + ": " + error.message());
   std::sort(files.begin(), files.end());
+  // A name the unpacking refuses is not stored: nothing is written then.
+  for (const auto& relative : files) {
+    for (const auto& part : relative) {
+      if (const std::string reserved = DatReservedNameReason(PathText(part)); !reserved.empty()) {
+        throw IoError("Cannot pack " + Quoted(PathText(folder)) + ": the file " + Quoted(PathText(relative)) +
+                      " cannot be stored: " + reserved + "; nothing was written");
+      }
+    }
+  }
 
   std::vector<std::filesystem::path> full;
   full.reserve(files.size());

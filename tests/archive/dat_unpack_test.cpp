@@ -59,6 +59,10 @@ TEST(DatUnpackPathTest, namesBecomeFoldersAndNamesThatCouldLeaveTheFolderAreRefu
   EXPECT_EQ(DatUnpackPath("dlg/a.dlg"), fs::path("dlg") / "a.dlg");
   EXPECT_EQ(DatUnpackPath("plain.txt"), fs::path("plain.txt"));
   EXPECT_EQ(DatUnpackPath("..name\\x..y"), fs::path("..name") / "x..y");  // dots inside names are names
+  // Names that only begin like a device are names.
+  EXPECT_EQ(DatUnpackPath("console\\com10.txt"), fs::path("console") / "com10.txt");
+  EXPECT_EQ(DatUnpackPath("auxiliary.dlg"), fs::path("auxiliary.dlg"));
+  EXPECT_EQ(DatUnpackPath("com0\\lpt.txt"), fs::path("com0") / "lpt.txt");
   const char* const hostile[] = {
       "",
       "..\\evil.txt",
@@ -74,6 +78,16 @@ TEST(DatUnpackPathTest, namesBecomeFoldersAndNamesThatCouldLeaveTheFolderAreRefu
       "dlg\\",
       "a/../../b",
       "\\\\server\\share\\x",
+      // Names Windows reserves, as folders and as files.
+      "dlg\\CON",
+      "nul.txt",
+      "aux.dlg",
+      "COM1",
+      "lpt9\\a.txt",
+      "Prn.tar.gz",
+      "a.dlg.",
+      "dlg.\\a.dlg",
+      "a.dlg ",
   };
   for (const char* name : hostile) {
     EXPECT_THROW(DatUnpackPath(name), IoError) << name;
@@ -160,16 +174,43 @@ TEST_F(DatUnpackTest, refusedEntriesAreReportedAndTheRestIsWritten) {
                                     {"C:\\windows\\evil.txt", "x"},
                                     {"dlg\\..\\..\\evil.txt", "x"},
                                     {"\\rooted.txt", "x"},
+                                    {"dlg\\nul.txt", "x"},
                                     {"DLG\\Good.dlg", "the same name again"}});
   const DatUnpackResult result = Unpack(archive);
   EXPECT_EQ(result.written, 1);
-  ASSERT_EQ(result.refused.size(), 5u);
+  ASSERT_EQ(result.refused.size(), 6u);
   EXPECT_NE(result.refused[0].find("\"..\\escape.txt\" cannot be unpacked"), std::string::npos)
       << result.refused[0];
-  EXPECT_NE(result.refused[4].find("an earlier entry has the same name"), std::string::npos) << result.refused[4];
+  EXPECT_NE(result.refused[4].find("\"dlg\\nul.txt\" cannot be unpacked: \"nul.txt\" is the name of a device on Windows"),
+            std::string::npos)
+      << result.refused[4];
+  EXPECT_NE(result.refused[5].find("an earlier entry has the same name"), std::string::npos) << result.refused[5];
   EXPECT_EQ(Tree(out()), (std::map<std::string, std::string>{{"dlg/good.dlg", "good"}}));
   EXPECT_EQ(Tree(work_.path()).size(), 2u);  // the archive and the one file: nothing landed outside
 }
+
+#ifndef _WIN32
+// Files that exist here under names Windows reserves are not packed: the
+// archive would not unpack there. Nothing is written.
+TEST_F(DatUnpackTest, packingRefusesNamesWindowsReservesAndWritesNothing) {
+  for (const char* name : {"aux.dlg", "dlg.", "notes "}) {
+    SCOPED_TRACE(name);
+    const fs::path folder = work_.path() / "reserved";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "dlg");
+    WriteFile(folder / "dlg" / "good.dlg", "good");
+    WriteFile(folder / "dlg" / name, "x");
+    const fs::path archive = work_.path() / "reserved.dat";
+    try {
+      DatPackFolder(folder, archive, true);
+      ADD_FAILURE() << "packed";
+    } catch (const IoError& refusal) {
+      EXPECT_NE(std::string(refusal.what()).find("cannot be stored"), std::string::npos) << refusal.what();
+    }
+    EXPECT_FALSE(fs::exists(archive));
+  }
+}
+#endif
 
 TEST_F(DatUnpackTest, onlyPicksEntriesAndExistingFilesAreKeptUnlessOverwriting) {
   const fs::path archive =
