@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace quorrin {
@@ -26,6 +27,18 @@ DialogueWatcher::Stamp DialogueWatcher::StampOf(const std::filesystem::path& fil
   if (!stamp.exists) return stamp;
   stamp.size = std::filesystem::file_size(file, error);
   stamp.time = std::filesystem::last_write_time(file, error);
+  try {
+    // FNV-1a: these are small text files, read whole.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : ReadWholeFile(file)) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+    stamp.content = hash;
+  } catch (const IoError&) {
+    // Unreadable for the moment (an editor holds it): the next change looks again.
+    stamp.content = 0;
+  }
   return stamp;
 }
 
