@@ -144,6 +144,7 @@ class Explainer {
   static constexpr int kMaxDepth = 2;
 
   std::string BudgetWords() const {
+    if (result_.stopped) return " (the exploration was stopped before everything was explored)";
     return result_.budget_spent ? " (the state budget was spent before everything was explored)" : "";
   }
 
@@ -249,7 +250,15 @@ std::string ExploreReportText(const ExplorationResult& result, const std::string
     text += where + "error: " + error.text + " (" + SetupName(result, error.witness.setup, &names) + ", " +
             ChoicesText(error.witness.choices) + ")\n";
   }
-  if (result.budget_spent) {
+  if (result.stopped) {
+    text += shown + ": note: the exploration was stopped: " + IntToStr(result.untried) +
+            (result.untried == 1 ? " listed option was" : " listed options were") + " not tried";
+    if (result.untried_setups > 0) {
+      text += " and " + IntToStr(result.untried_setups) +
+              (result.untried_setups == 1 ? " setup was" : " setups were") + " not begun";
+    }
+    text += "; what is reported was reached before.\n";
+  } else if (result.budget_spent) {
     text += shown + ": note: the state budget of " + IntToStr(budget) + " states was spent: " +
             IntToStr(result.untried) + (result.untried == 1 ? " listed option was" : " listed options were") +
             " not tried";

@@ -40,7 +40,7 @@ class Explorer {
     // condition along the shortest way there, for what pairs of values
     // alone do not open (a night-time opening, a quest state and money
     // together).
-    for (int round = 0; round < kTargetedRounds; ++round) {
+    for (int round = 0; round < kTargetedRounds && !result_.stopped; ++round) {
       const std::size_t first = result_.setups.size();
       AddTargetedSetups();
       if (result_.setups.size() == first) break;
@@ -61,9 +61,21 @@ class Explorer {
     int next = 0;
   };
 
-  void RunSetup(int s) {
+  // Whether the exploration must end here: its budget spent, or asked to stop.
+  bool MustEnd() {
     if (result_.states >= settings_.budget) {
       result_.budget_spent = true;
+      return true;
+    }
+    if (result_.stopped || (settings_.stop_requested && settings_.stop_requested())) {
+      result_.stopped = true;
+      return true;
+    }
+    return false;
+  }
+
+  void RunSetup(int s) {
+    if (MustEnd()) {
       ++result_.untried_setups;
       return;
     }
@@ -169,8 +181,7 @@ class Explorer {
         stack.pop_back();
         continue;
       }
-      if (result_.states >= settings_.budget) {
-        result_.budget_spent = true;
+      if (MustEnd()) {
         for (const Frame& f : stack) result_.untried += f.count - f.next;
         return;
       }

@@ -61,8 +61,9 @@ struct ExplorationResult {
   std::vector<ExploreError> errors;
   int states = 0;
   bool budget_spent = false;
-  int untried = 0;         // options listed but not tried when the budget was spent
-  int untried_setups = 0;  // setups not begun when the budget was spent
+  bool stopped = false;    // stop_requested ended it
+  int untried = 0;         // options listed but not tried when the budget was spent or it stopped
+  int untried_setups = 0;  // setups not begun then
   bool cut_ways = false;   // some way was cut at the longest walk explored
   // Ways that ended (the dialogue closed, or nothing new came after them),
   // each with the table indexes it reached, for the set of walks.

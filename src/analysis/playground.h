@@ -33,6 +33,9 @@ struct ExploreSettings {
   int budget = 50000;      // states explored at most
   std::uint32_t seed = 1;  // the random generator at the start of each walk
   std::vector<std::filesystem::path> characters;  // saved characters tried besides the derived setups
+  // Asked before each state: true ends the exploration where it is, as a
+  // spent budget does (a user who pressed Ctrl-C gets what was reached).
+  std::function<bool()> stop_requested;
 };
 
 // A way the exploration went: the setup and the options chosen by line number.

@@ -224,6 +224,7 @@ DatUnpackResult DatUnpack(const DatArchive& header, const std::filesystem::path&
   std::atomic<std::int64_t> bytes_done{0};
   std::atomic<int> written{0};
   std::atomic<std::int64_t> bytes_written{0};
+  std::atomic<int> not_begun{0};
   std::mutex mutex;
   std::condition_variable finished;
   auto work = [&] {
@@ -234,7 +235,11 @@ DatUnpackResult DatUnpack(const DatArchive& header, const std::filesystem::path&
     }
     for (std::size_t i = next++; i < chosen.size(); i = next++) {
       const DatEntry& entry = *chosen[i];
-      if (refusals[i].empty()) {  // a repeated name was refused before the start
+      if (options.stop_requested && options.stop_requested()) {
+        // The rest is only counted, so that the wait below ends.
+        refusals[i].clear();
+        ++not_begun;
+      } else if (refusals[i].empty()) {  // a repeated name was refused before the start
         try {
           if (!input) throw IoError("Cannot open " + Quoted(PathText(archive)));
           UnpackEntry(*input, entry, folder, options, temporary_suffix);
@@ -278,6 +283,7 @@ DatUnpackResult DatUnpack(const DatArchive& header, const std::filesystem::path&
   DatUnpackResult result;
   result.written = written;
   result.bytes = bytes_written;
+  result.not_begun = not_begun;
   for (std::string& refusal : refusals) {
     if (!refusal.empty()) result.refused.push_back(std::move(refusal));
   }

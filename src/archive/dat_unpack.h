@@ -41,6 +41,9 @@ struct DatUnpackOptions {
   std::string only;  // a wildcard on entry names; empty: every entry
   bool overwrite = false;
   int jobs = 0;  // entries unpacked at once; 0: one per core
+  // Asked before each entry: true leaves the entries not begun unwritten
+  // (those being written are finished), and the result says it stopped.
+  std::function<bool()> stop_requested;
 };
 
 struct DatUnpackProgress {
@@ -54,6 +57,7 @@ struct DatUnpackResult {
   int written = 0;
   std::int64_t bytes = 0;
   std::vector<std::string> refused;  // one message per entry not written
+  int not_begun = 0;                 // entries left alone because it was asked to stop
 };
 
 // Unpacks the entries of `header` (read from the archive file `archive`)

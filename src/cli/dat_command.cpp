@@ -20,6 +20,7 @@
 #include "cli/context.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shutdown_signals.h"
 
 namespace quorrin {
 
@@ -94,7 +95,12 @@ std::string ProgressLine(const DatUnpackProgress& done, double seconds) {
 }
 
 void UnpackArchive(CliContext& context, const std::string& archive, const std::string& to,
-                   const DatUnpackOptions& options) {
+                   DatUnpackOptions options) {
+  // Ctrl-C, kill or a closed terminal stop the unpacking between entries:
+  // every file is there whole or not at all, the summary says how far it
+  // got, and the process then ends as the signal asks.
+  ShutdownSignals stop_signals;
+  options.stop_requested = [] { return ShutdownSignals::Received() != 0; };
   DatSession session(context);
   session.lib.ReadDirectory(session.header, archive);
   using Clock = std::chrono::steady_clock;
@@ -120,9 +126,13 @@ void UnpackArchive(CliContext& context, const std::string& archive, const std::s
   for (const std::string& refusal : result.refused)
     context.err << "quorrin-cli: " << TerminalText(refusal) << '\n';
   context.out << "Unpacked " << result.written << " of "
-              << (result.written + static_cast<int>(result.refused.size())) << " entries (" << result.bytes
-              << " bytes) into " << to << '\n';
-  if (!result.refused.empty()) context.status = 1;
+              << (result.written + static_cast<int>(result.refused.size()) + result.not_begun) << " entries ("
+              << result.bytes << " bytes) into " << to << '\n';
+  if (result.not_begun > 0) {
+    context.out << "Stopped: " << result.not_begun << (result.not_begun == 1 ? " entry was" : " entries were")
+                << " not unpacked.\n";
+  }
+  if (!result.refused.empty() || result.not_begun > 0) context.status = 1;
 }
 
 void WriteCache(CliContext& context, const std::string& archive, const std::string& to) {

@@ -33,6 +33,7 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shutdown_signals.h"
 #include "text/numbers.h"
 
 namespace quorrin {
@@ -128,6 +129,12 @@ void ExploreOne(CliContext& context, const ExploreOptions& options, const Explor
   int unreached = 0;
   context.out << TerminalText(ExploreReportText(result, file, settings.budget, &unreached));
   if (unreached > 0 || !result.errors.empty()) failed = true;
+  if (result.stopped) {
+    // Only part of the ground was covered: walks of it would pass for the whole.
+    if (!options.write_walks.empty()) context.out << file << ": note: no walks were written.\n";
+    failed = true;
+    return;
+  }
   if (!options.write_walks.empty()) {
     try {
       if (!WriteWalks(context, options, result, file)) failed = true;
@@ -172,8 +179,17 @@ void RunExplore(CliContext& context, const ExploreOptions& options) {
   }
   ExploreSettings settings;
   if (!SettingsFor(context, options, settings)) return;
+  // Ctrl-C, kill or a closed terminal end an exploration where it is, and
+  // what it reached so far is reported; the process then ends as the
+  // signal asks. (Random plays end at once, as before.)
+  std::optional<ShutdownSignals> stop_signals;
+  if (options.random == 0) {
+    stop_signals.emplace();
+    settings.stop_requested = [] { return ShutdownSignals::Received() != 0; };
+  }
   bool failed = false;
   for (const auto& file : options.files) {
+    if (ShutdownSignals::Received() != 0) break;
     std::error_code error;
     if (!std::filesystem::is_regular_file(context.env.Resolve(file), error)) {
       context.err << "quorrin-cli: cannot read " << file << '\n';

@@ -182,6 +182,21 @@ TEST_F(ExplorerTest, TheBudgetEndsTheExplorationWithWhatWasLeft) {
   EXPECT_NE(report.find("gate.dlg: note: the state budget of 2 states was spent"), std::string::npos) << report;
 }
 
+// Asked to stop (Ctrl-C in the terminal), it ends where it is and reports
+// what it reached, as a spent budget does, and says so instead.
+TEST_F(ExplorerTest, AStopRequestEndsTheExplorationWithWhatWasReached) {
+  int asked = 0;
+  settings_.stop_requested = [&asked] { return ++asked > 3; };
+  const ExplorationResult result = Explore(settings_, dialogue_, clock_);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(result.budget_spent);
+  EXPECT_LE(result.states, 3);
+  EXPECT_GT(result.untried + result.untried_setups, 0);
+  const std::string report = ExploreReportText(result, "gate.dlg", settings_.budget);
+  EXPECT_NE(report.find("gate.dlg: note: the exploration was stopped: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("state budget"), std::string::npos) << report;
+}
+
 TEST_F(ExplorerTest, RandomPlaysAreRepeatable) {
   const RandomPlays first = PlayAtRandom(settings_, dialogue_, clock_, 40, 5);
   const RandomPlays again = PlayAtRandom(settings_, dialogue_, clock_, 40, 5);

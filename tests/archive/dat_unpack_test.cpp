@@ -39,6 +39,13 @@ class DatUnpackTest : public ::testing::Test {
     writer.Finish();
     return archive;
   }
+  static DatUnpackOptions Options(const std::string& only, bool overwrite) {
+    DatUnpackOptions options;
+    options.only = only;
+    options.overwrite = overwrite;
+    return options;
+  }
+
   DatUnpackResult Unpack(const fs::path& archive, const DatUnpackOptions& options = {}) {
     ScriptedUi ui;
     FixedClock clock(testing::kLogTime);
@@ -212,20 +219,36 @@ TEST_F(DatUnpackTest, packingRefusesNamesWindowsReservesAndWritesNothing) {
 }
 #endif
 
+// Asked to stop (Ctrl-C in the terminal), it leaves the entries not begun
+// alone: what is there is whole, and nothing temporary stays behind.
+TEST_F(DatUnpackTest, aStopRequestLeavesTheRestUnwrittenAndNothingHalfMade) {
+  const fs::path archive = Archive({{"dlg\\a.dlg", "a", true}, {"dlg\\b.dlg", "b"}, {"dlg\\c.dlg", "c", true},
+                                    {"dlg\\d.dlg", "d"}, {"dlg\\e.dlg", "e"}});
+  DatUnpackOptions options;
+  options.jobs = 1;
+  int asked = 0;
+  options.stop_requested = [&asked] { return ++asked > 2; };
+  const DatUnpackResult result = Unpack(archive, options);
+  EXPECT_EQ(result.written, 2);
+  EXPECT_EQ(result.not_begun, 3);
+  EXPECT_TRUE(result.refused.empty());
+  EXPECT_EQ(Tree(out()), (std::map<std::string, std::string>{{"dlg/a.dlg", "a"}, {"dlg/b.dlg", "b"}}));
+}
+
 TEST_F(DatUnpackTest, onlyPicksEntriesAndExistingFilesAreKeptUnlessOverwriting) {
   const fs::path archive =
       Archive({{"dlg\\a.dlg", "new a", true}, {"dlg\\b.dlg", "new b"}, {"scr\\a.scr", "new script"}});
   fs::create_directories(out() / "dlg");
   WriteFile(out() / "dlg" / "a.dlg", "user's a");
 
-  DatUnpackResult result = Unpack(archive, {"*.DLG", false});
+  DatUnpackResult result = Unpack(archive, Options("*.DLG", false));
   EXPECT_EQ(result.written, 1);
   ASSERT_EQ(result.refused.size(), 1u);
   EXPECT_NE(result.refused[0].find("exists already (--overwrite replaces it)"), std::string::npos);
   EXPECT_EQ(Tree(out()),
             (std::map<std::string, std::string>{{"dlg/a.dlg", "user's a"}, {"dlg/b.dlg", "new b"}}));
 
-  result = Unpack(archive, {"*.dlg", true});
+  result = Unpack(archive, Options("*.dlg", true));
   EXPECT_EQ(result.written, 2);
   EXPECT_EQ(Tree(out()),
             (std::map<std::string, std::string>{{"dlg/a.dlg", "new a"}, {"dlg/b.dlg", "new b"}}));
@@ -241,7 +264,7 @@ TEST_F(DatUnpackTest, aLinkInTheTargetFolderIsNeverFollowed) {
   const fs::path archive = Archive({{"dlg\\a.dlg", "through the link"}, {"top.txt", "over the link"}});
 
   for (const bool overwrite : {false, true}) {
-    const DatUnpackResult result = Unpack(archive, {"", overwrite});
+    const DatUnpackResult result = Unpack(archive, Options("", overwrite));
     EXPECT_EQ(result.written, 0);
     ASSERT_EQ(result.refused.size(), 2u);
     EXPECT_NE(result.refused[0].find("is a symbolic link"), std::string::npos) << result.refused[0];
