@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 namespace quorrin {
@@ -89,10 +90,17 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 std::optional<ExtractedCopy> ParseLine(std::string_view line) {
-  // process, state, size, modified, archive, entry, path
+  // process, process start, state, size, modified, archive, entry, path;
+  // lines written before the process start was kept lack it.
   std::vector<std::string_view> fields = Fields(line);
-  if (fields.size() != 7) return std::nullopt;
+  if (fields.size() != 7 && fields.size() != 8) return std::nullopt;
   ExtractedCopy copy;
+  if (fields.size() == 8) {
+    auto start = Parsed<std::int64_t>(fields[1]);
+    if (!start) return std::nullopt;
+    copy.process_start = *start;
+    fields.erase(fields.begin() + 1);
+  }
   auto process = Parsed<long>(fields[0]);
   auto size = Parsed<std::int64_t>(fields[2]);
   auto modified = Parsed<std::int64_t>(fields[3]);
@@ -118,7 +126,8 @@ std::string CopyRecord::Serialize(const std::vector<ExtractedCopy>& copies) {
   text += '\n';
   for (const ExtractedCopy& copy : copies) {
     const std::u8string path = copy.path.u8string();
-    text += std::to_string(copy.process_id) + '\t' + std::string(copy.complete ? kDone : kWriting) + '\t' +
+    text += std::to_string(copy.process_id) + '\t' + std::to_string(copy.process_start) + '\t' +
+            std::string(copy.complete ? kDone : kWriting) + '\t' +
             std::to_string(copy.size) + '\t' + std::to_string(copy.modified) + '\t' + Escaped(copy.archive) +
             '\t' + Escaped(copy.entry) + '\t' + Escaped(std::string(path.begin(), path.end())) + '\n';
   }
@@ -139,6 +148,12 @@ std::vector<ExtractedCopy> CopyRecord::Parse(const std::string& text) {
     start = end + 1;
   }
   return copies;
+}
+
+std::filesystem::path CopyRecord::LockFile() const {
+  std::filesystem::path lock = file_;
+  lock += ".lock";
+  return lock;
 }
 
 void CopyRecord::Attach(std::filesystem::path file) {
@@ -171,6 +186,7 @@ void CopyRecord::Save() {
 }
 
 std::optional<ExtractedCopy> CopyRecord::Find(const std::filesystem::path& path) {
+  // Reading needs no lock: the file is only ever replaced whole.
   Reload();
   auto found =
       std::find_if(copies_.begin(), copies_.end(), [&](const auto& copy) { return copy.path == path; });
@@ -184,6 +200,8 @@ std::vector<ExtractedCopy> CopyRecord::Copies() {
 }
 
 void CopyRecord::Put(const ExtractedCopy& copy) {
+  std::optional<FileLock> lock;
+  if (!file_.empty()) lock.emplace(LockFile());
   Reload();
   auto found =
       std::find_if(copies_.begin(), copies_.end(), [&](const auto& kept) { return kept.path == copy.path; });
@@ -196,6 +214,8 @@ void CopyRecord::Put(const ExtractedCopy& copy) {
 }
 
 void CopyRecord::Remove(const std::filesystem::path& path) {
+  std::optional<FileLock> lock;
+  if (!file_.empty()) lock.emplace(LockFile());
   Reload();
   auto kept =
       std::remove_if(copies_.begin(), copies_.end(), [&](const auto& copy) { return copy.path == path; });

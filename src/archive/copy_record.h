@@ -12,9 +12,10 @@
 // (marked as being written), so even a run killed halfway leaves no unknown
 // file.
 //
-// Every change reads the file again and writes it back atomically, so two
-// programs sharing a program folder keep each other's lines. Without a file
-// (Attach never called) the record lives in memory only.
+// Every change reads the file again, changes it and writes it back
+// atomically while holding a lock (the file's name with ".lock" added, which
+// stays), so two programs sharing a program folder keep each other's lines.
+// Without a file (Attach never called) the record lives in memory only.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,10 @@ struct ExtractedCopy {
   bool complete = false;       // false while it is being written
   std::int64_t size = 0;       // when complete: its size in bytes
   std::int64_t modified = 0;   // when complete: its last write time, in the file clock's ticks
+  // When the run that made it started (ProcessStartTime), so that another
+  // program that later gets the same process number does not count as that
+  // run; 0 when unknown (a record written before this was kept).
+  std::int64_t process_start = 0;
 
   bool operator==(const ExtractedCopy&) const = default;
 };
@@ -64,6 +69,8 @@ class CopyRecord {
  private:
   void Reload();
   void Save();
+
+  std::filesystem::path LockFile() const;
 
   std::filesystem::path file_;
   std::vector<ExtractedCopy> copies_;

@@ -16,6 +16,12 @@ namespace quorrin {
 
 namespace {
 
+// When this process started; asked once.
+std::int64_t ThisProcessStart() {
+  static const std::int64_t start = ProcessStartTime(CurrentProcessId());
+  return start;
+}
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The key under which a copy is remembered.
@@ -169,6 +175,7 @@ std::optional<std::filesystem::path> DatLibrary::ExtractEntry(DatArchive& header
   // Recorded before a byte is written: a run killed halfway leaves only
   // files the next run knows as its own.
   ExtractedCopy copy{target, ArchiveKey(header), AsciiLower(entry.name), CurrentProcessId()};
+  copy.process_start = ThisProcessStart();
   std::filesystem::path packed = target;
   packed += ".zlib";
   if (entry.storage == kDatZlib && FileExists(packed)) {
@@ -182,8 +189,11 @@ std::optional<std::filesystem::path> DatLibrary::ExtractEntry(DatArchive& header
     std::filesystem::remove(packed, ignored);  // a run killed while inflating left it
   }
   record_.Put(copy);
-  if (entry.storage == kDatZlib)
-    record_.Put(ExtractedCopy{packed, copy.archive, copy.entry, copy.process_id});
+  if (entry.storage == kDatZlib) {
+    ExtractedCopy packed_copy = copy;
+    packed_copy.path = packed;
+    record_.Put(packed_copy);
+  }
   try {
     if (entry.storage == kDatStored) {
       DatOutput output(target, mode);
@@ -315,8 +325,9 @@ int DatLibrary::DeleteLeftoverCopies() {
   bool any = false;
   for (const ExtractedCopy& copy : record_.Copies()) {
     // A run still going keeps its copies; this process's number on a line
-    // is an earlier run's that happened to get the same number.
-    if (copy.process_id != me && ProcessIsRunning(copy.process_id)) continue;
+    // is an earlier run's that happened to get the same number, and so is
+    // a running process's whose start differs from the one recorded.
+    if (copy.process_id != me && ProcessIsRunning(copy.process_id, copy.process_start)) continue;
     if (made_here_.contains(copy.path)) continue;
     any = true;
     if (!FileExists(copy.path)) {

@@ -18,6 +18,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #endif
 
 namespace quorrin {
@@ -26,13 +28,27 @@ namespace quorrin {
 
 long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
-bool ProcessIsRunning(long process_id) {
+std::int64_t ProcessStartTime(long process_id) {
+  if (process_id <= 0) return 0;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process_id));
+  if (process == nullptr) return 0;
+  FILETIME created{}, ended{}, kernel{}, user{};
+  const bool known = GetProcessTimes(process, &created, &ended, &kernel, &user) != 0;
+  CloseHandle(process);
+  if (!known) return 0;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
+                                   created.dwLowDateTime);
+}
+
+bool ProcessIsRunning(long process_id, std::int64_t start_time) {
   if (process_id <= 0) return false;
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process_id));
   if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
   const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
   CloseHandle(process);
-  return running;
+  if (!running || start_time == 0) return running;
+  const std::int64_t started = ProcessStartTime(process_id);
+  return started == 0 || started == start_time;
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
@@ -69,11 +85,39 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
 
-bool ProcessIsRunning(long process_id) {
+std::int64_t ProcessStartTime(long process_id) {
+  if (process_id <= 0) return 0;
+#ifdef __linux__
+  // The 22nd field of /proc/PID/stat; the second, the name, is in
+  // parentheses and may hold blanks, so counting starts after its end.
+  std::ifstream stat("/proc/" + std::to_string(process_id) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  for (int n = 3; n <= 22; ++n) {
+    if (!(fields >> field)) return 0;
+  }
+  try {
+    return static_cast<std::int64_t>(std::stoull(field));
+  } catch (const std::exception&) {
+    return 0;
+  }
+#else
+  return 0;
+#endif
+}
+
+bool ProcessIsRunning(long process_id, std::int64_t start_time) {
   if (process_id <= 0) return false;
   // Signal 0 only asks whether the process exists; EPERM means it does but
   // belongs to someone else.
-  return kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;
+  const bool running = kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;
+  if (!running || start_time == 0) return running;
+  const std::int64_t started = ProcessStartTime(process_id);
+  return started == 0 || started == start_time;
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }

@@ -4,6 +4,7 @@
 // is still going. And the process's standard streams for programs that speak
 // a byte protocol over them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,17 @@ namespace quorrin {
 // The operating system's number of this process.
 long CurrentProcessId();
 
+// When the process with that number started, in the system's own units
+// (clock ticks since boot on Linux, a file time on Windows); 0 when it is
+// not running or the system does not say. With the number, it tells a
+// process from a later one that got the same number.
+std::int64_t ProcessStartTime(long process_id);
+
 // Whether a process with that number is running now. A number the system
-// does not know, or zero and below, answers false.
-bool ProcessIsRunning(long process_id);
+// does not know, or zero and below, answers false. With a `start_time`
+// (not 0), a process that has the number but started at another time (the
+// number was used again) does not count.
+bool ProcessIsRunning(long process_id, std::int64_t start_time = 0);
 
 // Makes standard input and output pass bytes as they are: on Windows they
 // would otherwise turn CR LF into LF when reading and LF into CR LF when

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <thread>
+
 #include "dat_fixture.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "support/other_process.h"
+#include "support/temp_folder.h"
 
 namespace quorrin {
 namespace {
@@ -33,6 +38,59 @@ TEST(CopyRecordTest, keepsAnyPathAndDropsLinesItCannotRead) {
                               "13\tdone\t1\t2\t/b.dat\ty\t/kept\r\n";
   EXPECT_EQ(CopyRecord::Parse(damaged),
             (std::vector<ExtractedCopy>{copies[0], copies[1], {"/kept", "/b.dat", "y", 13, true, 1, 2}}));
+}
+
+// Two programs sharing a program folder change the record at the same
+// time, hundreds of times each: no change of one is lost to the other.
+TEST(CopyRecordTest, twoProgramsChangingTheRecordAtOnceKeepEachOthersLines) {
+  testing::TempFolder folder;
+  const fs::path file = folder.path() / kCopyRecordFileName;
+  constexpr int kCount = 300;
+  int status[2] = {-1, -1};
+  {
+    std::vector<std::thread> programs;
+    for (int p = 0; p < 2; ++p) {
+      programs.emplace_back([&, p] {
+        const std::string command = std::string("\"") + QUORRIN_COPY_RECORD_WRITER + "\" \"" + PathText(file) +
+                                    "\" " + (p == 0 ? "first" : "second") + " " + std::to_string(kCount);
+#ifdef _WIN32
+        // cmd takes the outer quotes off a command that begins with one.
+        status[p] = std::system(("\"" + command + "\"").c_str());
+#else
+        status[p] = std::system(command.c_str());
+#endif
+      });
+    }
+    for (std::thread& program : programs) program.join();
+  }
+  ASSERT_EQ(status[0], 0);
+  ASSERT_EQ(status[1], 0);
+  CopyRecord record;
+  record.Attach(file);
+  std::set<std::string> names;
+  for (const ExtractedCopy& copy : record.Copies()) names.insert(PathText(copy.path.filename()));
+  std::set<std::string> expected;
+  for (const char* name : {"first", "second"}) {
+    for (int n = 1; n < kCount; n += 2) expected.insert(std::string(name) + "-" + std::to_string(n));
+  }
+  EXPECT_EQ(names, expected);
+}
+
+// A process that has the number of the run that made a copy but started at
+// another time got the number later: the copy is that ended run's.
+TEST(CopyRecordTest, aProcessNumberUsedAgainDoesNotKeepAnEndedRunsCopies) {
+  const long me = CurrentProcessId();
+  const std::int64_t started = ProcessStartTime(me);
+  EXPECT_TRUE(ProcessIsRunning(me, 0));
+  if (started == 0) GTEST_SKIP() << "this system does not say when a process started";
+  EXPECT_TRUE(ProcessIsRunning(me, started));
+  EXPECT_FALSE(ProcessIsRunning(me, started + 1));
+  // The start is kept in the record; a line written before it was kept is
+  // still read, with the start unknown.
+  const ExtractedCopy copy{"/games/x/v1_m.mp3", "/games/morvane.dat", "v1_m.mp3", me, true, 9, 10, started};
+  EXPECT_EQ(CopyRecord::Parse(CopyRecord::Serialize({copy})), std::vector<ExtractedCopy>{copy});
+  EXPECT_EQ(CopyRecord::Parse("12\tdone\t5\t6\t/a.dat\tx\t/f\n"),
+            (std::vector<ExtractedCopy>{{"/f", "/a.dat", "x", 12, true, 5, 6, 0}}));
 }
 
 class CopyLifeTest : public DatFixture {

@@ -319,7 +319,10 @@ TEST_F(DatExtractTest, aWriteThatFailsWhileInflatingLeavesNothingBehind) {
   lib_.UseCopyRecord(folder_.path() / kCopyRecordFileName);
   Open({{"sound\\speech\\00123\\v1_m.mp3", text, true}});
   folder_.Write("big.zlib", Deflated(text));
-  const auto before = AllFiles();
+  auto before = AllFiles();
+  // The record's lock file stays, for others that may wait on it.
+  before.push_back(std::string(kCopyRecordFileName) + ".lock");
+  std::sort(before.begin(), before.end());
   ASSERT_LT(std::filesystem::file_size(folder_.path() / "game.dat"), 1u << 20);
   {
     ScopedFileSizeLimit limit(1 << 20);
