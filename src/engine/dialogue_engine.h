@@ -225,7 +225,7 @@ class DialogueEngine {
   // ConversionError.
   std::string GenericLine(std::string_view code, std::int32_t intelligence, bool met, std::int32_t gender);
   // Appends a line to dialog_transcript.txt in the program folder.
-  void TranscriptAppend(std::string_view text) const;
+  void TranscriptAppend(std::string_view text);
   std::filesystem::path transcript_file() const { return program_folder_ / "dialog_transcript.txt"; }
 
   // The test state as it is now, and back to one taken earlier in the same
@@ -305,6 +305,10 @@ class DialogueEngine {
   bool skill_tests_as_notes_ = false;
   bool sound_enabled_ = false;
   bool write_transcript_ = true;
+  // Said once a walk: a full or read-only folder stops neither the walk nor
+  // the boxes after the first.
+  bool transcript_not_written_ = false;
+  bool speech_not_written_ = false;
   std::filesystem::path program_folder_;
   MissingTemplate missing_template_ = MissingTemplate::kEmpty;
   int max_script_visits_ = 10000;

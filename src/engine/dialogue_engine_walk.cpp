@@ -51,14 +51,23 @@ std::string DialogueEngine::GenericLine(std::string_view code, std::int32_t inte
   return GetVariableOrWarn(GenericElementName(list, k), messages).ToText();
 }
 
-void DialogueEngine::TranscriptAppend(std::string_view text) const {
-  if (!write_transcript_) return;
+void DialogueEngine::TranscriptAppend(std::string_view text) {
+  if (!write_transcript_ || transcript_not_written_) return;
   std::string entry(text);
   entry += kCrLf;
-  AppendToFile(transcript_file(), entry);
+  try {
+    AppendToFile(transcript_file(), entry);
+  } catch (const IoError& failure) {
+    // What it holds so far stays; the walk goes on without it.
+    transcript_not_written_ = true;
+    ShowBox(WalkBox::kNotWritten, MessageKind::kError,
+            std::string(failure.what()) + "\nThe transcript stops here; the walk goes on without it.");
+  }
 }
 
 void DialogueEngine::BeginTest() {
+  transcript_not_written_ = false;
+  speech_not_written_ = false;
   script_execution_.Clear();
   tracer_.Clear();
   show_script_window.Request();
@@ -155,6 +164,15 @@ std::optional<std::filesystem::path> DialogueEngine::ExtractSpeech(const std::st
   } catch (const CopyInTheWayError& blocked) {
     tracer_.Append("No speech for line " + IntToStr(current_line_) + ": " + PathText(blocked.file()) +
                    " is in the way, a file this program did not extract; it was left as it is.");
+    return std::nullopt;
+  } catch (const IoError& failure) {
+    // A full or read-only folder: the line goes on without its speech.
+    tracer_.Append("No speech for line " + IntToStr(current_line_) + ": " + failure.what());
+    if (!speech_not_written_) {
+      speech_not_written_ = true;
+      ShowBox(WalkBox::kNotWritten, MessageKind::kError,
+              std::string(failure.what()) + "\nThe walk goes on without speech.");
+    }
     return std::nullopt;
   }
   return env_.working_folder() / SpeechSampleName(speech_number, use_female);

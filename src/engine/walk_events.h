@@ -70,6 +70,7 @@ enum class WalkBox : std::uint8_t {
   kStillRunning,      // the script starts while a dialogue runs
   kScriptError,       // a script line could not be evaluated or carried out
   kCircle,            // the script goes round in a circle
+  kNotWritten,        // the transcript or a speech copy could not be written; the walk goes on without
 };
 // Whether a box only informs: nothing went wrong.
 bool IsInformation(WalkBox box);

@@ -12,6 +12,7 @@
 
 #include "archive/dat_format.h"
 #include "dat_fixture.h"
+#include "support/file_size_limit.h"
 #include "platform/errors.h"
 
 namespace quorrin {
@@ -283,30 +284,6 @@ TEST_F(DatExtractTest, refusesAnEntryThatInflatesPastItsStatedSizeAndLeavesNothi
   EXPECT_EQ(folder_.Read("exact.mes"), SampleText(4096));
 }
 
-#ifndef _WIN32
-// While it lives, a write that would take a file past `bytes` fails with
-// EFBIG rather than ending the process with SIGXFSZ.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_limit_);
-    old_action_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_limit_;
-    limit.rlim_cur = old_limit_.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, old_limit_.rlim_max);
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_limit_);
-    std::signal(SIGXFSZ, old_action_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  rlimit old_limit_{};
-  void (*old_action_)(int) = SIG_DFL;
-};
-#endif
 
 // The inflated output is written on a second thread; a write that fails
 // there (here: the file size limit, long before the entry's 4 MiB are out)
@@ -325,7 +302,7 @@ TEST_F(DatExtractTest, aWriteThatFailsWhileInflatingLeavesNothingBehind) {
   std::sort(before.begin(), before.end());
   ASSERT_LT(std::filesystem::file_size(folder_.path() / "game.dat"), 1u << 20);
   {
-    ScopedFileSizeLimit limit(1 << 20);
+    testing::ScopedFileSizeLimit limit(1 << 20);
     try {
       lib_.ExtractEntry(header_, "sound\\speech\\00123\\v1_m.mp3");
       ADD_FAILURE() << "extracted past the file size limit";

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archive/dat_writer.h"
 #include "engine/engine_fixture.h"
 #include "engine/recording_player.h"
 #include "platform/files.h"
+#include "support/file_size_limit.h"
 
 namespace quorrin {
 namespace {
@@ -121,6 +124,39 @@ TEST_F(SpeechTest, aFileOfTheWritersInTheSamplesPlaceSilencesTheLineButNeverStop
   // Line six's sample is not heard again in place of five's.
   EXPECT_EQ(calls_, (std::vector<std::string>{"load v6_m.mp3", "play 1"}));
 }
+
+#ifndef _WIN32
+// A full folder (here: a file size limit of 4 bytes, which every copy and
+// the transcript pass): the walk goes on, silent and without a transcript,
+// and each is said once.
+TEST_F(SpeechTest, aFolderThatTakesNoMoreBytesNeverStopsTheWalk) {
+  f_.folder_.Write("dlg/voiced.dlg",
+                   "{1}{Six.}{Six.}{}{6}{}{}"
+                   "{101}{On.}{}{1}{}{2}{}"
+                   "{2}{Five.}{Five.}{}{5}{}{}"
+                   "{102}{On.}{}{1}{}{0}{}");
+  f_.dialogue_library_.LoadFile("voiced.dlg");
+  engine_.load_state().start_line = 1;
+  {
+    testing::ScopedFileSizeLimit limit(4);
+    engine_.BeginTest();
+    engine_.ChooseOption(0);
+  }
+  EXPECT_EQ(engine_.npc_line().text(), "Five.");
+  EXPECT_EQ(engine_.options().lines(), std::vector<std::string>{"On."});
+  const std::vector<std::string> messages = f_.ui_.messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find("The walk goes on without speech."), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find("The transcript stops here; the walk goes on without it."), std::string::npos)
+      << messages[1];
+  EXPECT_EQ(std::count_if(engine_.tracer().lines().begin(), engine_.tracer().lines().end(),
+                          [](const std::string& line) { return line.rfind("No speech for line ", 0) == 0; }),
+            2);
+  EXPECT_TRUE(Playing().empty());
+  // Nothing half-written is taken for a sample.
+  EXPECT_FALSE(std::filesystem::exists(f_.folder_.path() / "dlg" / "v5_m.mp3"));
+}
+#endif
 
 TEST_F(SpeechTest, theCopiesAreCleanedInTheFolderTheyWereExtractedTo) {
   f_.folder_.Write("dlg/voiced.dlg",
