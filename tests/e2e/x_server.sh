@@ -1,7 +1,8 @@
 # Sourced by the tests under X: start_x_server SIZE LOG starts Xvfb on a
 # display it picks itself, exports DISPLAY and adds the server to `pids`.
 # Xvfb can be handed a display another X server on the machine took at the
-# same moment; it then ends at once, and a fresh one is started.
+# same moment; it then ends at once (while the other one answers on that
+# display), and a fresh one is started.
 start_x_server() {
   local size="$1" log="$2" attempt number fd pid
   for attempt in 1 2 3 4 5; do
@@ -14,10 +15,16 @@ start_x_server() {
     if [ -n "$number" ]; then
       export DISPLAY=":$number"
       # The server answers once it is really there, and a dead one never does.
+      # Another test's server on the same display answers too: ours must
+      # still be running once the display answers, and a moment later.
       for _ in $(seq 50); do
-        if xdpyinfo >/dev/null 2>&1; then
-          pids+=("$pid")
-          return 0
+        if xdpyinfo >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
+          sleep 0.3
+          if kill -0 "$pid" 2>/dev/null; then
+            pids+=("$pid")
+            return 0
+          fi
+          break
         fi
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
