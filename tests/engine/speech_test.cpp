@@ -40,6 +40,15 @@ class SpeechTest : public ::testing::Test {
     return lines;
   }
 
+  // Line 1 speaks sample 6, its option leads to line 2, which speaks 5.
+  void WriteSixThenFive() {
+    f_.folder_.Write("dlg/voiced.dlg",
+                     "{1}{Six.}{Six.}{}{6}{}{}"
+                     "{101}{On.}{}{1}{}{2}{}"
+                     "{2}{Five.}{Five.}{}{5}{}{}"
+                     "{102}{On.}{}{1}{}{0}{}");
+  }
+
   std::vector<std::string> calls_;
   testing::EngineFixture f_{std::make_unique<testing::RecordingPlayer>(calls_)};
   DialogueEngine& engine_ = f_.engine_;
@@ -102,11 +111,7 @@ TEST_F(SpeechTest, aSampleStoredInCapitalsIsLoadedUnderTheNameItWasWrittenWith) 
 }
 
 TEST_F(SpeechTest, aFileOfTheWritersInTheSamplesPlaceSilencesTheLineButNeverStopsTheWalk) {
-  f_.folder_.Write("dlg/voiced.dlg",
-                   "{1}{Six.}{Six.}{}{6}{}{}"
-                   "{101}{On.}{}{1}{}{2}{}"
-                   "{2}{Five.}{Five.}{}{5}{}{}"
-                   "{102}{On.}{}{1}{}{0}{}");
+  WriteSixThenFive();
   f_.folder_.Write("dlg/v5_m.mp3", "the writer's own recording");
   f_.dialogue_library_.LoadFile("voiced.dlg");
   engine_.load_state().start_line = 1;
@@ -130,11 +135,7 @@ TEST_F(SpeechTest, aFileOfTheWritersInTheSamplesPlaceSilencesTheLineButNeverStop
 // the transcript pass): the walk goes on, silent and without a transcript,
 // and each is said once.
 TEST_F(SpeechTest, aFolderThatTakesNoMoreBytesNeverStopsTheWalk) {
-  f_.folder_.Write("dlg/voiced.dlg",
-                   "{1}{Six.}{Six.}{}{6}{}{}"
-                   "{101}{On.}{}{1}{}{2}{}"
-                   "{2}{Five.}{Five.}{}{5}{}{}"
-                   "{102}{On.}{}{1}{}{0}{}");
+  WriteSixThenFive();
   f_.dialogue_library_.LoadFile("voiced.dlg");
   engine_.load_state().start_line = 1;
   {
